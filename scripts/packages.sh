@@ -1,0 +1,31 @@
+# Installs Debian packages that are not installed yet. Sourced by run.sh, test.sh and bench/run.sh.
+# Usage: install_missing PACKAGE...
+
+quorvane_sudo() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+package_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+install_missing() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        package_installed "$p" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    quorvane_sudo apt-get update -qq
+    quorvane_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What every build needs: the compiler, CMake, Qt 6 Widgets and Multimedia, libzip, GoogleTest,
+# the offscreen and X11 platform plugins, Qt's own translations and metric-compatible fonts.
+QUORVANE_BUILD_PACKAGES=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+    libzip-dev libgtest-dev libgmock-dev
+    fonts-liberation fonts-liberation2
+)

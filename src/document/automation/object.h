@@ -1,0 +1,45 @@
+#pragma once
+
+#include "value.h"
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace automation {
+
+class Object;
+using ObjectPtr = std::shared_ptr<Object>;
+
+/// A late-bound object: every member is reached by its name at the moment of use.
+/// Each operation can fail; a failure is a value, never an exception. Dropping the last
+/// reference releases the object.
+class Object {
+public:
+    virtual ~Object() = default;
+
+    /// Reads a property that takes no arguments and holds an object; nullptr on failure.
+    virtual ObjectPtr getProperty(std::string_view name) = 0;
+    /// Sets a property to a value; false when the member is unknown or refuses the value.
+    virtual bool putProperty(std::string_view name, const Value& value) = 0;
+    /// Calls a method; its result is dropped. False when the call fails.
+    virtual bool callMethod(std::string_view name, std::span<const Value> arguments) = 0;
+};
+
+/// Creates a new object of the class registered under a programmatic identifier
+/// ("Word.application"). On Windows the system's automation support is asked first; then
+/// the program's own table of in-process classes. nullptr when no class answers.
+ObjectPtr CreateObject(std::string_view programmaticIdentifier);
+
+} // namespace automation
+
+#include <functional>
+#include <string>
+
+namespace automation {
+
+/// Adds a class to the program's own table of in-process classes; a later registration under
+/// the same identifier replaces the earlier one.
+void RegisterInProcessClass(std::string programmaticIdentifier, std::function<ObjectPtr()> factory);
+
+} // namespace automation

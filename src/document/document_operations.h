@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The ordered operations that make an exam document. The composer sends them and never
+/// looks at a result; an implementation drops whatever it cannot carry out.
+/// Lengths are in points.
+class DocumentOperations {
+public:
+    virtual ~DocumentOperations() = default;
+
+    virtual void CreateApplication() = 0;
+    virtual void AddDocument() = 0;
+    virtual void ShowApplication() = 0;
+    virtual void SetColumnCount(std::int16_t count) = 0;
+    virtual void SetLineBetweenColumns(bool on) = 0;
+    virtual void SetLeftMargin(std::int16_t points) = 0;
+    virtual void SetRightMargin(std::int16_t points) = 0;
+    virtual void SetTopMargin(std::int16_t points) = 0;
+    virtual void SetBottomMargin(std::int16_t points) = 0;
+    virtual void SetSpaceAfter(std::int16_t points) = 0;
+    virtual void SetLeftIndent(std::int16_t points) = 0;
+    virtual void SetBold(bool on) = 0;
+    virtual void SetFontName(const std::string& name) = 0;
+    /// The size as text, unchanged; the word processor reads it as a number of points.
+    virtual void SetFontSize(const std::string& sizeText) = 0;
+    /// Types at the insertion point; every CR (13) in the text ends the paragraph.
+    virtual void TypeText(const std::string& text) = 0;
+    virtual void ReleaseApplication() = 0;
+};

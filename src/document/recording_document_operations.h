@@ -1,0 +1,3 @@
+#pragma once
+
+#include "document_operations.h"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "automation/object.h"
+#include "document_operations.h"
+
+#include <functional>
+
+/// Carries every document operation out on a word processor reached by member name.
+/// Each operation walks its path afresh from the application reference; every failure is
+/// dropped silently.
+class WordAutomation final : public DocumentOperations {
+public:
+    using ApplicationFactory = std::function<automation::ObjectPtr()>;
+
+    /// By default the application is a new object of "Word.application".
+    explicit WordAutomation(ApplicationFactory createApplication = {});
+
+    void CreateApplication() override;
+    void AddDocument() override;
+    void ShowApplication() override;
+    void SetColumnCount(std::int16_t count) override;
+    void SetLineBetweenColumns(bool on) override;
+    void SetLeftMargin(std::int16_t points) override;
+    void SetRightMargin(std::int16_t points) override;
+    void SetTopMargin(std::int16_t points) override;
+    void SetBottomMargin(std::int16_t points) override;
+    void SetSpaceAfter(std::int16_t points) override;
+    void SetLeftIndent(std::int16_t points) override;
+    void SetBold(bool on) override;
+    void SetFontName(const std::string& name) override;
+    void SetFontSize(const std::string& sizeText) override;
+    void TypeText(const std::string& text) override;
+    void ReleaseApplication() override;
+
+private:
+    ApplicationFactory m_createApplication;
+    automation::ObjectPtr m_application;
+};
