@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+/// Reads a text file line by line. A line ends at CR LF or at a lone CR; a lone LF belongs to
+/// the line; the last line needs no line end; the terminator is never part of the value.
+/// The file's encoding is decided once, by the rule of DecodeText, before the first line.
+class LineReader {
+public:
+    /// None when the file cannot be opened for reading.
+    static std::optional<LineReader> open(const std::filesystem::path& path);
+
+    /// True when no line is left. A line end at the very end of the file leaves no line after it.
+    bool atEnd() const;
+
+    /// Reads the next line into `holder`. At the end it returns false and leaves `holder` as it was.
+    bool readLine(std::string& holder);
+
+    /// Passes over the next line without keeping it; false at the end.
+    bool skipLine();
+
+    LineReader(LineReader&&) noexcept;
+    LineReader& operator=(LineReader&&) noexcept;
+    ~LineReader();
+
+private:
+    struct State;
+    explicit LineReader(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+};

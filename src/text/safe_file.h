@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// The bytes of a text file holding these lines (UTF-8), each followed by CR LF, encoded by
+/// the rule of EncodeText.
+std::string EncodeLines(std::span<const std::string> lines);
+
+struct ReplaceResult {
+    bool replaced = false;
+    std::string error;  ///< why not, when not replaced
+};
+
+/// Replaces the file at `path` with `bytes`: written to a new file beside it, flushed to disk,
+/// then renamed over it. On any failure the old file stays as it was and the new one is removed.
+ReplaceResult ReplaceFileSafely(const std::filesystem::path& path, std::string_view bytes);
