@@ -2,8 +2,10 @@
 
 #include "value.h"
 
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace automation {
@@ -27,19 +29,14 @@ public:
 };
 
 /// Creates a new object of the class registered under a programmatic identifier
-/// ("Word.application"). On Windows the system's automation support is asked first; then
-/// the program's own table of in-process classes. nullptr when no class answers.
+/// ("Word.application"), matched without regard to ASCII case. On Windows the system's
+/// automation support is asked first; then the program's own table of in-process classes.
+/// nullptr when no class answers or the class's factory gives none.
 ObjectPtr CreateObject(std::string_view programmaticIdentifier);
 
-} // namespace automation
-
-#include <functional>
-#include <string>
-
-namespace automation {
-
 /// Adds a class to the program's own table of in-process classes; a later registration under
-/// the same identifier replaces the earlier one.
+/// the same identifier (in any ASCII case) replaces the earlier one, and an empty factory
+/// removes it. The table is meant for the user-interface thread only.
 void RegisterInProcessClass(std::string programmaticIdentifier, std::function<ObjectPtr()> factory);
 
 } // namespace automation
