@@ -1,0 +1,107 @@
+#include "recording_document_operations.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+std::string number(std::int16_t value) {
+    return std::to_string(value);
+}
+
+std::string boolean(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string call(std::string_view name, const std::string& argument = {}) {
+    std::string line(name);
+    line += '(';
+    line += argument;
+    line += ')';
+    return line;
+}
+
+} // namespace
+
+std::string RecordingDocumentOperations::quoted(std::string_view text) {
+    std::string result = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            result += "\\\\";
+            break;
+        case '"':
+            result += "\\\"";
+            break;
+        case '\r':
+            result += "\\r";
+            break;
+        case '\n':
+            result += "\\n";
+            break;
+        case '\t':
+            result += "\\t";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                char escape[5];
+                std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+                result += escape;
+            } else {
+                result += c;
+            }
+        }
+    }
+    result += '"';
+    return result;
+}
+
+void RecordingDocumentOperations::CreateApplication() {
+    record(call("CreateApplication"));
+}
+void RecordingDocumentOperations::AddDocument() {
+    record(call("AddDocument"));
+}
+void RecordingDocumentOperations::ShowApplication() {
+    record(call("ShowApplication"));
+}
+void RecordingDocumentOperations::SetColumnCount(std::int16_t count) {
+    record(call("SetColumnCount", number(count)));
+}
+void RecordingDocumentOperations::SetLineBetweenColumns(bool on) {
+    record(call("SetLineBetweenColumns", boolean(on)));
+}
+void RecordingDocumentOperations::SetLeftMargin(std::int16_t points) {
+    record(call("SetLeftMargin", number(points)));
+}
+void RecordingDocumentOperations::SetRightMargin(std::int16_t points) {
+    record(call("SetRightMargin", number(points)));
+}
+void RecordingDocumentOperations::SetTopMargin(std::int16_t points) {
+    record(call("SetTopMargin", number(points)));
+}
+void RecordingDocumentOperations::SetBottomMargin(std::int16_t points) {
+    record(call("SetBottomMargin", number(points)));
+}
+void RecordingDocumentOperations::SetSpaceAfter(std::int16_t points) {
+    record(call("SetSpaceAfter", number(points)));
+}
+void RecordingDocumentOperations::SetLeftIndent(std::int16_t points) {
+    record(call("SetLeftIndent", number(points)));
+}
+void RecordingDocumentOperations::SetBold(bool on) {
+    record(call("SetBold", boolean(on)));
+}
+void RecordingDocumentOperations::SetFontName(const std::string& name) {
+    record(call("SetFontName", quoted(name)));
+}
+void RecordingDocumentOperations::SetFontSize(const std::string& sizeText) {
+    record(call("SetFontSize", quoted(sizeText)));
+}
+void RecordingDocumentOperations::TypeText(const std::string& text) {
+    record(call("TypeText", quoted(text)));
+}
+void RecordingDocumentOperations::ReleaseApplication() {
+    record(call("ReleaseApplication"));
+}

@@ -1,0 +1,404 @@
+#include "document/exam_document_composer.h"
+
+#include "document/recording_document_operations.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAreArray;
+
+using Lines = std::vector<std::string>;
+
+FormatRow row(std::string title, std::string font, std::string size, bool bold) {
+    FormatRow r;
+    r.titleText = std::move(title);
+    r.fontName = std::move(font);
+    r.sizeText = std::move(size);
+    r.bold = bold;
+    return r;
+}
+
+// Every row different, so that a line sent with another row's settings shows.
+FormatRows examRows() {
+    return {row("Examen de Historia", "Arial", "16", true),
+            row(" 2º ESO B ", "Times New Roman", "12", false),
+            row("Nombre:", "Courier New", "10", true), row("", "Verdana", "11", true),
+            row("", "Fuente Inexistente", "doce", false)};
+}
+
+std::vector<TestQuestion> twoQuestions() {
+    return {{1, "¿Quién escribió el Quijote?", {" Cervantes", " Lope", " Góngora"}},
+            {2, "¿Capital de Francia?", {" París", " Roma"}}};
+}
+
+Lines compose(const std::vector<TestQuestion>& questions, const FormatRows& rows,
+              const LayoutOptions& layout) {
+    RecordingDocumentOperations recording;
+    ComposeExamDocument(questions, rows, layout, recording);
+    return recording.lines();
+}
+
+Lines typedLines(const Lines& lines) {
+    Lines typed;
+    for (const std::string& line : lines) {
+        if (line.starts_with("TypeText("))
+            typed.push_back(line);
+    }
+    return typed;
+}
+
+TEST(ComposeExamDocument, SendsTheWholeSequenceOfATwoQuestionExam) {
+    const Lines expected = {
+        "CreateApplication()",
+        "AddDocument()",
+        "ShowApplication()",
+        // Title 1: spacing before bold, then 3 points after it.
+        "SetSpaceAfter(8)",
+        "SetBold(true)",
+        "SetFontName(\"Arial\")",
+        "SetFontSize(\"16\")",
+        "TypeText(\"Examen de Historia\\r\")",
+        "SetSpaceAfter(3)",
+        // Titles 2 and 3: bold before spacing.
+        "SetBold(false)",
+        "SetSpaceAfter(8)",
+        "SetFontName(\"Times New Roman\")",
+        "SetFontSize(\"12\")",
+        "TypeText(\" 2º ESO B \\r\")",
+        "SetBold(true)",
+        "SetSpaceAfter(8)",
+        "SetFontName(\"Courier New\")",
+        "SetFontSize(\"10\")",
+        "TypeText(\"Nombre:\\r\")",
+        // Question 1 and its three answers.
+        "SetBold(true)",
+        "SetSpaceAfter(6)",
+        "SetFontName(\"Verdana\")",
+        "SetFontSize(\"11\")",
+        "SetLeftIndent(0)",
+        "TypeText(\"1. ¿Quién escribió el Quijote?\\r\")",
+        "SetBold(false)",
+        "SetSpaceAfter(3)",
+        "SetFontName(\"Fuente Inexistente\")",
+        "SetFontSize(\"doce\")",
+        "SetLeftIndent(20)",
+        "TypeText(\"a)\\t Cervantes\\r\")",
+        "SetBold(false)",
+        "SetSpaceAfter(3)",
+        "SetFontName(\"Fuente Inexistente\")",
+        "SetFontSize(\"doce\")",
+        "SetLeftIndent(20)",
+        "TypeText(\"b)\\t Lope\\r\")",
+        "SetBold(false)",
+        "SetSpaceAfter(3)",
+        "SetFontName(\"Fuente Inexistente\")",
+        "SetFontSize(\"doce\")",
+        "SetLeftIndent(20)",
+        "TypeText(\"c)\\t Góngora\\r\")",
+        "TypeText(\"\\r\")",
+        // Question 2: the labels start again at "a".
+        "SetBold(true)",
+        "SetSpaceAfter(6)",
+        "SetFontName(\"Verdana\")",
+        "SetFontSize(\"11\")",
+        "SetLeftIndent(0)",
+        "TypeText(\"2. ¿Capital de Francia?\\r\")",
+        "SetBold(false)",
+        "SetSpaceAfter(3)",
+        "SetFontName(\"Fuente Inexistente\")",
+        "SetFontSize(\"doce\")",
+        "SetLeftIndent(20)",
+        "TypeText(\"a)\\t París\\r\")",
+        "SetBold(false)",
+        "SetSpaceAfter(3)",
+        "SetFontName(\"Fuente Inexistente\")",
+        "SetFontSize(\"doce\")",
+        "SetLeftIndent(20)",
+        "TypeText(\"b)\\t Roma\\r\")",
+        "TypeText(\"\\r\")",
+        "ReleaseApplication()",
+    };
+    EXPECT_THAT(compose(twoQuestions(), examRows(), {}), ElementsAreArray(expected));
+}
+
+TEST(ComposeExamDocument, WithoutAnswersTypesThreeEmptyParagraphsAndNothingOfTheAnswerRow) {
+    LayoutOptions layout;
+    layout.WithoutAnswers = true;
+    FormatRows rows = examRows();
+    rows[1].titleText.clear();
+    rows[2].titleText.clear();
+    const Lines expected = {
+        "CreateApplication()",
+        "AddDocument()",
+        "ShowApplication()",
+        "SetSpaceAfter(8)",
+        "SetBold(true)",
+        "SetFontName(\"Arial\")",
+        "SetFontSize(\"16\")",
+        "TypeText(\"Examen de Historia\\r\")",
+        "SetSpaceAfter(3)",
+        "SetBold(true)",
+        "SetSpaceAfter(6)",
+        "SetFontName(\"Verdana\")",
+        "SetFontSize(\"11\")",
+        "SetLeftIndent(0)",
+        "TypeText(\"1. ¿Quién escribió el Quijote?\\r\")",
+        "TypeText(\"\\r\")",
+        "TypeText(\"\\r\")",
+        "TypeText(\"\\r\")",
+        "SetBold(true)",
+        "SetSpaceAfter(6)",
+        "SetFontName(\"Verdana\")",
+        "SetFontSize(\"11\")",
+        "SetLeftIndent(0)",
+        "TypeText(\"2. ¿Capital de Francia?\\r\")",
+        "TypeText(\"\\r\")",
+        "TypeText(\"\\r\")",
+        "TypeText(\"\\r\")",
+        "ReleaseApplication()",
+    };
+    EXPECT_THAT(compose(twoQuestions(), rows, layout), ElementsAreArray(expected));
+}
+
+TEST(ComposeExamDocument, AQuestionWithoutAnswersGetsItsLineAndOneEmptyParagraph) {
+    FormatRows rows = examRows();
+    rows[1].titleText.clear();
+    rows[2].titleText.clear();
+    const Lines expected = {
+        "CreateApplication()",
+        "AddDocument()",
+        "ShowApplication()",
+        "SetSpaceAfter(8)",
+        "SetBold(true)",
+        "SetFontName(\"Arial\")",
+        "SetFontSize(\"16\")",
+        "TypeText(\"Examen de Historia\\r\")",
+        "SetSpaceAfter(3)",
+        "SetBold(true)",
+        "SetSpaceAfter(6)",
+        "SetFontName(\"Verdana\")",
+        "SetFontSize(\"11\")",
+        "SetLeftIndent(0)",
+        "TypeText(\"1. Sin respuestas\\r\")",
+        "TypeText(\"\\r\")",
+        "ReleaseApplication()",
+    };
+    EXPECT_THAT(compose({{1, "Sin respuestas", {}}}, rows, {}), ElementsAreArray(expected));
+}
+
+// The titles and the page layout, each with no question, so the whole sequence stays short.
+struct TitlesAndLayoutCase {
+    const char* name;
+    const char* title1;
+    const char* title2;
+    const char* title3;
+    LayoutOptions layout;
+    Lines expected;
+};
+
+class ComposeTitlesAndLayout : public ::testing::TestWithParam<TitlesAndLayoutCase> {};
+
+TEST_P(ComposeTitlesAndLayout, SendsExactlyTheseOperations) {
+    const TitlesAndLayoutCase& c = GetParam();
+    FormatRows rows = examRows();
+    rows[0].titleText = c.title1;
+    rows[1].titleText = c.title2;
+    rows[2].titleText = c.title3;
+    EXPECT_THAT(compose({}, rows, c.layout), ElementsAreArray(c.expected));
+}
+
+const Lines Opening = {"CreateApplication()", "AddDocument()", "ShowApplication()"};
+
+Lines title1(const std::string& typed) {
+    return {"SetSpaceAfter(8)",    "SetBold(true)",           "SetFontName(\"Arial\")",
+            "SetFontSize(\"16\")", "TypeText(" + typed + ")", "SetSpaceAfter(3)"};
+}
+
+Lines join(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const Lines Release = {"ReleaseApplication()"};
+const Lines NarrowMargins = {"SetLeftMargin(40)", "SetRightMargin(40)", "SetTopMargin(20)",
+                             "SetBottomMargin(40)"};
+
+LayoutOptions layoutOf(bool twoColumns, bool line, bool narrow) {
+    LayoutOptions layout;
+    layout.TwoColumns = twoColumns;
+    layout.LineBetweenColumns = line;
+    layout.NarrowMargins = narrow;
+    return layout;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComposeTitlesAndLayout,
+    ::testing::Values(
+        TitlesAndLayoutCase{
+            "OnlyTitle1", "Examen", "", "", {}, join({Opening, title1("\"Examen\\r\""), Release})},
+        TitlesAndLayoutCase{
+            "EmptyTitle1IsStillTyped", "", "", "", {}, join({Opening, title1("\"\\r\""), Release})},
+        TitlesAndLayoutCase{
+            "Title3FollowsTitle1WhenTitle2IsEmpty",
+            "Examen",
+            "",
+            "Fila 3",
+            {},
+            join({Opening,
+                  title1("\"Examen\\r\""),
+                  {"SetBold(true)", "SetSpaceAfter(8)", "SetFontName(\"Courier New\")",
+                   "SetFontSize(\"10\")", "TypeText(\"Fila 3\\r\")"},
+                  Release})},
+        TitlesAndLayoutCase{
+            "ATitleOfBlanksIsTyped",
+            "Examen",
+            "   ",
+            "",
+            {},
+            join({Opening,
+                  title1("\"Examen\\r\""),
+                  {"SetBold(false)", "SetSpaceAfter(8)", "SetFontName(\"Times New Roman\")",
+                   "SetFontSize(\"12\")", "TypeText(\"   \\r\")"},
+                  Release})},
+        TitlesAndLayoutCase{
+            "TwoColumns", "Examen", "", "", layoutOf(true, false, false),
+            join({Opening, {"SetColumnCount(2)"}, title1("\"Examen\\r\""), Release})},
+        TitlesAndLayoutCase{"TwoColumnsWithLine", "Examen", "", "", layoutOf(true, true, false),
+                            join({Opening,
+                                  {"SetColumnCount(2)", "SetLineBetweenColumns(true)"},
+                                  title1("\"Examen\\r\""),
+                                  Release})},
+        TitlesAndLayoutCase{"LineWithoutTwoColumnsSendsNoColumnOperation", "Examen", "", "",
+                            layoutOf(false, true, false),
+                            join({Opening, title1("\"Examen\\r\""), Release})},
+        TitlesAndLayoutCase{"NarrowMargins", "Examen", "", "", layoutOf(false, false, true),
+                            join({Opening, NarrowMargins, title1("\"Examen\\r\""), Release})},
+        TitlesAndLayoutCase{"ColumnsComeBeforeMargins", "Examen", "", "",
+                            layoutOf(true, true, true),
+                            join({Opening,
+                                  {"SetColumnCount(2)", "SetLineBetweenColumns(true)"},
+                                  NarrowMargins,
+                                  title1("\"Examen\\r\""),
+                                  Release})},
+        TitlesAndLayoutCase{"LineAndMarginsWithoutColumns", "Examen", "", "",
+                            layoutOf(false, true, true),
+                            join({Opening, NarrowMargins, title1("\"Examen\\r\""), Release})}),
+    [](const ::testing::TestParamInfo<TitlesAndLayoutCase>& info) { return info.param.name; });
+
+TEST(ComposeExamDocument, LabelsTwentySixAnswersAToZAndStartAgainWithEveryQuestion) {
+    std::vector<std::string> answers;
+    for (int k = 0; k < 26; ++k)
+        answers.push_back(" r" + std::to_string(k));
+    LayoutOptions layout;
+    const Lines typed =
+        typedLines(compose({{1, "P", answers}, {2, "Q", answers}}, examRows(), layout));
+
+    Lines expected = {"TypeText(\"Examen de Historia\\r\")", "TypeText(\" 2º ESO B \\r\")",
+                      "TypeText(\"Nombre:\\r\")"};
+    for (const char* question : {"1. P", "2. Q"}) {
+        expected.push_back("TypeText(\"" + std::string(question) + "\\r\")");
+        for (int k = 0; k < 26; ++k) {
+            expected.push_back("TypeText(\"" + std::string(1, static_cast<char>('a' + k)) +
+                               ")\\t r" + std::to_string(k) + "\\r\")");
+        }
+        expected.push_back("TypeText(\"\\r\")");
+    }
+    EXPECT_THAT(typed, ElementsAreArray(expected));
+    EXPECT_EQ(typed[3 + 26], "TypeText(\"z)\\t r25\\r\")");
+}
+
+TEST(ComposeExamDocument, NumbersQuestionsByTheirPlaceWithAsManyDigitsAsNeeded) {
+    // The numbers stored in the records are ignored: the document counts the rows shown.
+    std::vector<TestQuestion> questions;
+    for (int i = 0; i < 12; ++i)
+        questions.push_back({40 + i, "Q" + std::to_string(i + 1), {}});
+    FormatRows rows = examRows();
+    rows[1].titleText.clear();
+    rows[2].titleText.clear();
+    const Lines typed = typedLines(compose(questions, rows, {}));
+
+    Lines expected = {"TypeText(\"Examen de Historia\\r\")"};
+    for (int i = 1; i <= 12; ++i) {
+        expected.push_back("TypeText(\"" + std::to_string(i) + ". Q" + std::to_string(i) +
+                           "\\r\")");
+        expected.push_back("TypeText(\"\\r\")");
+    }
+    EXPECT_THAT(typed, ElementsAreArray(expected));
+    EXPECT_EQ(typed[1], "TypeText(\"1. Q1\\r\")");
+    EXPECT_EQ(typed[19], "TypeText(\"10. Q10\\r\")");
+}
+
+TEST(ComposeExamDocument, PassesTextsUnchangedWhateverTheyHold) {
+    FormatRows rows = examRows();
+    rows[0] = row("  Tab\there  ", "", "", false);
+    rows[1].titleText.clear();
+    rows[2].titleText.clear();
+    const Lines lines = compose({{1, "Línea 1\nLínea 2 \"citada\"", {"sin blanco", ""}}}, rows, {});
+    EXPECT_THAT(typedLines(lines),
+                ElementsAreArray({"TypeText(\"  Tab\\there  \\r\")",
+                                  "TypeText(\"1. Línea 1\\nLínea 2 \\\"citada\\\"\\r\")",
+                                  "TypeText(\"a)\\tsin blanco\\r\")", "TypeText(\"b)\\t\\r\")",
+                                  "TypeText(\"\\r\")"}));
+    EXPECT_EQ(lines[5], "SetFontName(\"\")");
+    EXPECT_EQ(lines[6], "SetFontSize(\"\")");
+}
+
+TEST(CountingDocumentOperations, CountsWhatTheRecordingRecords) {
+    std::vector<TestQuestion> questions = twoQuestions();
+    RecordingDocumentOperations recording;
+    CountingDocumentOperations counting;
+    ComposeExamDocument(questions, examRows(), {}, recording);
+    ComposeExamDocument(questions, examRows(), {}, counting);
+    EXPECT_EQ(counting.operations(), recording.lines().size());
+    // Typed bytes: the three titles, two question lines, five answers and two empty lines.
+    const std::size_t typed = std::string("Examen de Historia\r 2º ESO B \rNombre:\r").size() +
+                              std::string("1. ¿Quién escribió el Quijote?\r").size() +
+                              std::string("a)\t Cervantes\rb)\t Lope\rc)\t Góngora\r\r").size() +
+                              std::string("2. ¿Capital de Francia?\r").size() +
+                              std::string("a)\t París\rb)\t Roma\r\r").size();
+    EXPECT_EQ(counting.typedCharacters(), typed);
+}
+
+TEST(RecordingDocumentOperations, QuotesTextsWithEveryControlCharacterVisible) {
+    EXPECT_EQ(RecordingDocumentOperations::quoted("a\r\n\tb"), "\"a\\r\\n\\tb\"");
+    EXPECT_EQ(RecordingDocumentOperations::quoted("\"x\" \\ y"), "\"\\\"x\\\" \\\\ y\"");
+    EXPECT_EQ(RecordingDocumentOperations::quoted(std::string("\x00\x01\x1f\x7f", 4)),
+              "\"\\x00\\x01\\x1F\\x7F\"");
+    EXPECT_EQ(RecordingDocumentOperations::quoted("¿Qué? ñ €"), "\"¿Qué? ñ €\"");
+}
+
+TEST(RecordingDocumentOperations, RecordsEveryOperationWithItsArgument) {
+    RecordingDocumentOperations r;
+    r.CreateApplication();
+    r.AddDocument();
+    r.ShowApplication();
+    r.SetColumnCount(2);
+    r.SetLineBetweenColumns(false);
+    r.SetLeftMargin(-1);
+    r.SetRightMargin(32767);
+    r.SetTopMargin(20);
+    r.SetBottomMargin(40);
+    r.SetSpaceAfter(8);
+    r.SetLeftIndent(20);
+    r.SetBold(true);
+    r.SetFontName("Arial");
+    r.SetFontSize("10,5");
+    r.TypeText("x\r");
+    r.ReleaseApplication();
+    EXPECT_THAT(r.lines(), ElementsAreArray(
+                               {"CreateApplication()", "AddDocument()", "ShowApplication()",
+                                "SetColumnCount(2)", "SetLineBetweenColumns(false)",
+                                "SetLeftMargin(-1)", "SetRightMargin(32767)", "SetTopMargin(20)",
+                                "SetBottomMargin(40)", "SetSpaceAfter(8)", "SetLeftIndent(20)",
+                                "SetBold(true)", "SetFontName(\"Arial\")", "SetFontSize(\"10,5\")",
+                                "TypeText(\"x\\r\")", "ReleaseApplication()"}));
+}
+
+} // namespace
