@@ -6,13 +6,17 @@
 #include <functional>
 
 /// Carries every document operation out on a word processor reached by member name.
-/// Each operation walks its path afresh from the application reference; every failure is
-/// dropped silently.
+/// Each operation walks its path afresh from the application reference (a property read for
+/// every member but the last, then a put or a call) and releases what it read; nothing but the
+/// application reference is held between operations. Every failure is dropped silently: an
+/// empty reference (before CreateApplication, after it failed, after ReleaseApplication), a
+/// read along the path, or the final put or call ends that operation alone.
 class WordAutomation final : public DocumentOperations {
 public:
     using ApplicationFactory = std::function<automation::ObjectPtr()>;
 
-    /// By default the application is a new object of "Word.application".
+    /// By default the application is a new object of "Word.application"; the factory returns
+    /// nullptr when no word processor answers.
     explicit WordAutomation(ApplicationFactory createApplication = {});
 
     void CreateApplication() override;

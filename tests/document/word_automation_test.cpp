@@ -1,0 +1,296 @@
+#include "document/word_automation.h"
+
+#include "document/exam_document_composer.h"
+#include "document/recording_document_operations.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+using Lines = std::vector<std::string>;
+
+std::string describe(const automation::Value& value) {
+    if (const auto* number = std::get_if<std::int16_t>(&value))
+        return "int16 " + std::to_string(*number);
+    if (const auto* flag = std::get_if<bool>(&value))
+        return std::string("bool ") + (*flag ? "true" : "false");
+    return "string " + RecordingDocumentOperations::quoted(std::get<std::string>(value));
+}
+
+// What every fake object of one application shares: the log of everything sent, the members
+// that fail, and how many objects are alive.
+struct Session {
+    Lines log;
+    std::set<std::string> failing; // full paths, e.g. "selection.Font" or "selection.Font.Size"
+    int alive = 0;
+};
+
+// An automation object that answers every property read with a new child object, logs every
+// get, put and call with the value kinds, and fails the members it is told to fail.
+class RecordingObject final : public automation::Object {
+public:
+    RecordingObject(std::shared_ptr<Session> session, std::string path)
+        : m_session(std::move(session)), m_path(std::move(path)) {
+        ++m_session->alive;
+    }
+    ~RecordingObject() override { --m_session->alive; }
+
+    automation::ObjectPtr getProperty(std::string_view name) override {
+        const std::string path = pathOf(name);
+        const bool fails = m_session->failing.contains(path);
+        m_session->log.push_back("get " + path + (fails ? " failed" : ""));
+        if (fails)
+            return nullptr;
+        return std::make_shared<RecordingObject>(m_session, path);
+    }
+
+    bool putProperty(std::string_view name, const automation::Value& value) override {
+        const std::string path = pathOf(name);
+        const bool fails = m_session->failing.contains(path);
+        m_session->log.push_back("put " + path + " = " + describe(value) +
+                                 (fails ? " failed" : ""));
+        return !fails;
+    }
+
+    bool callMethod(std::string_view name, std::span<const automation::Value> arguments) override {
+        const std::string path = pathOf(name);
+        const bool fails = m_session->failing.contains(path);
+        std::string line = "call " + path + "(";
+        for (std::size_t i = 0; i < arguments.size(); ++i)
+            line += (i ? ", " : "") + describe(arguments[i]);
+        line += ")";
+        m_session->log.push_back(line + (fails ? " failed" : ""));
+        return !fails;
+    }
+
+private:
+    std::string pathOf(std::string_view name) const {
+        return m_path.empty() ? std::string(name) : m_path + "." + std::string(name);
+    }
+
+    std::shared_ptr<Session> m_session;
+    std::string m_path;
+};
+
+struct Fixture {
+    std::shared_ptr<Session> session = std::make_shared<Session>();
+    int created = 0;
+
+    WordAutomation::ApplicationFactory factory() {
+        return [this] {
+            ++created;
+            return std::make_shared<RecordingObject>(session, "");
+        };
+    }
+};
+
+// One operation as the automation sends it when every member answers.
+struct OperationCase {
+    const char* name;
+    std::function<void(WordAutomation&)> send;
+    Lines expected;
+};
+
+void PrintTo(const OperationCase& operation, std::ostream* out) {
+    *out << operation.name;
+}
+
+class WordAutomationOperation : public ::testing::TestWithParam<OperationCase> {};
+
+const OperationCase Operations[] = {
+    {"AddDocument",
+     [](WordAutomation& w) { w.AddDocument(); },
+     {"get Documents", "call Documents.Add()"}},
+    {"ShowApplication",
+     [](WordAutomation& w) { w.ShowApplication(); },
+     {"put Visible = bool true"}},
+    {"SetColumnCount",
+     [](WordAutomation& w) { w.SetColumnCount(2); },
+     {"get selection", "get selection.PageSetup", "get selection.PageSetup.TextColumns",
+      "call selection.PageSetup.TextColumns.SetCount(int16 2)"}},
+    {"SetLineBetweenColumns",
+     [](WordAutomation& w) { w.SetLineBetweenColumns(true); },
+     {"get selection", "get selection.PageSetup", "get selection.PageSetup.TextColumns",
+      "put selection.PageSetup.TextColumns.LineBetween = bool true"}},
+    {"SetLeftMargin",
+     [](WordAutomation& w) { w.SetLeftMargin(40); },
+     {"get ActiveDocument", "get ActiveDocument.PageSetup",
+      "put ActiveDocument.PageSetup.LeftMargin = int16 40"}},
+    {"SetRightMargin",
+     [](WordAutomation& w) { w.SetRightMargin(41); },
+     {"get ActiveDocument", "get ActiveDocument.PageSetup",
+      "put ActiveDocument.PageSetup.rightMargin = int16 41"}},
+    {"SetTopMargin",
+     [](WordAutomation& w) { w.SetTopMargin(20); },
+     {"get ActiveDocument", "get ActiveDocument.PageSetup",
+      "put ActiveDocument.PageSetup.topmargin = int16 20"}},
+    {"SetBottomMargin",
+     [](WordAutomation& w) { w.SetBottomMargin(-3); },
+     {"get ActiveDocument", "get ActiveDocument.PageSetup",
+      "put ActiveDocument.PageSetup.bottommargin = int16 -3"}},
+    {"SetSpaceAfter",
+     [](WordAutomation& w) { w.SetSpaceAfter(8); },
+     {"get selection", "get selection.ParagraphFormat",
+      "put selection.ParagraphFormat.Spaceafter = int16 8"}},
+    {"SetLeftIndent",
+     [](WordAutomation& w) { w.SetLeftIndent(20); },
+     {"get selection", "get selection.ParagraphFormat",
+      "put selection.ParagraphFormat.LeftIndent = int16 20"}},
+    {"SetBoldOn",
+     [](WordAutomation& w) { w.SetBold(true); },
+     {"get selection", "get selection.Font", "put selection.Font.Bold = bool true"}},
+    {"SetBoldOff",
+     [](WordAutomation& w) { w.SetBold(false); },
+     {"get selection", "get selection.Font", "put selection.Font.Bold = bool false"}},
+    {"SetFontName",
+     [](WordAutomation& w) { w.SetFontName("Fuente Inexistente"); },
+     {"get selection", "get selection.Font",
+      "put selection.Font.Name = string \"Fuente Inexistente\""}},
+    // The size goes as the text itself, also when it is no number.
+    {"SetFontSize",
+     [](WordAutomation& w) { w.SetFontSize("12"); },
+     {"get selection", "get selection.Font", "put selection.Font.Size = string \"12\""}},
+    {"SetFontSizeAsAWord",
+     [](WordAutomation& w) { w.SetFontSize("doce"); },
+     {"get selection", "get selection.Font", "put selection.Font.Size = string \"doce\""}},
+    {"TypeText",
+     [](WordAutomation& w) { w.TypeText("a)\t ¿Sí?\r"); },
+     {"get selection", "call selection.TypeText(string \"a)\\t ¿Sí?\\r\")"}},
+};
+
+TEST_P(WordAutomationOperation, WalksItsPathAfreshAndKeepsOnlyTheApplication) {
+    Fixture f;
+    WordAutomation word(f.factory());
+    word.CreateApplication();
+    ASSERT_EQ(f.session->alive, 1);
+
+    for (int round = 0; round < 2; ++round) {
+        f.session->log.clear();
+        GetParam().send(word);
+        EXPECT_THAT(f.session->log, ElementsAreArray(GetParam().expected)) << "round " << round;
+        EXPECT_EQ(f.session->alive, 1) << "an object along the path was kept";
+    }
+    word.ReleaseApplication();
+    EXPECT_EQ(f.session->alive, 0);
+    EXPECT_EQ(f.created, 1);
+}
+
+TEST_P(WordAutomationOperation, StopsSilentlyAtAFailingStepAndTheNextOperationGoesOn) {
+    const Lines& full = GetParam().expected;
+    for (std::size_t step = 0; step < full.size(); ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step));
+        // The member path of a log line: "get selection.Font" -> "selection.Font".
+        const std::string& line = full[step];
+        std::string path = line.substr(line.find(' ') + 1);
+        path = path.substr(0, path.find_first_of(" ("));
+
+        Fixture f;
+        f.session->failing.insert(path);
+        WordAutomation word(f.factory());
+        word.CreateApplication();
+        GetParam().send(word);
+
+        Lines expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(step) + 1);
+        expected.back() += " failed";
+        EXPECT_THAT(f.session->log, ElementsAreArray(expected));
+        EXPECT_EQ(f.session->alive, 1);
+
+        // Nothing of the failure stays behind: once the member answers, the same operation
+        // goes through whole.
+        f.session->failing.clear();
+        f.session->log.clear();
+        GetParam().send(word);
+        EXPECT_THAT(f.session->log, ElementsAreArray(full));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WordAutomationOperation, ::testing::ValuesIn(Operations),
+                         [](const ::testing::TestParamInfo<OperationCase>& info) {
+                             return info.param.name;
+                         });
+
+void sendEveryOperation(WordAutomation& word) {
+    for (const OperationCase& operation : Operations)
+        operation.send(word);
+}
+
+TEST(WordAutomation, SendsNothingBeforeTheApplicationIsCreatedOrAfterItIsReleased) {
+    Fixture f;
+    WordAutomation word(f.factory());
+    sendEveryOperation(word);
+    EXPECT_EQ(f.created, 0);
+    EXPECT_THAT(f.session->log, IsEmpty());
+
+    word.CreateApplication();
+    word.ReleaseApplication();
+    EXPECT_EQ(f.session->alive, 0);
+    sendEveryOperation(word);
+    word.ReleaseApplication();
+    EXPECT_THAT(f.session->log, IsEmpty());
+}
+
+TEST(WordAutomation, WithoutAWordProcessorEveryOperationFailsSilently) {
+    int attempts = 0;
+    WordAutomation word([&attempts] {
+        ++attempts;
+        return automation::ObjectPtr{};
+    });
+    word.CreateApplication();
+    sendEveryOperation(word);
+    word.ReleaseApplication();
+    EXPECT_EQ(attempts, 1);
+}
+
+TEST(WordAutomation, ByDefaultCreatesTheClassRegisteredAsWordApplication) {
+    Fixture f;
+    automation::RegisterInProcessClass("Word.application", f.factory());
+    WordAutomation word;
+    word.CreateApplication();
+    word.ShowApplication();
+    word.ReleaseApplication();
+    automation::RegisterInProcessClass("Word.application", {});
+    EXPECT_EQ(f.created, 1);
+    EXPECT_THAT(f.session->log, ElementsAreArray({"put Visible = bool true"}));
+    EXPECT_EQ(f.session->alive, 0);
+}
+
+TEST(WordAutomation, ARejectedSizeFailsThatOperationAloneAndTheDocumentIsStillTyped) {
+    Fixture f;
+    f.session->failing.insert("selection.Font.Size");
+    WordAutomation word(f.factory());
+    FormatRows rows;
+    for (FormatRow& row : rows) {
+        row.fontName = "Arial";
+        row.sizeText = "doce";
+    }
+    rows[0].titleText = "Examen";
+    ComposeExamDocument(std::vector<TestQuestion>{{1, "P", {" x"}}}, rows, {}, word);
+
+    Lines typed;
+    int rejectedSizes = 0;
+    for (const std::string& line : f.session->log) {
+        if (line.starts_with("call selection.TypeText"))
+            typed.push_back(line);
+        if (line == "put selection.Font.Size = string \"doce\" failed")
+            ++rejectedSizes;
+    }
+    EXPECT_THAT(typed, ElementsAreArray({"call selection.TypeText(string \"Examen\\r\")",
+                                         "call selection.TypeText(string \"1. P\\r\")",
+                                         "call selection.TypeText(string \"a)\\t x\\r\")",
+                                         "call selection.TypeText(string \"\\r\")"}));
+    EXPECT_EQ(rejectedSizes, 3);
+    EXPECT_EQ(f.session->alive, 0);
+}
+
+} // namespace
