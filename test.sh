@@ -12,3 +12,17 @@ jobs=$(nproc)
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+# ---------------------------------------------------------------------------------------------
+# Sanitizer run: every test program again, built with AddressSanitizer, UndefinedBehaviorSanitizer
+# and the standard library's own checks, at -O1 with assertions on. Any report (memory error,
+# leak, undefined behaviour) ends that test with a failure. Leaks inside Qt and the system
+# libraries it loads are suppressed by tests/lsan.supp; leaks in our own code never are.
+echo "== Sanitizer build (build/asan) =="
+cmake -S . -B build/asan -DQUORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1 -D_GLIBCXX_ASSERTIONS" >/dev/null
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:print_stacktrace=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1" \
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+QT_QPA_PLATFORM=offscreen ctest --test-dir build/asan --output-on-failure -j "$jobs"
