@@ -1,0 +1,323 @@
+#include "word_application.h"
+
+#include "word_session.h"
+#include "word_values.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace wordprocessor {
+
+namespace {
+
+using automation::Object;
+using automation::ObjectPtr;
+using automation::Value;
+
+// Word's limits, in points.
+constexpr double MaxMarginPoints = 1584;
+constexpr double MaxSpaceAfterPoints = 1584;
+constexpr double MaxIndentPoints = 1584;
+constexpr double MinFontPoints = 1;
+constexpr double MaxFontPoints = 1638;
+constexpr int MaxColumnCount = 45;
+// Margins must leave this much of the page for text, across and down.
+constexpr int MinTextExtentTwips = 36 * 20;
+
+/// Member names are matched as Word matches them: without regard to ASCII case.
+bool isMember(std::string_view name, std::string_view member) {
+    if (name.size() != member.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+        if (lower(name[i]) != lower(member[i]))
+            return false;
+    }
+    return true;
+}
+
+/// Points to twips, when the points lie within [low, high].
+std::optional<int> twipsWithin(const Value& value, double low, double high) {
+    const std::optional<double> points = PointsFromValue(value);
+    if (!points || *points < low || *points > high)
+        return std::nullopt;
+    return static_cast<int>(std::lround(*points * 20));
+}
+
+/// Every object below the application reaches the application's state through a weak
+/// reference, so that holding one never keeps the application alive: once the application is
+/// released, every member of them fails, as Word's objects do once Word has gone.
+class SessionPart : public Object {
+public:
+    SessionPart(std::weak_ptr<WordSession> session, std::size_t documentIndex)
+        : m_session(std::move(session)), m_document(documentIndex) {}
+
+    ObjectPtr getProperty(std::string_view) override { return nullptr; }
+    bool putProperty(std::string_view, const Value&) override { return false; }
+    bool callMethod(std::string_view, std::span<const Value>) override { return false; }
+
+protected:
+    std::shared_ptr<WordSession> session() const { return m_session.lock(); }
+    const std::weak_ptr<WordSession>& weakSession() const { return m_session; }
+    std::size_t documentIndex() const { return m_document; }
+
+private:
+    std::weak_ptr<WordSession> m_session;
+    std::size_t m_document;
+};
+
+/// The page setup of a document's section, reached from the selection or from the document.
+class TextColumnsObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held || !isMember(name, "LineBetween"))
+            return false;
+        const std::optional<bool> on = FlagFromValue(value);
+        if (!on)
+            return false;
+        held->document(documentIndex()).page.lineBetweenColumns = *on;
+        return true;
+    }
+
+    bool callMethod(std::string_view name, std::span<const Value> arguments) override {
+        const auto held = session();
+        if (!held || !isMember(name, "SetCount") || arguments.size() != 1)
+            return false;
+        const std::optional<double> count = PointsFromValue(arguments[0]);
+        if (!count || *count != std::floor(*count) || *count < 1 || *count > MaxColumnCount)
+            return false;
+        held->document(documentIndex()).page.columnCount = static_cast<int>(*count);
+        return true;
+    }
+};
+
+class PageSetupObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    ObjectPtr getProperty(std::string_view name) override {
+        if (!session() || !isMember(name, "TextColumns"))
+            return nullptr;
+        return std::make_shared<TextColumnsObject>(weakSession(), documentIndex());
+    }
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held)
+            return false;
+        PageSetup& page = held->document(documentIndex()).page;
+        int PageSetup::*margin = nullptr;
+        if (isMember(name, "LeftMargin"))
+            margin = &PageSetup::leftMarginTwips;
+        else if (isMember(name, "RightMargin"))
+            margin = &PageSetup::rightMarginTwips;
+        else if (isMember(name, "TopMargin"))
+            margin = &PageSetup::topMarginTwips;
+        else if (isMember(name, "BottomMargin"))
+            margin = &PageSetup::bottomMarginTwips;
+        else
+            return false;
+        const std::optional<int> twips = twipsWithin(value, 0, MaxMarginPoints);
+        if (!twips)
+            return false;
+        PageSetup changed = page;
+        changed.*margin = *twips;
+        if (!leavesRoomForText(changed))
+            return false;
+        page = changed;
+        return true;
+    }
+
+private:
+    static bool leavesRoomForText(const PageSetup& page) {
+        return page.widthTwips - page.leftMarginTwips - page.rightMarginTwips >=
+                   MinTextExtentTwips &&
+               page.heightTwips - page.topMarginTwips - page.bottomMarginTwips >=
+                   MinTextExtentTwips;
+    }
+};
+
+/// The format of the paragraph that holds the insertion point.
+class ParagraphFormatObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held)
+            return false;
+        Paragraph& paragraph = held->insertionParagraph(documentIndex());
+        if (isMember(name, "SpaceAfter")) {
+            const std::optional<int> twips = twipsWithin(value, 0, MaxSpaceAfterPoints);
+            if (!twips)
+                return false;
+            paragraph.spaceAfterTwips = *twips;
+            return true;
+        }
+        if (isMember(name, "LeftIndent")) {
+            const std::optional<int> twips = twipsWithin(value, -MaxIndentPoints, MaxIndentPoints);
+            if (!twips)
+                return false;
+            paragraph.leftIndentTwips = *twips;
+            return true;
+        }
+        return false;
+    }
+};
+
+/// The character format of the text typed next.
+class FontObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held)
+            return false;
+        CharacterFormat& format = held->typingFormat(documentIndex());
+        if (isMember(name, "Bold")) {
+            const std::optional<bool> on = FlagFromValue(value);
+            if (!on)
+                return false;
+            format.bold = *on;
+            return true;
+        }
+        if (isMember(name, "Name")) {
+            // Any name is taken, installed or not; only an empty one is refused.
+            std::optional<std::string> fontName = TextFromValue(value);
+            if (!fontName || fontName->empty())
+                return false;
+            format.fontName = std::move(*fontName);
+            return true;
+        }
+        if (isMember(name, "Size")) {
+            const std::optional<double> points = PointsFromValue(value);
+            if (!points || *points < MinFontPoints || *points > MaxFontPoints)
+                return false;
+            // Word keeps sizes in half-points.
+            format.halfPoints = static_cast<int>(std::lround(*points * 2));
+            return true;
+        }
+        return false;
+    }
+};
+
+/// The selection of a document: its insertion point, always at the end.
+class SelectionObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    ObjectPtr getProperty(std::string_view name) override {
+        if (!session())
+            return nullptr;
+        if (isMember(name, "PageSetup"))
+            return std::make_shared<PageSetupObject>(weakSession(), documentIndex());
+        if (isMember(name, "ParagraphFormat"))
+            return std::make_shared<ParagraphFormatObject>(weakSession(), documentIndex());
+        if (isMember(name, "Font"))
+            return std::make_shared<FontObject>(weakSession(), documentIndex());
+        return nullptr;
+    }
+
+    bool callMethod(std::string_view name, std::span<const Value> arguments) override {
+        const auto held = session();
+        if (!held || !isMember(name, "TypeText") || arguments.size() != 1)
+            return false;
+        const std::optional<std::string> text = TextFromValue(arguments[0]);
+        if (!text)
+            return false;
+        held->typeText(documentIndex(), *text);
+        return true;
+    }
+};
+
+class DocumentObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    ObjectPtr getProperty(std::string_view name) override {
+        if (!session() || !isMember(name, "PageSetup"))
+            return nullptr;
+        return std::make_shared<PageSetupObject>(weakSession(), documentIndex());
+    }
+};
+
+class DocumentsObject final : public SessionPart {
+public:
+    explicit DocumentsObject(std::weak_ptr<WordSession> session)
+        : SessionPart(std::move(session), 0) {}
+
+    /// "Add" opens a new document from the defaults; it takes no template or other argument.
+    bool callMethod(std::string_view name, std::span<const Value> arguments) override {
+        const auto held = session();
+        if (!held || !isMember(name, "Add") || !arguments.empty())
+            return false;
+        held->addDocument();
+        return true;
+    }
+};
+
+class ApplicationObject final : public Object {
+public:
+    explicit ApplicationObject(ReleaseHandler onRelease)
+        : m_session(std::make_shared<WordSession>()), m_onRelease(std::move(onRelease)) {}
+
+    ~ApplicationObject() override {
+        if (m_onRelease)
+            m_onRelease(m_session->documents(), m_session->visible());
+    }
+    ApplicationObject(const ApplicationObject&) = delete;
+    ApplicationObject& operator=(const ApplicationObject&) = delete;
+
+    ObjectPtr getProperty(std::string_view name) override {
+        if (isMember(name, "Documents"))
+            return std::make_shared<DocumentsObject>(m_session);
+        // Without a document there is neither a selection nor an active document, and Word
+        // refuses both.
+        const std::optional<std::size_t> active = m_session->activeDocument();
+        if (!active)
+            return nullptr;
+        if (isMember(name, "Selection"))
+            return std::make_shared<SelectionObject>(m_session, *active);
+        if (isMember(name, "ActiveDocument"))
+            return std::make_shared<DocumentObject>(m_session, *active);
+        return nullptr;
+    }
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        if (!isMember(name, "Visible"))
+            return false;
+        const std::optional<bool> visible = FlagFromValue(value);
+        if (!visible)
+            return false;
+        m_session->setVisible(*visible);
+        return true;
+    }
+
+    bool callMethod(std::string_view, std::span<const Value>) override { return false; }
+
+private:
+    std::shared_ptr<WordSession> m_session;
+    ReleaseHandler m_onRelease;
+};
+
+} // namespace
+
+ObjectPtr CreateWordApplication(ReleaseHandler onRelease) {
+    return std::make_shared<ApplicationObject>(std::move(onRelease));
+}
+
+ReleaseHandler HandOffWhenVisible(std::function<void(const std::vector<Document>&)> handOff) {
+    return [handOff = std::move(handOff)](const std::vector<Document>& documents, bool visible) {
+        if (visible && !documents.empty() && handOff)
+            handOff(documents);
+    };
+}
+
+} // namespace wordprocessor

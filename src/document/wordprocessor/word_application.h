@@ -8,15 +8,36 @@
 
 namespace wordprocessor {
 
-/// Called once when the last reference to the application goes: the documents it made, and
-/// whether it had been made visible.
+/// Called once when the last reference to the application goes: the documents it made (none
+/// when no document was added), and whether it had been made visible.
 using ReleaseHandler = std::function<void(const std::vector<Document>& documents, bool visible)>;
 
-/// A new embedded word processor application, reached by member name as Word's is.
+/// A new embedded word processor application, reached by member name as Word's is, with its
+/// own set of documents. Members (names in any ASCII case):
+///   "Documents" -> "Add"();  "Visible" = flag;
+///   "Selection" -> "PageSetup" -> "TextColumns" -> "SetCount"(count), "LineBetween" = flag;
+///               -> "PageSetup" -> "LeftMargin" / "RightMargin" / "TopMargin" / "BottomMargin";
+///               -> "ParagraphFormat" -> "SpaceAfter" / "LeftIndent" = points;
+///               -> "Font" -> "Bold" = flag, "Name" = text, "Size" = points;
+///               -> "TypeText"(text);
+///   "ActiveDocument" -> "PageSetup" -> as above.
+/// Values: a flag is a boolean or an integer (0 off, else on); points are an integer or a
+/// numeric text ("12", "10.5", "10,5", blanks around); a text may also be an integer (its
+/// digits). A member fails, changing nothing, when it is unknown, gets the wrong kind or
+/// number of values, or a value out of range: margins 0 to 1584 pt and leaving at least
+/// 36 pt of the page for text, space after 0 to 1584, indent -1584 to 1584, font size 1 to
+/// 1638 (kept in half-points, rounded to the nearest), 1 to 45 whole columns, a font name not
+/// empty. "Selection" and "ActiveDocument" fail until a document has been added; the active
+/// document is the one added last. Objects read from the application do not keep it alive:
+/// once it is released their members fail.
 automation::ObjectPtr CreateWordApplication(ReleaseHandler onRelease);
 
+/// A release handler that gives the documents to `handOff` only when the application was
+/// made visible and holds at least one document.
+ReleaseHandler HandOffWhenVisible(std::function<void(const std::vector<Document>&)> handOff);
+
 /// Registers the embedded word processor as "Word.application"; on release a visible
-/// application hands its documents to the desktop.
+/// application with documents hands them to the desktop (`HandToDesktop`).
 void RegisterAsWordApplication();
 
 } // namespace wordprocessor
