@@ -9,7 +9,7 @@
 struct FormatRow {
     std::string titleText;
     std::string fontName;
-    std::string sizeText;  ///< the size as the user wrote it, never converted
+    std::string sizeText; ///< the size as the user wrote it, never converted
     bool bold = false;
     std::vector<std::string> titleChoices;
 };
