@@ -1,0 +1,443 @@
+#include "docx_writer.h"
+
+#include "text/safe_file.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+namespace wordprocessor {
+
+namespace {
+
+constexpr std::string_view XmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+constexpr std::string_view WordNamespace =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+constexpr std::string_view ContentTypes =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+    "<Override PartName=\"/word/settings.xml\" "
+    "ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>"
+    "<Override PartName=\"/docProps/app.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+    "</Types>";
+
+constexpr std::string_view PackageRelationships =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"word/document.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "extended-properties\" "
+    "Target=\"docProps/app.xml\"/>"
+    "</Relationships>";
+
+constexpr std::string_view DocumentRelationships =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" "
+    "Target=\"settings.xml\"/>"
+    "</Relationships>";
+
+// The new document's defaults: Times New Roman 12 pt, single line spacing, no space after,
+// Spanish for the spelling checker.
+constexpr std::string_view StylesBody =
+    "<w:docDefaults>"
+    "<w:rPrDefault><w:rPr>"
+    "<w:rFonts w:ascii=\"Times New Roman\" w:eastAsia=\"Times New Roman\" "
+    "w:hAnsi=\"Times New Roman\" w:cs=\"Times New Roman\"/>"
+    "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/>"
+    "<w:lang w:val=\"es-ES\" w:eastAsia=\"es-ES\" w:bidi=\"ar-SA\"/>"
+    "</w:rPr></w:rPrDefault>"
+    "<w:pPrDefault><w:pPr>"
+    "<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
+    "</w:pPr></w:pPrDefault>"
+    "</w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+    "<w:name w:val=\"Normal\"/><w:qFormat/>"
+    "<w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+    "<w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
+    "w:cs=\"Times New Roman\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr>"
+    "</w:style>"
+    "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
+    "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/>"
+    "<w:unhideWhenUsed/>"
+    "</w:style>";
+
+// Default tab stops every 1.25 cm, as a new document has them; the compatibility mode of the
+// current Word, so that Word does not open the document in compatibility mode.
+constexpr std::string_view SettingsBody =
+    "<w:defaultTabStop w:val=\"708\"/>"
+    "<w:characterSpacingControl w:val=\"doNotCompress\"/>"
+    "<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+    "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>";
+
+constexpr std::string_view ApplicationProperties =
+    "<Properties "
+    "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+    "<Application>Quorvane</Application>"
+    "</Properties>";
+
+// Column spacing of a new document, 1.25 cm.
+constexpr int ColumnSpaceTwips = 708;
+// Header and footer distance of a new document, 1.25 cm; unused without header or footer.
+constexpr int HeaderFooterTwips = 708;
+// Word's largest page length, 22 inches, bounds every length written.
+constexpr int MaxTwips = 31680;
+
+int clamped(int value, int low, int high) {
+    return std::clamp(value, low, high);
+}
+
+void appendNumber(std::string& out, int value) {
+    out += std::to_string(value);
+}
+
+/// The code point of the valid UTF-8 sequence at the start of `bytes` and its length; length 0
+/// for a byte that does not start a valid sequence (stray continuation, overlong form,
+/// surrogate, beyond U+10FFFF, cut short).
+struct Decoded {
+    char32_t codePoint = 0;
+    std::size_t length = 0;
+};
+
+Decoded decodeUtf8(std::string_view bytes) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char first = byte(0);
+    if (first < 0x80)
+        return {first, 1};
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+        codePoint = first & 0x1F;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        codePoint = first & 0x0F;
+        if (first == 0xE0)
+            low = 0xA0; // no overlong forms
+        if (first == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        codePoint = first & 0x07;
+        if (first == 0xF0)
+            low = 0x90;
+        if (first == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
+    } else {
+        return {};
+    }
+    if (bytes.size() < length)
+        return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = byte(i);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+            return {};
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    return {codePoint, length};
+}
+
+/// Whether XML 1.0 can carry a code point in character data: TAB, LF, CR, U+0020 to U+D7FF,
+/// U+E000 to U+FFFD and U+10000 upwards. Surrogates never reach here.
+bool xmlCanCarry(char32_t c) {
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+/// Appends text as XML character data or attribute value: the five special characters as
+/// references; every control character (TAB, LF and CR included: a run writes TAB and LF as
+/// elements of their own, and an attribute would normalise them to blanks), every character
+/// that XML 1.0 cannot carry and every invalid UTF-8 byte dropped.
+void appendEscaped(std::string& out, std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const Decoded d = decodeUtf8(text.substr(i));
+        if (d.length == 0) {
+            ++i;
+            continue;
+        }
+        const char32_t c = d.codePoint;
+        if (c < 0x20 || !xmlCanCarry(c)) {
+            // dropped
+        } else if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (c == '"') {
+            out += "&quot;";
+        } else if (c == '\'') {
+            out += "&apos;";
+        } else {
+            out.append(text.substr(i, d.length));
+        }
+        i += d.length;
+    }
+}
+
+void appendRunProperties(std::string& out, const CharacterFormat& format) {
+    out += "<w:rPr>";
+    std::string font;
+    appendEscaped(font, format.fontName);
+    if (!font.empty()) {
+        out += "<w:rFonts w:ascii=\"";
+        out += font;
+        out += "\" w:hAnsi=\"";
+        out += font;
+        out += "\" w:cs=\"";
+        out += font;
+        out += "\"/>";
+    }
+    if (format.bold)
+        out += "<w:b/><w:bCs/>";
+    // Word takes sizes of 1 to 1638 points.
+    const int halfPoints = clamped(format.halfPoints, 2, 3276);
+    out += "<w:sz w:val=\"";
+    appendNumber(out, halfPoints);
+    out += "\"/><w:szCs w:val=\"";
+    appendNumber(out, halfPoints);
+    out += "\"/></w:rPr>";
+}
+
+/// A run's text: the text between TABs and LFs in <w:t> elements that keep their blanks, each
+/// TAB a <w:tab/>, each LF a <w:br/>. A CR, which a run never should hold, is dropped.
+void appendRunContent(std::string& out, std::string_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\t\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start) {
+            const std::size_t before = out.size();
+            out += "<w:t xml:space=\"preserve\">";
+            const std::size_t contentStart = out.size();
+            appendEscaped(out, text.substr(start, end - start));
+            if (out.size() == contentStart)
+                out.resize(before); // nothing that XML can carry
+            else
+                out += "</w:t>";
+        }
+        if (end == text.size())
+            break;
+        out += text[end] == '\t' ? "<w:tab/>" : "<w:br/>";
+        start = end + 1;
+    }
+}
+
+void appendParagraph(std::string& out, const Paragraph& paragraph,
+                     const CharacterFormat& markFormat) {
+    out += "<w:p><w:pPr><w:spacing w:after=\"";
+    appendNumber(out, clamped(paragraph.spaceAfterTwips, 0, MaxTwips));
+    out += "\" w:line=\"240\" w:lineRule=\"auto\"/>";
+    if (paragraph.leftIndentTwips != 0) {
+        out += "<w:ind w:left=\"";
+        appendNumber(out, clamped(paragraph.leftIndentTwips, -MaxTwips, MaxTwips));
+        out += "\"/>";
+    }
+    // The paragraph mark takes the format of the text before it, so an empty paragraph is
+    // as high as the lines around it, as in Word.
+    appendRunProperties(out, markFormat);
+    out += "</w:pPr>";
+    for (const Run& run : paragraph.runs) {
+        std::string content;
+        appendRunContent(content, run.text);
+        if (content.empty())
+            continue;
+        out += "<w:r>";
+        appendRunProperties(out, run.format);
+        out += content;
+        out += "</w:r>";
+    }
+    out += "</w:p>";
+}
+
+void appendSection(std::string& out, const PageSetup& page) {
+    const int width = clamped(page.widthTwips, 1440, MaxTwips);
+    const int height = clamped(page.heightTwips, 1440, MaxTwips);
+    out += "<w:sectPr><w:pgSz w:w=\"";
+    appendNumber(out, width);
+    out += "\" w:h=\"";
+    appendNumber(out, height);
+    out += "\"/><w:pgMar w:top=\"";
+    appendNumber(out, clamped(page.topMarginTwips, 0, MaxTwips));
+    out += "\" w:right=\"";
+    appendNumber(out, clamped(page.rightMarginTwips, 0, MaxTwips));
+    out += "\" w:bottom=\"";
+    appendNumber(out, clamped(page.bottomMarginTwips, 0, MaxTwips));
+    out += "\" w:left=\"";
+    appendNumber(out, clamped(page.leftMarginTwips, 0, MaxTwips));
+    out += "\" w:header=\"";
+    appendNumber(out, HeaderFooterTwips);
+    out += "\" w:footer=\"";
+    appendNumber(out, HeaderFooterTwips);
+    out += "\" w:gutter=\"0\"/><w:cols w:num=\"";
+    const int columns = clamped(page.columnCount, 1, 45);
+    appendNumber(out, columns);
+    out += "\" w:space=\"";
+    appendNumber(out, ColumnSpaceTwips);
+    out += "\"";
+    // A line between columns needs two columns to be seen; Word keeps the flag regardless.
+    if (page.lineBetweenColumns)
+        out += " w:sep=\"1\"";
+    out += "/></w:sectPr>";
+}
+
+std::string wordPart(std::string_view element, std::string_view body) {
+    std::string out(XmlDeclaration);
+    out += '<';
+    out += element;
+    out += ' ';
+    out += WordNamespace;
+    out += '>';
+    out += body;
+    out += "</";
+    out += element;
+    out += '>';
+    return out;
+}
+
+std::string plainPart(std::string_view body) {
+    std::string out(XmlDeclaration);
+    out += body;
+    return out;
+}
+
+std::string documentPart(const Document& document) {
+    std::string body = "<w:body>";
+    // Sized for the usual exam: a few hundred bytes per paragraph.
+    body.reserve(document.paragraphs.size() * 400 + 1024);
+    CharacterFormat markFormat;
+    for (const Paragraph& paragraph : document.paragraphs) {
+        if (!paragraph.runs.empty())
+            markFormat = paragraph.runs.back().format;
+        appendParagraph(body, paragraph, markFormat);
+    }
+    appendSection(body, document.page);
+    body += "</w:body>";
+    return wordPart("w:document", body);
+}
+
+/// A zip archive built in memory; its bytes once closed.
+class MemoryZip {
+public:
+    MemoryZip() {
+        zip_error_t error;
+        zip_error_init(&error);
+        m_source = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (m_source != nullptr) {
+            // The source outlives the archive, so that its bytes can be read after closing.
+            zip_source_keep(m_source);
+            m_archive = zip_open_from_source(m_source, ZIP_TRUNCATE, &error);
+        }
+        zip_error_fini(&error);
+    }
+    ~MemoryZip() {
+        if (m_archive != nullptr)
+            zip_discard(m_archive);
+        if (m_source != nullptr)
+            zip_source_free(m_source);
+    }
+    MemoryZip(const MemoryZip&) = delete;
+    MemoryZip& operator=(const MemoryZip&) = delete;
+
+    /// Adds a part; `data` must stay unchanged until `close`.
+    bool add(const char* name, std::string_view data) {
+        if (m_archive == nullptr)
+            return false;
+        zip_source_t* part = zip_source_buffer(m_archive, data.data(), data.size(), 0);
+        if (part == nullptr)
+            return false;
+        const zip_int64_t index = zip_file_add(m_archive, name, part, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(part);
+            return false;
+        }
+        // The fastest deflate: the parts are repetitive XML, which compresses well anyway.
+        zip_set_file_compression(m_archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+        return true;
+    }
+
+    std::optional<std::string> close() {
+        if (m_archive == nullptr)
+            return std::nullopt;
+        const int closed = zip_close(m_archive);
+        if (closed != 0)
+            return std::nullopt;
+        m_archive = nullptr;
+        if (zip_source_open(m_source) != 0)
+            return std::nullopt;
+        std::optional<std::string> bytes;
+        if (zip_source_seek(m_source, 0, SEEK_END) == 0) {
+            const zip_int64_t size = zip_source_tell(m_source);
+            if (size >= 0 && zip_source_seek(m_source, 0, SEEK_SET) == 0) {
+                std::string data(static_cast<std::size_t>(size), '\0');
+                if (zip_source_read(m_source, data.data(), static_cast<zip_uint64_t>(size)) == size)
+                    bytes = std::move(data);
+            }
+        }
+        zip_source_close(m_source);
+        return bytes;
+    }
+
+private:
+    zip_source_t* m_source = nullptr;
+    zip_t* m_archive = nullptr;
+};
+
+} // namespace
+
+std::optional<std::string> DocxBytes(const Document& document) {
+    // The parts live until the archive is closed: libzip reads them only then.
+    const std::string contentTypes = plainPart(ContentTypes);
+    const std::string packageRelationships = plainPart(PackageRelationships);
+    const std::string documentXml = documentPart(document);
+    const std::string documentRelationships = plainPart(DocumentRelationships);
+    const std::string styles = wordPart("w:styles", StylesBody);
+    const std::string settings = wordPart("w:settings", SettingsBody);
+    const std::string application = plainPart(ApplicationProperties);
+
+    MemoryZip zip;
+    // The content types first, as every writer of the format puts them.
+    const bool added =
+        zip.add("[Content_Types].xml", contentTypes) &&
+        zip.add("_rels/.rels", packageRelationships) && zip.add("word/document.xml", documentXml) &&
+        zip.add("word/_rels/document.xml.rels", documentRelationships) &&
+        zip.add("word/styles.xml", styles) && zip.add("word/settings.xml", settings) &&
+        zip.add("docProps/app.xml", application);
+    if (!added)
+        return std::nullopt;
+    return zip.close();
+}
+
+bool WriteDocx(const Document& document, const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = DocxBytes(document);
+    if (!bytes)
+        return false;
+    return ReplaceFileSafely(path, *bytes).replaced;
+}
+
+} // namespace wordprocessor
