@@ -1,5 +1,8 @@
 #include "document/wordprocessor/word_application.h"
 
+#include "document/exam_document_composer.h"
+#include "document/word_automation.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -506,5 +509,63 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueRow{"Fraction", Columns, "SetCount", std::string("2.5"), std::nullopt},
                       ValueRow{"Boolean", Columns, "SetCount", true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ExpectedParagraph {
+    std::string text;
+    int spaceAfterTwips;
+    int leftIndentTwips;
+};
+
+TEST(WordApplication, TakesAWholeExamFromWordAutomation) {
+    FormatRows rows;
+    rows[0] = FormatRow{"Examen de Historia", "Arial", "16", true, {}};
+    rows[1] = FormatRow{"", "Arial", "14", false, {}};
+    rows[2] = FormatRow{"Grupo B", "Arial", "14", false, {}};
+    rows[QuestionsRow] = FormatRow{"", "Times New Roman", "12", true, {}};
+    rows[AnswersRow] = FormatRow{"", "Courier New", "doce", false, {}};
+    const std::vector<TestQuestion> questions{{1, "Primera", {" uno", " dos"}}, {2, "Segunda", {}}};
+    LayoutOptions layout;
+    layout.TwoColumns = true;
+    layout.LineBetweenColumns = true;
+    layout.NarrowMargins = true;
+
+    std::vector<Release> releases;
+    WordAutomation word([&releases] {
+        return CreateWordApplication(
+            [&releases](const std::vector<Document>& documents, bool visible) {
+                releases.push_back(Release{documents, visible});
+            });
+    });
+    ComposeExamDocument(questions, rows, layout, word);
+
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_TRUE(releases[0].visible);
+    ASSERT_EQ(releases[0].documents.size(), 1u);
+    const Document& document = releases[0].documents[0];
+    EXPECT_EQ(document.page.columnCount, 2);
+    EXPECT_TRUE(document.page.lineBetweenColumns);
+    EXPECT_EQ(document.page.leftMarginTwips, 800);
+    EXPECT_EQ(document.page.rightMarginTwips, 800);
+    EXPECT_EQ(document.page.topMarginTwips, 400);
+    EXPECT_EQ(document.page.bottomMarginTwips, 800);
+
+    const std::vector<ExpectedParagraph> expected{
+        {"Examen de Historia", 160, 0}, {"Grupo B", 160, 0},   {"1. Primera", 120, 0},
+        {"a)\t uno", 60, 400},          {"b)\t dos", 60, 400}, {"", 60, 400},
+        {"2. Segunda", 120, 0},         {"", 120, 0},          {"", 120, 0}};
+    ASSERT_EQ(document.paragraphs.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(textOf(document.paragraphs[i]), expected[i].text);
+        EXPECT_EQ(document.paragraphs[i].spaceAfterTwips, expected[i].spaceAfterTwips);
+        EXPECT_EQ(document.paragraphs[i].leftIndentTwips, expected[i].leftIndentTwips);
+    }
+    EXPECT_EQ(document.paragraphs[0].runs[0].format, (CharacterFormat{"Arial", 32, true}));
+    EXPECT_EQ(document.paragraphs[1].runs[0].format, (CharacterFormat{"Arial", 28, false}));
+    EXPECT_EQ(document.paragraphs[2].runs[0].format,
+              (CharacterFormat{"Times New Roman", 24, true}));
+    // The answers' size "doce" is refused, so they keep the questions' 12 pt.
+    EXPECT_EQ(document.paragraphs[3].runs[0].format, (CharacterFormat{"Courier New", 24, false}));
+}
 
 } // namespace
