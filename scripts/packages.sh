@@ -26,6 +26,6 @@ install_missing() {
 QUORVANE_BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    libzip-dev libgtest-dev libgmock-dev
+    libzip-dev libgtest-dev libgmock-dev libxml2-dev
     fonts-liberation fonts-liberation2
 )

@@ -159,18 +159,20 @@ Decoded decodeUtf8(std::string_view bytes) {
     return {codePoint, length};
 }
 
-/// Whether XML 1.0 can carry a code point in character data: TAB, LF, CR, U+0020 to U+D7FF,
-/// U+E000 to U+FFFD and U+10000 upwards. Surrogates never reach here.
-bool xmlCanCarry(char32_t c) {
-    if (c < 0x20)
-        return c == 0x09 || c == 0x0A || c == 0x0D;
+/// Whether a code point is written as a character: not a control (C0, DEL, C1; TAB and LF
+/// are written as elements), and one that XML 1.0 can carry (not U+FFFE or U+FFFF; surrogates
+/// never reach here). XML 1.0 would take DEL and the C1 controls, but they print nothing and
+/// not every word processor takes them.
+bool keptAsCharacter(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return false;
     return c != 0xFFFE && c != 0xFFFF;
 }
 
 /// Appends text as XML character data or attribute value: the five special characters as
 /// references; every control character (TAB, LF and CR included: a run writes TAB and LF as
 /// elements of their own, and an attribute would normalise them to blanks), every character
-/// that XML 1.0 cannot carry and every invalid UTF-8 byte dropped.
+/// that XML 1.0 cannot carry and every invalid UTF-8 byte dropped (see `keptAsCharacter`).
 void appendEscaped(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -180,7 +182,7 @@ void appendEscaped(std::string& out, std::string_view text) {
             continue;
         }
         const char32_t c = d.codePoint;
-        if (c < 0x20 || !xmlCanCarry(c)) {
+        if (!keptAsCharacter(c)) {
             // dropped
         } else if (c == '&') {
             out += "&amp;";

@@ -1,0 +1,485 @@
+#include "document/wordprocessor/docx_writer.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace wordprocessor;
+// Inside a test body, Run would name the test's own member.
+using TextRun = wordprocessor::Run;
+
+namespace {
+
+constexpr const char* WordNamespace =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+/// Every entry of a zip held in memory, by name, in archive order.
+struct Archive {
+    std::vector<std::string> names;
+    std::map<std::string, std::string> parts;
+};
+
+Archive Unzip(const std::string& bytes) {
+    Archive archive;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* zip =
+        source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_error_fini(&error);
+    if (zip == nullptr) {
+        if (source)
+            zip_source_free(source);
+        ADD_FAILURE() << "the container does not open as a zip";
+        return archive;
+    }
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
+        std::string data(stat.size, '\0');
+        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        EXPECT_NE(file, nullptr) << stat.name;
+        if (file) {
+            EXPECT_EQ(zip_fread(file, data.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+            zip_fclose(file);
+        }
+        archive.names.push_back(stat.name);
+        archive.parts[stat.name] = std::move(data);
+    }
+    zip_close(zip); // also frees the source
+    return archive;
+}
+
+struct XmlDocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using XmlDoc = std::unique_ptr<xmlDoc, XmlDocFree>;
+
+/// Parses a part strictly (no network, no recovery); null, with a failure, when it is not
+/// well-formed XML.
+XmlDoc Parse(const std::string& xml, const std::string& name) {
+    xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), name.c_str(), nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    EXPECT_NE(doc, nullptr) << name << " is not well-formed XML";
+    return XmlDoc(doc);
+}
+
+/// The string values of the nodes an XPath expression selects ("w" is WordprocessingML).
+std::vector<std::string> Select(xmlDoc* doc, const std::string& expression) {
+    std::vector<std::string> values;
+    if (doc == nullptr)
+        return values;
+    xmlXPathContext* context = xmlXPathNewContext(doc);
+    xmlXPathRegisterNs(context, BAD_CAST "w", BAD_CAST WordNamespace);
+    xmlXPathRegisterNs(context, BAD_CAST "ct",
+                       BAD_CAST "http://schemas.openxmlformats.org/package/2006/content-types");
+    xmlXPathRegisterNs(context, BAD_CAST "rel",
+                       BAD_CAST "http://schemas.openxmlformats.org/package/2006/relationships");
+    xmlXPathObject* result = xmlXPathEvalExpression(BAD_CAST expression.c_str(), context);
+    EXPECT_NE(result, nullptr) << expression;
+    if (result && result->nodesetval) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlChar* content = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
+            values.emplace_back(content ? reinterpret_cast<const char*>(content) : "");
+            xmlFree(content);
+        }
+    }
+    xmlXPathFreeObject(result);
+    xmlXPathFreeContext(context);
+    return values;
+}
+
+std::string SelectOne(xmlDoc* doc, const std::string& expression) {
+    const std::vector<std::string> values = Select(doc, expression);
+    EXPECT_EQ(values.size(), 1u) << expression;
+    return values.empty() ? std::string("<none>") : values.front();
+}
+
+bool IsWord(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE && node->ns &&
+           xmlStrEqual(node->ns->href, BAD_CAST WordNamespace) &&
+           xmlStrEqual(node->name, BAD_CAST name);
+}
+
+/// The text of every body paragraph as a reader sees it: <w:t> as its text, <w:tab/> as TAB,
+/// <w:br/> as LF.
+std::vector<std::string> ParagraphTexts(xmlDoc* doc) {
+    std::vector<std::string> texts;
+    const xmlNode* body = nullptr;
+    for (const xmlNode* n = xmlDocGetRootElement(doc)->children; n; n = n->next)
+        if (IsWord(n, "body"))
+            body = n;
+    if (body == nullptr)
+        return texts;
+    for (const xmlNode* p = body->children; p; p = p->next) {
+        if (!IsWord(p, "p"))
+            continue;
+        std::string text;
+        for (const xmlNode* r = p->children; r; r = r->next) {
+            if (!IsWord(r, "r"))
+                continue;
+            for (const xmlNode* c = r->children; c; c = c->next) {
+                if (IsWord(c, "t")) {
+                    xmlChar* content = xmlNodeGetContent(c);
+                    text += reinterpret_cast<const char*>(content);
+                    xmlFree(content);
+                } else if (IsWord(c, "tab")) {
+                    text += '\t';
+                } else if (IsWord(c, "br")) {
+                    text += '\n';
+                }
+            }
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+struct Written {
+    Archive archive;
+    XmlDoc document;
+};
+
+Written Write(const Document& document) {
+    const std::optional<std::string> bytes = DocxBytes(document);
+    EXPECT_TRUE(bytes.has_value());
+    Written written{bytes ? Unzip(*bytes) : Archive{}, nullptr};
+    written.document = Parse(written.archive.parts["word/document.xml"], "word/document.xml");
+    return written;
+}
+
+Document OneParagraph(std::vector<TextRun> runs, int spaceAfter = 0, int indent = 0) {
+    Document document;
+    document.paragraphs = {Paragraph{spaceAfter, indent, std::move(runs)}};
+    return document;
+}
+
+TextRun Plain(std::string text) {
+    return TextRun{std::move(text), CharacterFormat{}};
+}
+
+} // namespace
+
+TEST(DocxBytes, HoldsEveryPartWellFormedAndReferencedConsistently) {
+    Written written = Write(Document{});
+    const Archive& archive = written.archive;
+    ASSERT_FALSE(archive.names.empty());
+    EXPECT_EQ(archive.names.front(), "[Content_Types].xml");
+    for (const char* name : {"[Content_Types].xml", "_rels/.rels", "word/document.xml",
+                             "word/_rels/document.xml.rels", "word/styles.xml"})
+        EXPECT_TRUE(archive.parts.count(name)) << name;
+
+    std::map<std::string, XmlDoc> parsed;
+    for (const auto& [name, xml] : archive.parts)
+        parsed[name] = Parse(xml, name);
+
+    // Every part named by a content type override or a relationship is in the container.
+    for (const std::string& part :
+         Select(parsed["[Content_Types].xml"].get(), "//ct:Override/@PartName"))
+        EXPECT_TRUE(archive.parts.count(part.substr(1))) << part;
+    EXPECT_EQ(SelectOne(parsed["[Content_Types].xml"].get(),
+                        "//ct:Override[@PartName='/word/document.xml']/@ContentType"),
+              "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    for (const std::string& target :
+         Select(parsed["_rels/.rels"].get(), "//rel:Relationship/@Target"))
+        EXPECT_TRUE(archive.parts.count(target)) << target;
+    for (const std::string& target :
+         Select(parsed["word/_rels/document.xml.rels"].get(), "//rel:Relationship/@Target"))
+        EXPECT_TRUE(archive.parts.count("word/" + target)) << target;
+}
+
+TEST(DocxBytes, StylesGiveANewDocumentItsDefaults) {
+    Written written = Write(Document{});
+    XmlDoc styles = Parse(written.archive.parts["word/styles.xml"], "word/styles.xml");
+    const std::string defaults = "//w:docDefaults/w:rPrDefault/w:rPr/";
+    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:rFonts/@w:ascii"), "Times New Roman");
+    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:rFonts/@w:hAnsi"), "Times New Roman");
+    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:sz/@w:val"), "24");
+    EXPECT_EQ(SelectOne(styles.get(), "//w:docDefaults/w:pPrDefault/w:pPr/w:spacing/@w:after"),
+              "0");
+    EXPECT_EQ(
+        SelectOne(styles.get(), "//w:style[@w:default='1' and @w:type='paragraph']/@w:styleId"),
+        "Normal");
+}
+
+TEST(DocxBytes, WritesAParagraphWithItsSpacingIndentAndFormattedRuns) {
+    const CharacterFormat label{"Arial", 22, true};
+    const CharacterFormat answer{"Liberation Serif", 21, false};
+    Written written =
+        Write(OneParagraph({TextRun{"a)\t", label}, TextRun{" Mercurio", answer}}, 60, 400));
+    xmlDoc* doc = written.document.get();
+
+    EXPECT_EQ(SelectOne(doc, "//w:p/w:pPr/w:spacing/@w:after"), "60");
+    EXPECT_EQ(SelectOne(doc, "//w:p/w:pPr/w:spacing/@w:line"), "240");
+    EXPECT_EQ(SelectOne(doc, "//w:p/w:pPr/w:spacing/@w:lineRule"), "auto");
+    EXPECT_EQ(SelectOne(doc, "//w:p/w:pPr/w:ind/@w:left"), "400");
+
+    EXPECT_EQ(Select(doc, "//w:r[1]/w:rPr/w:rFonts/@*"),
+              (std::vector<std::string>{"Arial", "Arial", "Arial"}));
+    EXPECT_EQ(Select(doc, "//w:r[1]/w:rPr/w:sz/@w:val | //w:r[1]/w:rPr/w:szCs/@w:val"),
+              (std::vector<std::string>{"22", "22"}));
+    EXPECT_EQ(Select(doc, "//w:r[1]/w:rPr/w:b").size(), 1u);
+    EXPECT_EQ(Select(doc, "//w:r[2]/w:rPr/w:rFonts/@w:cs"),
+              std::vector<std::string>{"Liberation Serif"});
+    EXPECT_EQ(Select(doc, "//w:r[2]/w:rPr/w:sz/@w:val"), std::vector<std::string>{"21"});
+    EXPECT_TRUE(Select(doc, "//w:r[2]/w:rPr/w:b").empty());
+
+    // The TAB is an element of its own; the blank at the start of the answer survives.
+    EXPECT_EQ(Select(doc, "//w:r[1]/w:tab").size(), 1u);
+    EXPECT_EQ(Select(doc, "//w:t[@xml:space='preserve']"),
+              (std::vector<std::string>{"a)", " Mercurio"}));
+    EXPECT_EQ(ParagraphTexts(doc), std::vector<std::string>{"a)\t Mercurio"});
+}
+
+TEST(DocxBytes, GivesAnEmptyParagraphTheFormatOfTheTextBeforeIt) {
+    Document document;
+    document.paragraphs = {
+        Paragraph{0, 0, {TextRun{"Pregunta", CharacterFormat{"Arial", 28, true}}}}, Paragraph{}};
+    Written written = Write(document);
+    EXPECT_EQ(Select(written.document.get(), "//w:p/w:pPr/w:rPr/w:sz/@w:val"),
+              (std::vector<std::string>{"28", "28"}));
+    EXPECT_EQ(ParagraphTexts(written.document.get()), (std::vector<std::string>{"Pregunta", ""}));
+}
+
+TEST(DocxBytes, EscapesAFontNameAndLeavesAnEmptyOneToTheDefaults) {
+    Document document;
+    document.paragraphs = {
+        Paragraph{0, 0, {TextRun{"x", CharacterFormat{"A\"&<>'\x01\tB", 24, false}}}},
+        Paragraph{0, 0, {TextRun{"y", CharacterFormat{"", 24, false}}}}};
+    Written written = Write(document);
+    EXPECT_EQ(Select(written.document.get(), "//w:r/w:rPr/w:rFonts/@w:ascii"),
+              std::vector<std::string>{"A\"&<>'B"});
+}
+
+struct PageCase {
+    const char* name;
+    PageSetup page;
+    std::vector<std::string> margins; // top, right, bottom, left
+    std::string columns;
+    std::vector<std::string> separator;
+};
+
+class DocxPage : public testing::TestWithParam<PageCase> {};
+
+TEST_P(DocxPage, WritesTheSectionOfThePage) {
+    const PageCase& c = GetParam();
+    Document document;
+    document.page = c.page;
+    Written written = Write(document);
+    xmlDoc* doc = written.document.get();
+    EXPECT_EQ(SelectOne(doc, "/w:document/w:body/w:sectPr/w:pgSz/@w:w"), "11906");
+    EXPECT_EQ(SelectOne(doc, "/w:document/w:body/w:sectPr/w:pgSz/@w:h"), "16838");
+    EXPECT_EQ(Select(doc, "//w:sectPr/w:pgMar/@w:top | //w:sectPr/w:pgMar/@w:right | "
+                          "//w:sectPr/w:pgMar/@w:bottom | //w:sectPr/w:pgMar/@w:left"),
+              c.margins);
+    EXPECT_EQ(SelectOne(doc, "//w:sectPr/w:cols/@w:num"), c.columns);
+    EXPECT_EQ(SelectOne(doc, "//w:sectPr/w:cols/@w:space"), "708");
+    EXPECT_EQ(Select(doc, "//w:sectPr/w:cols/@w:sep"), c.separator);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, DocxPage,
+    testing::Values(PageCase{"NewDocument", PageSetup{}, {"1417", "1701", "1417", "1701"}, "1", {}},
+                    PageCase{"NarrowMarginsTwoColumnsWithLine",
+                             PageSetup{11906, 16838, 800, 800, 400, 800, 2, true},
+                             {"400", "800", "800", "800"},
+                             "2",
+                             {"1"}},
+                    PageCase{"TwoColumnsWithoutLine",
+                             PageSetup{11906, 16838, 1701, 1701, 1417, 1417, 2, false},
+                             {"1417", "1701", "1417", "1701"},
+                             "2",
+                             {}},
+                    PageCase{"OutOfRangeBroughtIntoRange",
+                             PageSetup{11906, 16838, -5, 99999, 0, 40000, 0, false},
+                             {"0", "31680", "31680", "0"},
+                             "1",
+                             {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocxBytes, BringsSizesAndSpacingOutsideWordsRangesIntoThem) {
+    Document document;
+    document.paragraphs = {
+        Paragraph{-20, 0, {TextRun{"a", CharacterFormat{"Arial", 0, false}}}},
+        Paragraph{999999, 0, {TextRun{"b", CharacterFormat{"Arial", 99999, false}}}}};
+    Written written = Write(document);
+    EXPECT_EQ(Select(written.document.get(), "//w:pPr/w:spacing/@w:after"),
+              (std::vector<std::string>{"0", "31680"}));
+    EXPECT_EQ(Select(written.document.get(), "//w:r/w:rPr/w:sz/@w:val"),
+              (std::vector<std::string>{"2", "3276"}));
+}
+
+struct TextCase {
+    const char* name;
+    std::string typed;
+    std::string readBack;
+};
+
+std::string EveryByte() {
+    std::string bytes;
+    for (int b = 0; b <= 0xFF; ++b)
+        bytes += static_cast<char>(b);
+    return bytes;
+}
+
+/// Bytes 0x20 to 0x7E with the TAB and LF: what the document keeps of every single byte value (the
+/// bytes from 0x80 are no UTF-8 on their own).
+std::string EveryByteReadBack() {
+    std::string text = "\t\n";
+    for (int b = 0x20; b <= 0x7E; ++b)
+        text += static_cast<char>(b);
+    return text;
+}
+
+/// Every code point U+0000 to U+00FF as UTF-8 (Windows-1252 text decoded gives these too);
+/// without the controls but TAB and LF when `withoutControls`.
+std::string EveryLatin1Character(bool withoutControls) {
+    std::string text;
+    for (unsigned c = 0; c <= 0xFF; ++c) {
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (withoutControls && control && c != '\t' && c != '\n')
+            continue;
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+class DocxText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(DocxText, ReadsBackAsTypedLessWhatXmlCannotCarry) {
+    const TextCase& c = GetParam();
+    Written written = Write(OneParagraph({Plain(c.typed)}));
+    ASSERT_NE(written.document, nullptr);
+    EXPECT_EQ(ParagraphTexts(written.document.get()), std::vector<std::string>{c.readBack});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DocxText,
+    testing::Values(
+        TextCase{"XmlSpecials", "<a> & \"b\" 'c' ]]> &amp;", "<a> & \"b\" 'c' ]]> &amp;"},
+        TextCase{"EveryByteValue", EveryByte(), EveryByteReadBack()},
+        TextCase{"EveryLatin1Character", EveryLatin1Character(false), EveryLatin1Character(true)},
+        TextCase{"LeadingAndTrailingBlanks", "   dos espacios  ", "   dos espacios  "},
+        TextCase{"OnlyBlanks", "     ", "     "}, TextCase{"Empty", "", ""},
+        TextCase{"TabsAndLineFeeds", "\tuno\n\ndos\t\t", "\tuno\n\ndos\t\t"},
+        TextCase{"CarriageReturnDropped", "uno\rdos", "unodos"},
+        TextCase{"SurrogatesAndNoncharactersDropped",
+                 "a\xED\xA0\x80"
+                 "b\xED\xBF\xBF"
+                 "c\xEF\xBF\xBE"
+                 "d\xEF\xBF\xBF"
+                 "e",
+                 "abcde"},
+        TextCase{"InvalidUtf8Dropped",
+                 "a\xC0\xAF"
+                 "b\xE0\x80\x80"
+                 "c\xF4\x90\x80\x80"
+                 "d\xC3"
+                 "e\xE2\x82",
+                 "abcde"},
+        TextCase{"OtherPlanesKept", "\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBD \xEF\xBF\xBD",
+                 "\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBD \xEF\xBF\xBD"},
+        TextCase{"AccentsAndSigns", "¿Cuál es la señal? ¡Sí! «€»", "¿Cuál es la señal? ¡Sí! «€»"},
+        TextCase{"VeryLongLine", std::string(200000, 'x') + "<&>",
+                 std::string(200000, 'x') + "<&>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocxBytes, KeepsEveryParagraphInOrderWithManyRuns) {
+    Document document;
+    document.paragraphs.clear();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        Paragraph p{i % 7, (i % 3) * 200, {}};
+        const std::string text = std::to_string(i) + ". ";
+        p.runs.push_back(TextRun{text, CharacterFormat{"Arial", 24, i % 2 == 0}});
+        p.runs.push_back(TextRun{"texto", CharacterFormat{"Arial", 20, false}});
+        expected.push_back(text + "texto");
+        document.paragraphs.push_back(p);
+    }
+    Written written = Write(document);
+    EXPECT_EQ(ParagraphTexts(written.document.get()), expected);
+    EXPECT_EQ(Select(written.document.get(), "//w:p[300]/w:pPr/w:spacing/@w:after"),
+              std::vector<std::string>{std::to_string(299 % 7)});
+}
+
+namespace {
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "docx-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<std::string> FolderContents(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(WriteDocx, WritesTheBytesAndReplacesAnOldFileLeavingNothingBeside) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const fs::path target = folder.path() / "examen.docx";
+    { std::ofstream(target) << "old contents"; }
+    const Document document = OneParagraph({Plain("Examen")});
+    ASSERT_TRUE(WriteDocx(document, target));
+    EXPECT_EQ(ReadFile(target), DocxBytes(document).value());
+    EXPECT_EQ(FolderContents(folder.path()), std::vector<std::string>{"examen.docx"});
+}
+
+TEST(WriteDocx, FailsIntoAMissingFolderOrOverAFolderAndLeavesThemAlone) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    EXPECT_FALSE(WriteDocx(Document{}, folder.path() / "no" / "examen.docx"));
+    const fs::path asFolder = folder.path() / "examen.docx";
+    fs::create_directory(asFolder);
+    EXPECT_FALSE(WriteDocx(Document{}, asFolder));
+    EXPECT_TRUE(fs::is_directory(asFolder));
+    EXPECT_EQ(FolderContents(folder.path()), std::vector<std::string>{"examen.docx"});
+}
