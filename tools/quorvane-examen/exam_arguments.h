@@ -1,0 +1,45 @@
+#pragma once
+
+#include "document/layout_options.h"
+#include "settings/format_row.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+/// What the command line of quorvane-examen asks for.
+struct ExamArguments {
+    std::optional<std::filesystem::path> programFolder; ///< --carpeta; none: the executable's
+    std::optional<std::string> group;                   ///< --grupo; none: the first group
+    std::optional<std::int16_t> questionCount;          ///< --preguntas; none: the count list's
+    LayoutOptions layout;                               ///< the four option flags
+    std::array<bool, FormatRowCount> bold{};            ///< --negrita, by row index 0 to 4
+    std::optional<std::uint32_t> seed;                  ///< --semilla; none: the clock
+    std::filesystem::path output;                       ///< --salida, always given
+};
+
+/// `--help` was asked for.
+struct HelpRequested {};
+
+/// A one-line message in Spanish for an argument that cannot be taken.
+struct ArgumentError {
+    std::string message;
+};
+
+using ParsedArguments = std::variant<ExamArguments, HelpRequested, ArgumentError>;
+
+/// Reads the arguments after the program name. Every option with a value takes it as the next
+/// argument or after "=" ("--grupo Historia", "--grupo=Historia"); a later option replaces an
+/// earlier one. `--preguntas` takes 0 to 32767, `--semilla` 0 to 4294967295, both in decimal
+/// digits; `--negrita` row numbers 1 to 5 separated by commas. `--salida` is required. An
+/// unknown option, a stray argument, a missing or malformed value is an error; `--help` (or
+/// `-h`) anywhere wins over everything else.
+ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments);
+
+/// The text of `--help`, in Spanish, ending with a line end.
+std::string_view ExamHelpText();
