@@ -1,0 +1,584 @@
+// Runs the built quorvane-examen on small program folders made here, and reads the documents it
+// writes.
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Examen = QUORVANE_EXAMEN_PATH;
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "examen-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Finished {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+/// Runs a program with these arguments and waits for it; its exit status and both outputs.
+Finished RunProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                    const fs::path& scratch) {
+    std::vector<std::string> all = {program.string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (const std::string& a : all)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const fs::path out = scratch / "stdout";
+    const fs::path err = scratch / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    Finished run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+/// A question file: an identifier, an empty line, the question, then its answers, CR LF ends.
+std::string QuestionFile(const std::string& id, const std::string& question,
+                         const std::vector<std::string>& answers) {
+    std::string text = id + "\r\n\r\n" + question + "\r\n";
+    for (const std::string& answer : answers)
+        text += answer + "\r\n";
+    return text;
+}
+
+/// A program folder with two groups ("Biología" first, then "Historia"), eight questions in
+/// each, a count list whose default is 3, and saved format rows.
+void MakeProgramFolder(const fs::path& root) {
+    for (int i = 1; i <= 8; ++i) {
+        const std::string n = std::to_string(i);
+        WriteFile(root / "Preguntas" / "Biología" / ("bio" + n + ".txt"),
+                  QuestionFile("BIO-" + n, "Pregunta de biología " + n,
+                               {"Bio " + n + " uno", "Bio " + n + " dos", "Bio " + n + " tres",
+                                "Bio " + n + " cuatro"}));
+        WriteFile(root / "Preguntas" / "Historia" / ("his" + n + ".txt"),
+                  QuestionFile("HIS-" + n, "Pregunta de historia " + n,
+                               {"His " + n + " uno", "His " + n + " dos"}));
+    }
+    const fs::path config = root / "datos configuracion";
+    // Windows-1252, as the program writes them: "Examen de Biología" with an i acute.
+    WriteFile(config / "titulo1.txt", "Examen de Biolog\xED"
+                                      "a\r\nArial\r\n16\r\n");
+    WriteFile(config / "titulo2.txt", "Nombre: ________\r\nArial\r\n11\r\n");
+    WriteFile(config / "titulo3.txt", "\r\nArial\r\n10\r\n");
+    WriteFile(config / "preguntas.txt", "Liberation Serif\r\n12\r\n");
+    WriteFile(config / "respuestas.txt", "Liberation Serif\r\n11\r\n");
+    WriteFile(config / "numeropreguntas.txt", "3\r\n5\r\n8\r\n");
+}
+
+struct XmlDocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+/// The main part of a written .docx, parsed; what the tests ask of it.
+class WrittenExam {
+public:
+    explicit WrittenExam(const fs::path& docx) {
+        const std::string bytes = ReadFile(docx);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+        zip_error_fini(&error);
+        if (zip == nullptr) {
+            if (source)
+                zip_source_free(source);
+            ADD_FAILURE() << docx << " is not a zip";
+            return;
+        }
+        zip_stat_t stat;
+        std::string xml;
+        if (zip_stat(zip, "word/document.xml", 0, &stat) == 0) {
+            xml.resize(stat.size);
+            zip_file_t* file = zip_fopen(zip, "word/document.xml", 0);
+            if (file) {
+                zip_fread(file, xml.data(), stat.size);
+                zip_fclose(file);
+            }
+        }
+        zip_close(zip);
+        m_doc.reset(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "document.xml", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR));
+        EXPECT_NE(m_doc, nullptr) << "word/document.xml of " << docx << " does not parse";
+    }
+
+    bool valid() const { return m_doc != nullptr; }
+
+    /// String values of what an XPath expression selects ("w" is WordprocessingML).
+    std::vector<std::string> select(const std::string& expression) const {
+        std::vector<std::string> values;
+        if (!m_doc)
+            return values;
+        xmlXPathContext* context = xmlXPathNewContext(m_doc.get());
+        xmlXPathRegisterNs(context, BAD_CAST "w",
+                           BAD_CAST "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+        xmlXPathObject* result = xmlXPathEvalExpression(BAD_CAST expression.c_str(), context);
+        if (result && result->nodesetval) {
+            for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+                xmlChar* content = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
+                values.emplace_back(content ? reinterpret_cast<const char*>(content) : "");
+                xmlFree(content);
+            }
+        }
+        xmlXPathFreeObject(result);
+        xmlXPathFreeContext(context);
+        return values;
+    }
+
+    /// Each body paragraph's text, TAB as "\t".
+    std::vector<std::string> paragraphs() const {
+        std::vector<std::string> texts;
+        const std::size_t count = select("/w:document/w:body/w:p").size();
+        for (std::size_t i = 1; i <= count; ++i) {
+            const std::string p = "/w:document/w:body/w:p[" + std::to_string(i) + "]";
+            std::string text;
+            for (const std::string& piece :
+                 select(p + "/w:r/w:t | " + p + "/w:r/w:tab | " + p + "/w:r/w:br"))
+                text += piece.empty() ? "\t" : piece;
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    /// The paragraph texts that are questions ("1. ...") in document order.
+    std::vector<std::string> questions() const {
+        std::vector<std::string> found;
+        for (const std::string& p : paragraphs())
+            if (!p.empty() && std::isdigit(static_cast<unsigned char>(p[0])))
+                found.push_back(p);
+        return found;
+    }
+
+    /// The paragraph texts that are answers ("a)\t ...").
+    std::vector<std::string> answers() const {
+        std::vector<std::string> found;
+        for (const std::string& p : paragraphs())
+            if (p.size() > 2 && p[1] == ')' && p[2] == '\t')
+                found.push_back(p);
+        return found;
+    }
+
+private:
+    std::unique_ptr<xmlDoc, XmlDocFree> m_doc;
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+class QuorvaneExamen : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_scratch.path().empty());
+        MakeProgramFolder(folder());
+    }
+
+    fs::path folder() const { return m_scratch.path() / "programa"; }
+    fs::path output() const { return m_scratch.path() / "examen.docx"; }
+
+    Finished examen(std::vector<std::string> arguments) {
+        return RunProgram(Examen, arguments, m_scratch.path());
+    }
+
+    /// Runs with the folder, a fixed seed and the output, then the given options.
+    Finished make(const std::vector<std::string>& options, const std::string& seed = "1") {
+        std::vector<std::string> arguments = {"--carpeta", folder().string(), "--semilla",
+                                              seed,        "--salida",        output().string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return examen(arguments);
+    }
+
+    ScratchFolder m_scratch;
+};
+
+} // namespace
+
+TEST_F(QuorvaneExamen, MakesTheExamOfTheFirstGroupWithTheCountListAndTheSavedRows) {
+    const Finished run = make({});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    WrittenExam exam(output());
+    ASSERT_TRUE(exam.valid());
+
+    const std::vector<std::string> paragraphs = exam.paragraphs();
+    ASSERT_GE(paragraphs.size(), 2u);
+    EXPECT_EQ(paragraphs[0], "Examen de Biología");
+    EXPECT_EQ(paragraphs[1], "Nombre: ________");
+    // The empty third title is left out; three questions of the first group, four answers each.
+    const std::vector<std::string> questions = exam.questions();
+    ASSERT_EQ(questions.size(), 3u);
+    std::set<std::string> distinct;
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        EXPECT_TRUE(StartsWith(questions[i], std::to_string(i + 1) + ". Pregunta de biología "))
+            << questions[i];
+        distinct.insert(questions[i].substr(3));
+    }
+    EXPECT_EQ(distinct.size(), 3u);
+    const std::vector<std::string> answers = exam.answers();
+    ASSERT_EQ(answers.size(), 12u);
+    EXPECT_TRUE(StartsWith(answers[0], "a)\t Bio ")) << answers[0];
+    EXPECT_TRUE(StartsWith(answers[3], "d)\t Bio ")) << answers[3];
+
+    EXPECT_EQ(exam.select("//w:p[1]/w:r/w:rPr/w:rFonts/@w:ascii"),
+              std::vector<std::string>{"Arial"});
+    EXPECT_EQ(exam.select("//w:p[1]/w:r/w:rPr/w:sz/@w:val"), std::vector<std::string>{"32"});
+    EXPECT_EQ(exam.select("//w:p[3]/w:r/w:rPr/w:rFonts/@w:ascii"),
+              std::vector<std::string>{"Liberation Serif"});
+    EXPECT_EQ(exam.select("//w:p[4]/w:r/w:rPr/w:sz/@w:val"), std::vector<std::string>{"22"});
+    EXPECT_TRUE(exam.select("//w:b").empty());
+    EXPECT_EQ(exam.select("//w:sectPr/w:cols/@w:num"), std::vector<std::string>{"1"});
+}
+
+TEST_F(QuorvaneExamen, RepeatsTheExamForASeedAndDrawsAnotherWithout) {
+    ASSERT_EQ(make({}, "42").status, 0);
+    const std::string first = ReadFile(output());
+    ASSERT_EQ(make({}, "42").status, 0);
+    EXPECT_EQ(ReadFile(output()), first);
+    ASSERT_EQ(make({}, "43").status, 0);
+    EXPECT_NE(ReadFile(output()), first);
+
+    // Seeded from the clock: two runs draw two different exams (8 * 7 * 6 question orders
+    // times 24^3 answer orders make a repeat all but impossible).
+    const std::vector<std::string> unseeded = {"--carpeta", folder().string(), "--salida",
+                                               output().string()};
+    ASSERT_EQ(examen(unseeded).status, 0);
+    const std::string clockFirst = ReadFile(output());
+    ASSERT_EQ(examen(unseeded).status, 0);
+    EXPECT_NE(ReadFile(output()), clockFirst);
+}
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::size_t questions;
+    std::size_t answers;
+    std::string questionStart;
+    std::vector<std::string> columns;   // w:num, then w:sep when there is one
+    std::vector<std::string> margins;   // top, right, bottom, left
+    std::vector<std::string> boldTexts; // texts of the bold runs
+};
+
+class QuorvaneExamenOptions : public QuorvaneExamen,
+                              public testing::WithParamInterface<OptionCase> {};
+
+const std::vector<std::string> NormalMargins = {"1417", "1701", "1417", "1701"};
+
+TEST_P(QuorvaneExamenOptions, ShapeTheDocument) {
+    const OptionCase& c = GetParam();
+    const Finished run = make(c.options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    WrittenExam exam(output());
+    ASSERT_TRUE(exam.valid());
+    const std::vector<std::string> questions = exam.questions();
+    EXPECT_EQ(questions.size(), c.questions);
+    for (const std::string& q : questions)
+        EXPECT_NE(q.find(c.questionStart), std::string::npos) << q;
+    EXPECT_EQ(exam.answers().size(), c.answers);
+    EXPECT_EQ(exam.select("//w:sectPr/w:cols/@w:num | //w:sectPr/w:cols/@w:sep"), c.columns);
+    EXPECT_EQ(exam.select("//w:sectPr/w:pgMar/@w:top | //w:sectPr/w:pgMar/@w:right | "
+                          "//w:sectPr/w:pgMar/@w:bottom | //w:sectPr/w:pgMar/@w:left"),
+              c.margins);
+    std::vector<std::string> bold = exam.select("//w:r[w:rPr/w:b]/w:t");
+    bold.erase(std::unique(bold.begin(), bold.end()), bold.end());
+    if (!c.boldTexts.empty() && c.boldTexts.front() == "*questions*")
+        EXPECT_EQ(bold.size(), c.questions) << "every question line in bold, nothing else";
+    else
+        EXPECT_EQ(bold, c.boldTexts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, QuorvaneExamenOptions,
+    testing::Values(
+        OptionCase{"Group",
+                   {"--grupo", "Historia"},
+                   3,
+                   6,
+                   ". Pregunta de historia ",
+                   {"1"},
+                   NormalMargins,
+                   {}},
+        OptionCase{"GroupWithEquals",
+                   {"--grupo=Historia"},
+                   3,
+                   6,
+                   ". Pregunta de historia ",
+                   {"1"},
+                   NormalMargins,
+                   {}},
+        OptionCase{"Count",
+                   {"--preguntas", "5"},
+                   5,
+                   20,
+                   ". Pregunta de biología ",
+                   {"1"},
+                   NormalMargins,
+                   {}},
+        OptionCase{"CountAboveTheFilesTakesThemAll",
+                   {"--preguntas", "50"},
+                   8,
+                   32,
+                   ". Pregunta de biología ",
+                   {"1"},
+                   NormalMargins,
+                   {}},
+        OptionCase{"CountZeroGivesTheTitlesAlone",
+                   {"--preguntas", "0"},
+                   0,
+                   0,
+                   "",
+                   {"1"},
+                   NormalMargins,
+                   {}},
+        OptionCase{"TwoColumnsWithLine",
+                   {"--dos-columnas", "--linea-entre-columnas"},
+                   3,
+                   12,
+                   ". Pregunta",
+                   {"2", "1"},
+                   NormalMargins,
+                   {}},
+        OptionCase{"LineWithoutTwoColumns",
+                   {"--linea-entre-columnas"},
+                   3,
+                   12,
+                   ". Pregunta",
+                   {"1"},
+                   NormalMargins,
+                   {}},
+        OptionCase{"NarrowMargins",
+                   {"--reducir-margenes"},
+                   3,
+                   12,
+                   ". Pregunta",
+                   {"1"},
+                   {"400", "800", "800", "800"},
+                   {}},
+        OptionCase{
+            "WithoutAnswers", {"--sin-respuestas"}, 3, 0, ". Pregunta", {"1"}, NormalMargins, {}},
+        OptionCase{"BoldTitles",
+                   {"--negrita", "1,2"},
+                   3,
+                   12,
+                   ". Pregunta",
+                   {"1"},
+                   NormalMargins,
+                   {"Examen de Biología", "Nombre: ________"}},
+        OptionCase{"BoldQuestions",
+                   {"--negrita", "4,4"},
+                   3,
+                   12,
+                   ". Pregunta",
+                   {"1"},
+                   NormalMargins,
+                   {"*questions*"}},
+        OptionCase{"LaterOptionWins",
+                   {"--preguntas", "7", "--preguntas", "2"},
+                   2,
+                   8,
+                   ". Pregunta",
+                   {"1"},
+                   NormalMargins,
+                   {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuorvaneExamen, BoldAnswersRowMakesEveryAnswerBold) {
+    ASSERT_EQ(make({"--negrita", "5"}).status, 0);
+    WrittenExam exam(output());
+    // The TAB run and the answer text: every run of an answer paragraph is bold.
+    EXPECT_EQ(exam.select("//w:p[w:r/w:tab][w:r[not(w:rPr/w:b)]]").size(), 0u);
+    EXPECT_EQ(exam.select("//w:p[w:r/w:tab]").size(), 12u);
+}
+
+TEST_F(QuorvaneExamen, TakesDefaultsForWhatTheSettingsFilesLack) {
+    fs::remove_all(folder() / "datos configuracion");
+    WriteFile(folder() / "datos configuracion" / "titulo1.txt", "Solo el título\r\n");
+    // Without a count list the program offers 10, 20, 30 and takes 10: all eight questions.
+    const Finished run = make({});
+    ASSERT_EQ(run.status, 0) << run.err;
+    WrittenExam exam(output());
+    EXPECT_EQ(exam.paragraphs().front(), "Solo el título");
+    EXPECT_EQ(exam.questions().size(), 8u);
+    std::vector<std::string> fonts = exam.select("//w:r/w:rPr/w:rFonts/@w:ascii");
+    std::vector<std::string> sizes = exam.select("//w:r/w:rPr/w:sz/@w:val");
+    ASSERT_FALSE(fonts.empty());
+    EXPECT_TRUE(std::all_of(fonts.begin(), fonts.end(),
+                            [](const std::string& f) { return f == "Times New Roman"; }));
+    EXPECT_TRUE(
+        std::all_of(sizes.begin(), sizes.end(), [](const std::string& s) { return s == "24"; }));
+}
+
+TEST_F(QuorvaneExamen, UsesTheFolderOfTheExecutableByDefault) {
+    const fs::path copy = folder() / "quorvane-examen";
+    fs::copy_file(Examen, copy);
+    const Finished run =
+        RunProgram(copy, {"--semilla", "5", "--salida", output().string()}, m_scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    WrittenExam exam(output());
+    EXPECT_EQ(exam.paragraphs().front(), "Examen de Biología");
+    EXPECT_EQ(exam.questions().size(), 3u);
+}
+
+TEST_F(QuorvaneExamen, PrintsTheHelpInSpanishAndWritesNothing) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"},
+          std::vector<std::string>{"--preguntas", "mal", "-h", "--salida", output().string()}}) {
+        const Finished run = examen(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(StartsWith(run.out, "Uso: quorvane-examen")) << run.out;
+        for (const char* option :
+             {"--carpeta", "--grupo", "--preguntas", "--dos-columnas", "--linea-entre-columnas",
+              "--reducir-margenes", "--sin-respuestas", "--negrita", "--semilla", "--salida"})
+            EXPECT_NE(run.out.find(option), std::string::npos) << option;
+        EXPECT_FALSE(fs::exists(output()));
+    }
+}
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> arguments; // "@" stands for the fixture's program folder
+    std::string messagePart;
+};
+
+class QuorvaneExamenErrors : public QuorvaneExamen,
+                             public testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(QuorvaneExamenErrors, ExitWithStatusTwoAndOneSpanishLineAndKeepTheOutput) {
+    const ErrorCase& c = GetParam();
+    WriteFile(output(), "examen anterior");
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) {
+        if (a == "@")
+            arguments.push_back(folder().string());
+        else if (a == "#")
+            arguments.push_back(output().string());
+        else
+            arguments.push_back(a);
+    }
+    const Finished run = examen(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(StartsWith(run.err, "quorvane-examen: ")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(c.messagePart), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(output()), "examen anterior");
+    // Nothing half-written beside the output either.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_scratch.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"examen.docx", "programa"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, QuorvaneExamenErrors,
+    testing::Values(
+        ErrorCase{"NoOutput", {"--carpeta", "@"}, "falta --salida"},
+        ErrorCase{"UnknownOption", {"--colores", "--salida", "#"}, "opción desconocida: --colores"},
+        ErrorCase{"StrayArgument", {"examen.docx", "--salida", "#"}, "argumento de más"},
+        ErrorCase{
+            "MissingValue", {"--salida", "#", "--grupo"}, "falta el valor de la opción --grupo"},
+        ErrorCase{"FlagWithValue", {"--dos-columnas=1", "--salida", "#"}, "no lleva valor"},
+        ErrorCase{"CountNotANumber", {"--preguntas", "diez", "--salida", "#"}, "«diez»"},
+        ErrorCase{"CountNegative", {"--preguntas", "-1", "--salida", "#"}, "0 a 32767"},
+        ErrorCase{"CountTooLarge", {"--preguntas", "32768", "--salida", "#"}, "0 a 32767"},
+        ErrorCase{"CountWithBlank", {"--preguntas", " 5", "--salida", "#"}, "0 a 32767"},
+        ErrorCase{"BoldRowZero", {"--negrita", "0", "--salida", "#"}, "del 1 al 5"},
+        ErrorCase{"BoldRowSix", {"--negrita", "1,6", "--salida", "#"}, "del 1 al 5"},
+        ErrorCase{"BoldTrailingComma", {"--negrita", "1,", "--salida", "#"}, "del 1 al 5"},
+        ErrorCase{"BoldEmpty", {"--negrita=", "--salida", "#"}, "del 1 al 5"},
+        ErrorCase{"SeedNegative", {"--semilla", "-3", "--salida", "#"}, "0 a 4294967295"},
+        ErrorCase{"SeedTooLarge", {"--semilla", "4294967296", "--salida", "#"}, "0 a 4294967295"},
+        ErrorCase{"UnknownGroup",
+                  {"--carpeta", "@", "--grupo", "Química", "--salida", "#"},
+                  "no existe el grupo «Química»"},
+        ErrorCase{"GroupInOtherCase",
+                  {"--carpeta", "@", "--grupo", "historia", "--salida", "#"},
+                  "no existe el grupo"},
+        ErrorCase{
+            "MissingProgramFolder", {"--carpeta", "/no/existe", "--salida", "#"}, "no existe"},
+        ErrorCase{"OutputInMissingFolder",
+                  {"--carpeta", "@", "--salida", "/no/existe/examen.docx"},
+                  "no se puede escribir «/no/existe/examen.docx»"},
+        ErrorCase{"OutputIsAFolder", {"--carpeta", "@", "--salida", "@"}, "no se puede escribir"},
+        ErrorCase{"ControlCharactersStayOnOneLine",
+                  {"--carpeta", "@", "--grupo", "uno\ndos\rtres", "--salida", "#"},
+                  "«uno?dos?tres»"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuorvaneExamen, FailsOnAProgramFolderWithoutGroups) {
+    fs::remove_all(folder() / "Preguntas");
+    const Finished run = make({});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("no hay ningún grupo de preguntas"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(output()));
+}
