@@ -559,6 +559,8 @@ TEST(WordApplication, TakesAWholeExamFromWordAutomation) {
         EXPECT_EQ(textOf(document.paragraphs[i]), expected[i].text);
         EXPECT_EQ(document.paragraphs[i].spaceAfterTwips, expected[i].spaceAfterTwips);
         EXPECT_EQ(document.paragraphs[i].leftIndentTwips, expected[i].leftIndentTwips);
+        // Text is typed into every paragraph but the three empty ones.
+        ASSERT_EQ(document.paragraphs[i].runs.size(), expected[i].text.empty() ? 0u : 1u);
     }
     EXPECT_EQ(document.paragraphs[0].runs[0].format, (CharacterFormat{"Arial", 32, true}));
     EXPECT_EQ(document.paragraphs[1].runs[0].format, (CharacterFormat{"Arial", 28, false}));
@@ -566,6 +568,19 @@ TEST(WordApplication, TakesAWholeExamFromWordAutomation) {
               (CharacterFormat{"Times New Roman", 24, true}));
     // The answers' size "doce" is refused, so they keep the questions' 12 pt.
     EXPECT_EQ(document.paragraphs[3].runs[0].format, (CharacterFormat{"Courier New", 24, false}));
+}
+
+TEST(RegisterAsWordApplication, MakesWordApplicationTheEmbeddedWordProcessor) {
+    wordprocessor::RegisterAsWordApplication();
+    ObjectPtr first = automation::CreateObject("Word.application");
+    ObjectPtr second = automation::CreateObject("Word.Application");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    // Never made visible, so nothing goes to the desktop when they are released.
+    ASSERT_TRUE(first->getProperty("Documents")->callMethod("Add", {}));
+    EXPECT_NE(first->getProperty("selection"), nullptr);
+    EXPECT_EQ(second->getProperty("selection"), nullptr);
 }
 
 } // namespace
