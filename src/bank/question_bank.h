@@ -9,26 +9,33 @@
 
 class ProgramFolder;
 
-/// The bare file names (UTF-8) of a group's question files, sorted without regard to case.
+/// The bare file names (UTF-8) of a group's question files, sorted by ListingOrderLess.
 using QuestionFileList = std::vector<std::string>;
 
 inline constexpr int MaxStoredAnswers = 26;
 
-/// The group names: the subfolders of the question bank, sorted without regard to case.
-/// Empty when the bank cannot be listed.
+/// The group names: the visible subfolders of the question bank, sorted without regard to case
+/// (ListingOrderLess). A symbolic link to a folder is a group; hidden folders (a dot-name on
+/// POSIX, the hidden or system attribute on Windows) are not. Empty when the bank cannot be listed.
 std::vector<std::string> ListGroups(const ProgramFolder& folder);
 
-/// The plain, not hidden files of a group's folder, sorted without regard to case.
-/// Empty when the folder cannot be listed.
+/// The plain, not hidden files of a group's folder, sorted without regard to case. A symbolic link
+/// to a regular file is a file; a dangling link, a folder, a pipe or a device is not. Empty when
+/// the folder cannot be listed, and for a name that is no single folder of the bank ("", "..", a
+/// name with a separator), so that no files of another folder are ever listed.
 QuestionFileList ListQuestionFiles(const ProgramFolder& folder, std::string_view group);
 
 struct QuestionFileContent {
-    std::string questionText;              ///< line 3, or the last line read when shorter
-    std::vector<std::string> answerLines;  ///< the first 26 answer lines, in file order
-    long long answerLineCount = 0;         ///< every answer line read; may exceed 26
+    std::string questionText;             ///< line 3, or the last line read when shorter
+    std::vector<std::string> answerLines; ///< the first 26 answer lines, in file order
+    long long answerLineCount = 0;        ///< every answer line read; may exceed 26
 };
 
-/// Reads a question file. A file that cannot be opened gives empty text and no answers.
+/// Reads a question file: lines 1 and 2 ignored, line 3 the question, every further line an
+/// answer. Three reads go into one holder and a read past the end leaves it, so a file of one or
+/// two lines gives its last line as the question, and an empty file an empty one. Lines after the
+/// 26th answer are counted without being kept. A file that cannot be opened (missing, unreadable,
+/// not a regular file) gives empty text and no answers.
 QuestionFileContent ReadQuestionFile(const std::filesystem::path& path);
 
 struct QuestionCountList {
@@ -36,13 +43,19 @@ struct QuestionCountList {
     std::optional<std::int16_t> defaultCount; ///< entry 0 as a number; none when it is not one
 };
 
-/// Reads the question count list. A missing or unreadable file gives "10", "20", "30" and 10.
+/// Reads the question count list: every line an entry, unchanged; entry 0 is always there (an
+/// empty file gives one empty entry). A missing or unreadable file gives "10", "20", "30" and 10.
 QuestionCountList ReadQuestionCountList(const ProgramFolder& folder);
 
-/// The default count: the whole entry as a number (blanks around it allowed), rounded half to
-/// even; none when it is not a number or lies outside the 16-bit range.
+/// The default count: the whole entry as a number (blanks and tabs around it allowed), rounded
+/// half to even; none when it is not a number or lies outside the 16-bit range. A sign, a decimal
+/// comma or point (the user's format is Spanish; both are taken, no thousands separator) and an
+/// exponent (1E2) are allowed: " 7,5 " gives 8, "6.5" gives 6, "10 preguntas" gives none.
 std::optional<std::int16_t> CountFromDefaultEntry(std::string_view entry);
 
 /// The count of a chosen entry: the number the text begins with, rounded half to even
-/// ("10 preguntas" gives 10, "" gives 0); none when it lies outside the 16-bit range.
+/// ("10 preguntas" gives 10, "7.5" gives 8, "" gives 0); none when it lies outside the 16-bit
+/// range, so that the caller keeps its count. Blanks, tabs and line feeds are passed over wherever
+/// they stand ("1 2" gives 12); a point is the only decimal separator; a sign and an exponent
+/// (2E1) are read; the number ends at the first character that cannot continue it.
 std::optional<std::int16_t> CountFromChosenEntry(std::string_view entry);

@@ -4,7 +4,9 @@
 #include "question_bank.h"
 #include "test_question.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 class RandomSource;
@@ -14,14 +16,21 @@ struct TestSelection;
 /// and whether a test has been built since.
 class TestAssembly {
 public:
-    TestAssembly(RandomSource& random, TestSelection& selection,
-                 std::filesystem::path groupFolder, QuestionFileList files);
+    TestAssembly(RandomSource& random, TestSelection& selection, std::filesystem::path groupFolder,
+                 QuestionFileList files);
 
-    /// The draw of the first test's picks, made when the test screen loads.
+    /// The draw of the first test's picks, made when the test screen loads. May lower
+    /// QuestionCount to the number of files.
     void drawFirstPicks();
 
     /// Builds a test of QuestionCount questions; a build after the first draws new picks first.
     /// The caller replaces every row it shows with the questions returned.
+    /// Random values are taken in this order: the new picks (a rebuild only), then one answer
+    /// order per question, in question order, none for a question without answers.
+    /// A first build whose QuestionCount has grown since the first draw (or that had no first
+    /// draw) draws its picks anew, so that every question comes from a different file.
+    /// A file that cannot be read gives a question with empty text and no answers; a question
+    /// with more than 26 answer lines shows its first 26, in a drawn order.
     std::vector<TestQuestion> BuildTest();
 
     bool TestBuilt() const { return m_built; }
@@ -34,5 +43,8 @@ private:
     QuestionFileList m_files;
     QuestionPicks m_picks;
     AnswerOrder m_answerOrder{};
+    std::optional<std::int16_t> m_picksDrawnFor; // the count the picks were last drawn for
     bool m_built = false;
+
+    void drawPicks();
 };

@@ -7,6 +7,6 @@
 /// The selection screen writes it; the test screen's load reads `SelectedGroup`; the question
 /// draw may lower `QuestionCount` to the number of question files.
 struct TestSelection {
-    std::string SelectedGroup;         ///< empty at start
-    std::int16_t QuestionCount = 0;    ///< 0 at start
+    std::string SelectedGroup;      ///< empty at start
+    std::int16_t QuestionCount = 0; ///< 0 at start
 };

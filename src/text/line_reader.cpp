@@ -54,9 +54,7 @@ public:
             close();
             return false;
         }
-        const int flags = ::fcntl(m_fd, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+        // O_NONBLOCK, which kept a pipe from blocking the open, changes nothing for a regular file.
         size = st.st_size;
         return true;
 #endif
@@ -110,7 +108,8 @@ struct LineReader::State {
     std::size_t len = 0;
     bool endOfFile = false; // nothing more comes from the file beyond the buffer
     bool utf8 = false;
-    std::string raw; // the bytes of the line being read, reused
+    bool checkedWhole = false; // the buffer holds the whole file and it is valid UTF-8
+    std::string raw;           // the bytes of the line being read, reused
 
     // Reads the next chunk when the buffer is used up; false when nothing is left.
     bool fill() {
@@ -127,26 +126,45 @@ struct LineReader::State {
         return len != 0;
     }
 
-    // Passes over the next line, appending its bytes to `raw` when `keep` is set.
-    void scanLine(bool keep) {
+    // Passes over the next line and gives its bytes, valid until the next call. A line that lies
+    // whole in the buffer is given in place; one that spans chunks is gathered in `raw`.
+    std::string_view scanLine(bool keep) {
+        raw.clear();
+        bool gathered = false;
         for (;;) {
             if (!fill())
-                return;
+                return gathered ? std::string_view(raw) : std::string_view();
             const char* start = buffer.data() + pos;
             const auto* cr = static_cast<const char*>(std::memchr(start, '\r', len - pos));
             if (cr == nullptr) {
+                if (endOfFile && !gathered) {
+                    pos = len;
+                    return {start, len - (start - buffer.data())};
+                }
                 if (keep)
                     raw.append(start, len - pos);
+                gathered = true;
                 pos = len;
                 continue;
             }
+            const std::size_t length = std::size_t(cr - start);
+            pos += length + 1;
+            // CR LF is one line end, even when the two bytes lie in different chunks; reading the
+            // next chunk overwrites the buffer, so the line is gathered first.
+            if (pos < len || endOfFile) {
+                if (pos < len && buffer[pos] == '\n')
+                    ++pos;
+                if (!gathered)
+                    return {start, length};
+                if (keep)
+                    raw.append(start, length);
+                return raw;
+            }
             if (keep)
-                raw.append(start, std::size_t(cr - start));
-            pos += std::size_t(cr - start) + 1;
-            // CR LF is one line end, even when the two bytes lie in different chunks.
+                raw.append(start, length);
             if (fill() && buffer[pos] == '\n')
                 ++pos;
-            return;
+            return raw;
         }
     }
 };
@@ -159,12 +177,10 @@ std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
 
     bool byteOrderMark = false;
     if (size >= 0 && std::size_t(size) <= WholeFileLimit) {
-        // Read whole; the file may still grow while it is read, so read to its real end.
-        state->buffer.resize(std::size_t(size) + 1);
+        // Read whole, as long as it was when opened (it may shrink meanwhile).
+        state->buffer.resize(std::size_t(size));
         std::size_t got = 0;
-        for (;;) {
-            if (got == state->buffer.size())
-                state->buffer.resize(state->buffer.size() * 2);
+        while (got < state->buffer.size()) {
             const std::size_t n =
                 state->file.read(state->buffer.data() + got, state->buffer.size() - got);
             if (n == 0)
@@ -181,6 +197,7 @@ std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
             Utf8Check check;
             check.feed(bytes);
             state->utf8 = check.finish() == Utf8Check::Verdict::MultiByte;
+            state->checkedWhole = state->utf8;
         }
     } else {
         // A first pass decides the encoding; it stops at the first byte that is not UTF-8.
@@ -225,10 +242,13 @@ bool LineReader::atEnd() const {
 bool LineReader::readLine(std::string& holder) {
     if (!m_state->fill())
         return false;
-    m_state->raw.clear();
-    m_state->scanLine(true);
-    // A UTF-8 file is checked again line by line: it may have changed since the first pass.
-    holder = m_state->utf8 ? SanitizeUtf8(m_state->raw) : DecodeWindows1252(m_state->raw);
+    const std::string_view line = m_state->scanLine(true);
+    if (!m_state->utf8)
+        holder = DecodeWindows1252(line);
+    else if (m_state->checkedWhole)
+        holder.assign(line);
+    else
+        holder = SanitizeUtf8(line); // read in chunks, the file may have changed since the check
     return true;
 }
 

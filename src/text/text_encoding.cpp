@@ -111,12 +111,18 @@ std::string DecodeWindows1252(std::string_view bytes) {
     const DecodeTable& table = decodeTable();
     std::string out;
     out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80)
-            out += ch;
-        else
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Runs of ASCII bytes are copied whole.
+        std::size_t run = i;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80)
+            ++run;
+        out.append(bytes.data() + i, run - i);
+        i = run;
+        if (i < bytes.size()) {
+            const auto b = static_cast<unsigned char>(bytes[i++]);
             out.append(table.bytes[b].data(), table.length[b]);
+        }
     }
     return out;
 }

@@ -1,0 +1,92 @@
+#include "bank/name_order.h"
+
+#include <cstdint>
+
+namespace {
+
+// The next code point of `s` from `i`, moving `i` on; an invalid byte gives 0x200000 + byte.
+std::uint32_t nextCodePoint(std::string_view s, std::size_t& i) {
+    const auto c0 = static_cast<unsigned char>(s[i]);
+    if (c0 < 0x80) {
+        ++i;
+        return c0;
+    }
+    int length = 0;
+    std::uint32_t cp = 0;
+    if (c0 >= 0xC2 && c0 <= 0xDF) {
+        length = 2;
+        cp = c0 & 0x1F;
+    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+        length = 3;
+        cp = c0 & 0x0F;
+    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+        length = 4;
+        cp = c0 & 0x07;
+    }
+    if (length == 0 || i + std::size_t(length) > s.size()) {
+        ++i;
+        return 0x200000u + c0;
+    }
+    for (int k = 1; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + std::size_t(k)]);
+        if ((c & 0xC0) != 0x80) {
+            ++i;
+            return 0x200000u + c0;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    i += std::size_t(length);
+    return cp;
+}
+
+// The weight a character sorts by: ASCII and base letters by twice their code, ñ just after n.
+std::uint32_t weight(std::uint32_t cp) {
+    if (cp >= 'A' && cp <= 'Z')
+        cp += 0x20;
+    else if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)
+        cp += 0x20; // Latin-1 capitals to small letters
+    else if (cp == 0x0160 || cp == 0x017D || cp == 0x0152)
+        cp += 1; // Š Ž Œ
+    else if (cp == 0x0178)
+        cp = 0xFF; // Ÿ
+    std::uint32_t base = cp;
+    if (cp >= 0xE0 && cp <= 0xE5)
+        base = 'a';
+    else if (cp == 0xE7)
+        base = 'c';
+    else if (cp >= 0xE8 && cp <= 0xEB)
+        base = 'e';
+    else if (cp >= 0xEC && cp <= 0xEF)
+        base = 'i';
+    else if ((cp >= 0xF2 && cp <= 0xF6) || cp == 0xF8)
+        base = 'o';
+    else if (cp >= 0xF9 && cp <= 0xFC)
+        base = 'u';
+    else if (cp == 0xFD || cp == 0xFF)
+        base = 'y';
+    else if (cp == 0x0161)
+        base = 's';
+    else if (cp == 0x017E)
+        base = 'z';
+    else if (cp == 0xF1)
+        return 'n' * 2 + 1;
+    if (base < 0x80)
+        return base * 2;
+    return 0x100 + base;
+}
+
+} // namespace
+
+bool ListingOrderLess(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const std::uint32_t wa = weight(nextCodePoint(a, i));
+        const std::uint32_t wb = weight(nextCodePoint(b, j));
+        if (wa != wb)
+            return wa < wb;
+    }
+    if (i < a.size() || j < b.size())
+        return j < b.size(); // the shorter name first
+    return a < b;
+}

@@ -1,0 +1,53 @@
+#include "bank/test_assembly.h"
+
+#include "bank/program_folder.h"
+#include "bank/test_selection.h"
+
+#include <algorithm>
+
+TestAssembly::TestAssembly(RandomSource& random, TestSelection& selection,
+                           std::filesystem::path groupFolder, QuestionFileList files)
+    : m_random(random), m_selection(selection), m_groupFolder(std::move(groupFolder)),
+      m_files(std::move(files)) {}
+
+void TestAssembly::drawPicks() {
+    DrawQuestionPicks(m_random, int(m_files.size()), m_selection.QuestionCount, m_picks);
+    m_picksDrawnFor = m_selection.QuestionCount;
+}
+
+void TestAssembly::drawFirstPicks() {
+    drawPicks();
+}
+
+std::vector<TestQuestion> TestAssembly::BuildTest() {
+    // The picks drawn at load serve the first build while they cover QuestionCount; a count raised
+    // meanwhile on the selection screen would otherwise reuse slots of no draw, or none at all.
+    const bool picksCover = m_picksDrawnFor && m_selection.QuestionCount <= *m_picksDrawnFor;
+    if (m_built || !picksCover)
+        drawPicks();
+
+    const int count = std::max<int>(m_selection.QuestionCount, 0);
+    std::vector<TestQuestion> test;
+    test.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        TestQuestion question;
+        question.number = i + 1;
+        const std::string& name = m_files[std::size_t(m_picks[std::size_t(i)])];
+        QuestionFileContent content = ReadQuestionFile(m_groupFolder / PathFromUtf8(name));
+        question.text = std::move(content.questionText);
+        const int stored = int(content.answerLines.size());
+        if (stored > 0) {
+            DrawAnswerOrder(m_random, stored - 1, m_answerOrder);
+            question.answers.reserve(std::size_t(stored));
+            // The order is a permutation, so each line is taken once and can be moved.
+            for (int j = 0; j < stored; ++j) {
+                std::string& line = content.answerLines[std::size_t(m_answerOrder[std::size_t(j)])];
+                line.insert(line.begin(), ' ');
+                question.answers.push_back(std::move(line));
+            }
+        }
+        test.push_back(std::move(question));
+    }
+    m_built = true;
+    return test;
+}

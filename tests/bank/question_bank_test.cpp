@@ -1,0 +1,340 @@
+#include "bank/question_bank.h"
+
+#include "bank/program_folder.h"
+#include "bank_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+class BankFolder : public testing::Test {
+protected:
+    TempFolder temp;
+    ProgramFolder folder{temp.path()};
+
+    fs::path bank() const { return folder.questionBank(); }
+    void makeGroup(const std::string& name) { fs::create_directories(bank() / PathFromUtf8(name)); }
+    void makeFile(const std::string& group, const std::string& name,
+                  const std::string& bytes = "x") {
+        WriteBytes(folder.groupFolder(group) / PathFromUtf8(name), bytes);
+    }
+};
+
+// ---- ListGroups ----
+
+TEST_F(BankFolder, GroupsAreTheSubfoldersSortedWithoutRegardToCase) {
+    for (const char* name : {"b", "A", "c", "Árbol", "Zoología"})
+        makeGroup(name);
+    makeGroup("c/deeper");
+    WriteBytes(bank() / "loose file.txt", "x");
+    EXPECT_EQ(ListGroups(folder), (Names{"A", "Árbol", "b", "c", "Zoología"}));
+}
+
+TEST_F(BankFolder, MissingBankGivesNoGroups) {
+    EXPECT_TRUE(ListGroups(folder).empty());
+    WriteBytes(bank(), "a file where the bank should be");
+    EXPECT_TRUE(ListGroups(folder).empty());
+}
+
+TEST_F(BankFolder, HiddenFoldersAreNoGroupsAndLinksCountAsWhatTheyReach) {
+    makeGroup("Historia");
+    makeGroup(".oculto");
+    fs::create_directory(temp.path() / "elsewhere");
+    fs::create_directory_symlink(temp.path() / "elsewhere", bank() / "Enlace");
+    fs::create_directory_symlink(temp.path() / "gone", bank() / "Roto");
+    EXPECT_EQ(ListGroups(folder), (Names{"Enlace", "Historia"}));
+}
+
+TEST_F(BankFolder, UnreadableBankGivesNoGroups) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root lists a folder without read rights";
+    makeGroup("Historia");
+    fs::permissions(bank(), fs::perms::none);
+    EXPECT_TRUE(ListGroups(folder).empty());
+}
+
+// ---- ListQuestionFiles ----
+
+TEST_F(BankFolder, QuestionFilesArePlainVisibleFilesSortedWithoutRegardToCase) {
+    makeGroup("Ciencias");
+    for (const char* name : {"pregunta2.txt", "Pregunta1.TXT", "sin extension", "ñu", "nube"})
+        makeFile("Ciencias", name);
+    makeFile("Ciencias", ".oculta");
+    makeFile("Ciencias", "solo lectura");
+    fs::permissions(folder.groupFolder("Ciencias") / "solo lectura", fs::perms::owner_read);
+    fs::create_directory(folder.groupFolder("Ciencias") / "subcarpeta");
+    EXPECT_EQ(
+        ListQuestionFiles(folder, "Ciencias"),
+        (Names{"nube", "ñu", "Pregunta1.TXT", "pregunta2.txt", "sin extension", "solo lectura"}));
+}
+
+TEST_F(BankFolder, NamesWithAnyCharactersAreListedAsTheyAre) {
+    const Names names = {"  espacios", "\"comillas\"", "a & b", "a<b>", "árbol", "it's"};
+    makeGroup("Grupo & <raro> \"1\"");
+    for (const std::string& name : names)
+        makeFile("Grupo & <raro> \"1\"", name);
+    EXPECT_EQ(ListQuestionFiles(folder, "Grupo & <raro> \"1\""), names);
+}
+
+TEST_F(BankFolder, LinksToFilesAreQuestionsAndOtherEntriesAreNot) {
+    makeGroup("Historia");
+    const fs::path group = folder.groupFolder("Historia");
+    makeFile("Historia", "real");
+    WriteBytes(temp.path() / "outside", "x");
+    fs::create_symlink(temp.path() / "outside", group / "enlace");
+    fs::create_symlink(temp.path() / "missing", group / "roto");
+    fs::create_directory_symlink(temp.path(), group / "enlace a carpeta");
+    ASSERT_EQ(::mkfifo((group / "tuberia").c_str(), 0600), 0);
+    EXPECT_EQ(ListQuestionFiles(folder, "Historia"), (Names{"enlace", "real"}));
+}
+
+TEST_F(BankFolder, GroupOfOnlySubfoldersHasNoQuestionFiles) {
+    makeGroup("Vacio/uno");
+    makeGroup("Vacio/dos");
+    EXPECT_TRUE(ListQuestionFiles(folder, "Vacio").empty());
+}
+
+TEST_F(BankFolder, NameThatIsNoGroupFolderGivesNoFiles) {
+    WriteBytes(bank() / "loose.txt", "x");
+    makeGroup("g");
+    makeFile("g", "q");
+    for (const char* group : {"", ".", "..", "g/..", "missing"})
+        EXPECT_TRUE(ListQuestionFiles(folder, group).empty()) << '"' << group << '"';
+}
+
+TEST_F(BankFolder, UnreadableGroupFolderGivesNoFiles) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root lists a folder without read rights";
+    makeGroup("g");
+    makeFile("g", "q");
+    fs::permissions(folder.groupFolder("g"), fs::perms::none);
+    EXPECT_TRUE(ListQuestionFiles(folder, "g").empty());
+}
+
+// ---- ReadQuestionFile ----
+
+struct QuestionCase {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    Names answers;
+    long long count;
+};
+
+std::ostream& operator<<(std::ostream& os, const QuestionCase& c) {
+    return os << c.name;
+}
+
+std::string numberedLines(int from, int to) {
+    std::string out;
+    for (int k = from; k <= to; ++k)
+        out += Numbered("r", k) + "\r\n";
+    return out;
+}
+
+Names numberedNames(int from, int to) {
+    Names out;
+    for (int k = from; k <= to; ++k)
+        out.push_back(Numbered("r", k));
+    return out;
+}
+
+class ReadQuestionFileCase : public testing::TestWithParam<QuestionCase> {};
+
+TEST_P(ReadQuestionFileCase, GivesTextAnswersAndCount) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "q";
+    WriteBytes(file, GetParam().bytes);
+    const QuestionFileContent content = ReadQuestionFile(file);
+    EXPECT_EQ(content.questionText, GetParam().text);
+    EXPECT_EQ(content.answerLines, GetParam().answers);
+    EXPECT_EQ(content.answerLineCount, GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadQuestionFileCase,
+    testing::Values(
+        QuestionCase{"ThreeAnswers",
+                     CrLfLines({"17", "", "¿Capital de Francia?", "París", "Roma", "Lyon"}),
+                     "¿Capital de Francia?", Names{"París", "Roma", "Lyon"}, 3},
+        QuestionCase{"EmptyLineAfterFinalLineEndIsAnAnswer",
+                     CrLfLines({"17", "", "q", "a", "b", "c", ""}), "q", Names{"a", "b", "c", ""},
+                     4},
+        QuestionCase{"LastAnswerWithoutLineEnd", "1\r\n2\r\nq\r\na\r\nb", "q", Names{"a", "b"}, 2},
+        QuestionCase{"LoneCrEndsLines", "1\r2\rq\ra", "q", Names{"a"}, 1},
+        QuestionCase{"LfOnlyIsOneLine", "1\n\nq\na\nb\n", "1\n\nq\na\nb\n", Names{}, 0},
+        QuestionCase{"ExactlyThreeLines", CrLfLines({"1", "2", "q"}), "q", Names{}, 0},
+        QuestionCase{"TwoLinesGiveTheSecond", CrLfLines({"uno", "dos"}), "dos", Names{}, 0},
+        QuestionCase{"OneLineGivesIt", "solo", "solo", Names{}, 0},
+        QuestionCase{"ZeroBytes", "", "", Names{}, 0},
+        QuestionCase{"OnlyCrs", "\r\r\r\r\r", "", Names{"", ""}, 2},
+        QuestionCase{"BlanksAreKept", CrLfLines({"1", "2", "  q  ", "  a", "\t"}), "  q  ",
+                     Names{"  a", "\t"}, 2},
+        QuestionCase{"Windows1252", "1\r\n2\r\n\xBFQu\xE9?\r\nS\xED\r\n", "¿Qué?", Names{"Sí"}, 1},
+        QuestionCase{"NulBytes", std::string("1\r\n2\r\nq\0q\r\n\0\r\n", 14),
+                     std::string("q\0q", 3), Names{std::string("\0", 1)}, 1},
+        QuestionCase{"ThirtyAnswersStoreTwentySix", "1\r\n2\r\nq\r\n" + numberedLines(1, 30), "q",
+                     numberedNames(1, 26), 30}),
+    [](const testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadQuestionFile, FileThatCannotBeReadGivesEmptyTextAndNoAnswers) {
+    TempFolder temp;
+    for (const fs::path& path : {temp.path() / "missing", temp.path()}) {
+        const QuestionFileContent content = ReadQuestionFile(path);
+        EXPECT_EQ(content.questionText, "");
+        EXPECT_TRUE(content.answerLines.empty());
+        EXPECT_EQ(content.answerLineCount, 0);
+    }
+}
+
+TEST(ReadQuestionFile, UnreadableFileGivesEmptyTextAndNoAnswers) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root reads a file without read rights";
+    TempFolder temp;
+    const fs::path file = temp.path() / "locked";
+    WriteBytes(file, CrLfLines({"1", "2", "q", "a"}));
+    fs::permissions(file, fs::perms::none);
+    const QuestionFileContent content = ReadQuestionFile(file);
+    EXPECT_EQ(content.questionText, "");
+    EXPECT_EQ(content.answerLineCount, 0);
+}
+
+TEST(ReadQuestionFile, LargeBinaryFileIsCountedThroughWithoutKeepingLaterLines) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "binary.bin";
+    // 40 lines of 256 KiB of binary bytes (no CR), after a question of 2 MiB: 12 MiB in all.
+    std::string chunk;
+    for (int k = 0; chunk.size() < (256u << 10); ++k) {
+        const char c = char(k & 0xFF);
+        chunk += c == '\r' ? '\n' : c;
+    }
+    std::string bytes = "1\r\n2\r\n" + std::string(2u << 20, 'Q') + "\r\n";
+    for (int k = 0; k < 40; ++k)
+        bytes += chunk + "\r\n";
+    WriteBytes(file, bytes);
+    const QuestionFileContent content = ReadQuestionFile(file);
+    EXPECT_EQ(content.questionText, std::string(2u << 20, 'Q'));
+    EXPECT_EQ(content.answerLineCount, 40);
+    ASSERT_EQ(content.answerLines.size(), 26u);
+    EXPECT_GT(content.answerLines[25].size(), chunk.size()); // decoded as Windows-1252
+}
+
+// ---- ReadQuestionCountList ----
+
+TEST_F(BankFolder, CountListGivesEveryLineAndTheFirstAsDefault) {
+    WriteBytes(folder.questionCountListFile(), CrLfLines({"10", "20", "30"}));
+    QuestionCountList list = ReadQuestionCountList(folder);
+    EXPECT_EQ(list.entries, (Names{"10", "20", "30"}));
+    EXPECT_EQ(list.defaultCount, std::int16_t{10});
+
+    WriteBytes(folder.questionCountListFile(), "diez\r\n20\r\n\r\n 7,5 ");
+    list = ReadQuestionCountList(folder);
+    EXPECT_EQ(list.entries, (Names{"diez", "20", "", " 7,5 "}));
+    EXPECT_EQ(list.defaultCount, std::nullopt);
+}
+
+TEST_F(BankFolder, EmptyCountListGivesOneEmptyEntryAndNoDefault) {
+    WriteBytes(folder.questionCountListFile(), "");
+    const QuestionCountList list = ReadQuestionCountList(folder);
+    EXPECT_EQ(list.entries, Names{""});
+    EXPECT_EQ(list.defaultCount, std::nullopt);
+}
+
+TEST_F(BankFolder, MissingCountListGivesTenTwentyThirty) {
+    QuestionCountList list = ReadQuestionCountList(folder);
+    EXPECT_EQ(list.entries, (Names{"10", "20", "30"}));
+    EXPECT_EQ(list.defaultCount, std::int16_t{10});
+
+    fs::create_directories(folder.questionCountListFile()); // a folder in its place
+    list = ReadQuestionCountList(folder);
+    EXPECT_EQ(list.entries, (Names{"10", "20", "30"}));
+}
+
+TEST_F(BankFolder, UnreadableCountListGivesTenTwentyThirty) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root reads a file without read rights";
+    WriteBytes(folder.questionCountListFile(), CrLfLines({"5", "15"}));
+    fs::permissions(folder.questionCountListFile(), fs::perms::none);
+    const QuestionCountList list = ReadQuestionCountList(folder);
+    EXPECT_EQ(list.entries, (Names{"10", "20", "30"}));
+    EXPECT_EQ(list.defaultCount, std::int16_t{10});
+}
+
+// ---- The two count conversions ----
+
+struct CountCase {
+    const char* name;
+    std::string entry;
+    std::optional<std::int16_t> count;
+};
+
+std::ostream& operator<<(std::ostream& os, const CountCase& c) {
+    return os << c.name;
+}
+
+std::string countCaseName(const testing::TestParamInfo<CountCase>& info) {
+    return info.param.name;
+}
+
+class DefaultEntryCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(DefaultEntryCount, ReadsTheWholeEntry) {
+    EXPECT_EQ(CountFromDefaultEntry(GetParam().entry), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DefaultEntryCount,
+    testing::Values(CountCase{"Digits", "25", 25}, CountCase{"BlanksAround", " \t15  ", 15},
+                    CountCase{"Signs", "-3", -3}, CountCase{"PlusSign", "+4", 4},
+                    CountCase{"DecimalCommaHalfUp", "7,5", 8},
+                    CountCase{"DecimalCommaHalfDown", "6,5", 6},
+                    CountCase{"DecimalPoint", "6.5", 6}, CountCase{"AboveHalf", "6.51", 7},
+                    CountCase{"NegativeHalf", "-2.5", -2}, CountCase{"LeadingPoint", ",7", 1},
+                    CountCase{"TrailingPoint", "9.", 9}, CountCase{"Exponent", "1E2", 100},
+                    CountCase{"Top", "32767", 32767}, CountCase{"Bottom", "-32768", -32768},
+                    CountCase{"TopHalfRoundsOut", "32767.5", std::nullopt},
+                    CountCase{"BottomHalfRoundsIn", "-32768.5", -32768},
+                    CountCase{"AboveRange", "40000", std::nullopt},
+                    CountCase{"Huge", "1e999", std::nullopt}, CountCase{"Empty", "", std::nullopt},
+                    CountCase{"Blank", "   ", std::nullopt},
+                    CountCase{"Word", "diez", std::nullopt},
+                    CountCase{"TextAfterNumber", "10 preguntas", std::nullopt},
+                    CountCase{"InnerBlank", "1 0", std::nullopt},
+                    CountCase{"TwoSeparators", "1,5.2", std::nullopt},
+                    CountCase{"LineFeedIsNoBlank", "10\n", std::nullopt},
+                    CountCase{"SignAlone", "-", std::nullopt}),
+    countCaseName);
+
+class ChosenEntryCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(ChosenEntryCount, ReadsTheNumberAtTheStart) {
+    EXPECT_EQ(CountFromChosenEntry(GetParam().entry), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ChosenEntryCount,
+    testing::Values(
+        CountCase{"Digits", "20", 20}, CountCase{"HalfToEvenUp", "7.5", 8},
+        CountCase{"HalfToEvenDown", "6.5", 6}, CountCase{"TextAfter", "10 preguntas", 10},
+        CountCase{"Empty", "", 0}, CountCase{"NoNumber", "preguntas 10", 0},
+        CountCase{"BlanksTabsLineFeedsAnywhere", " 1\t2\n 5", 125},
+        CountCase{"BlankInsideTheFraction", "2 . 5 0", 2}, CountCase{"CommaStops", "7,9", 7},
+        CountCase{"SecondPointStops", "1.5.9", 2}, CountCase{"Negative", "-12", -12},
+        CountCase{"SignThenBlank", "- 3", -3}, CountCase{"Exponent", "2e1x", 20},
+        CountCase{"ExponentWithoutDigits", "3e", 3}, CountCase{"CarriageReturnStops", "1\r2", 1},
+        CountCase{"PointAlone", ".", 0}, CountCase{"SmallFraction", ".4", 0},
+        CountCase{"Top", "32767", 32767}, CountCase{"AboveRange", "32768", std::nullopt},
+        CountCase{"BelowRange", "-40000 preguntas", std::nullopt}, CountCase{"Tiny", "1e-999", 0}),
+    countCaseName);
+
+TEST(CountConversions, AgreeOnEntriesOfDigitsAlone) {
+    for (const char* entry : {"0", "5", "10", "40", "300", "32767"})
+        EXPECT_EQ(CountFromDefaultEntry(entry), CountFromChosenEntry(entry)) << entry;
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "bank/test_assembly.h"
+
+#include "bank/program_folder.h"
+#include "bank/test_selection.h"
+#include "bank_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+// A question file: two ignored lines, the question, then the answers.
+std::string questionFile(const std::string& question, const Names& answers) {
+    std::string out = "id\r\n\r\n" + question + "\r\n";
+    for (const std::string& answer : answers)
+        out += answer + "\r\n";
+    return out;
+}
+
+class Assembly : public testing::Test {
+protected:
+    TempFolder temp;
+    fs::path group = temp.path() / "Preguntas" / "Grupo";
+    TestSelection selection;
+
+    void makeQuestion(const std::string& name, const std::string& question, const Names& answers) {
+        WriteBytes(group / PathFromUtf8(name), questionFile(question, answers));
+    }
+    QuestionFileList files() const {
+        return ListQuestionFiles(ProgramFolder(temp.path()), "Grupo");
+    }
+};
+
+Names texts(const std::vector<TestQuestion>& test) {
+    Names out;
+    for (const TestQuestion& q : test)
+        out.push_back(q.text);
+    return out;
+}
+
+TEST_F(Assembly, TakesRandomValuesInTheWrittenOrder) {
+    makeQuestion("a", "Qa", {"a0", "a1"});
+    makeQuestion("b", "Qb", {});
+    makeQuestion("c", "Qc", {"c0"});
+    selection.QuestionCount = 3;
+    // The load's picks: 0 1 2, that is a, b, c.
+    FixedRandomSource random({0.0f, 0.5f, 0.9f});
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    EXPECT_FALSE(assembly.TestBuilt());
+    ASSERT_EQ(random.taken(), 3u);
+
+    // First build: no new picks; a takes two values (order 1 0), b none, c one.
+    random.append({0.9f, 0.1f, 0.3f});
+    std::vector<TestQuestion> test = assembly.BuildTest();
+    EXPECT_TRUE(assembly.TestBuilt());
+    EXPECT_EQ(random.taken(), 6u);
+    ASSERT_EQ(test.size(), 3u);
+    EXPECT_EQ(texts(test), (Names{"Qa", "Qb", "Qc"}));
+    EXPECT_EQ(test[0].answers, (Names{" a1", " a0"}));
+    EXPECT_TRUE(test[1].answers.empty());
+    EXPECT_EQ(test[2].answers, Names{" c0"});
+
+    // Rebuild: new picks first (2 1 0, that is c, b, a), then c one value, b none, a two.
+    random.append({0.9f, 0.5f, 0.0f, 0.7f, 0.2f, 0.6f});
+    test = assembly.BuildTest();
+    EXPECT_EQ(random.taken(), 12u);
+    ASSERT_EQ(test.size(), 3u);
+    EXPECT_EQ(texts(test), (Names{"Qc", "Qb", "Qa"}));
+    EXPECT_EQ(test[2].answers, (Names{" a0", " a1"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(test[std::size_t(i)].number, i + 1);
+}
+
+TEST_F(Assembly, CountOfZeroBuildsAnEmptyTest) {
+    makeQuestion("a", "Qa", {"x"});
+    selection.QuestionCount = 0;
+    FixedRandomSource random({});
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    EXPECT_TRUE(assembly.BuildTest().empty());
+    EXPECT_TRUE(assembly.TestBuilt());
+    EXPECT_EQ(random.taken(), 0u);
+}
+
+TEST_F(Assembly, AnswerItemsAreABlankAndTheLineInADrawnOrder) {
+    makeQuestion("q", "¿Cuál?", {"A", "  B", ""});
+    selection.QuestionCount = 1;
+    EngineRandomSource random(9);
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    const std::vector<TestQuestion> test = assembly.BuildTest();
+    ASSERT_EQ(test.size(), 1u);
+    EXPECT_EQ(test[0].number, 1);
+    EXPECT_EQ(test[0].text, "¿Cuál?");
+    Names items = test[0].answers;
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (Names{" ", "   B", " A"}));
+}
+
+TEST_F(Assembly, EveryOrderOfThreeAnswersAppears) {
+    makeQuestion("q", "Q", {"A", "B", "C"});
+    selection.QuestionCount = 1;
+    EngineRandomSource random(17);
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    std::set<Names> orders;
+    for (int k = 0; k < 200; ++k)
+        orders.insert(assembly.BuildTest()[0].answers);
+    EXPECT_EQ(orders.size(), 6u);
+}
+
+TEST_F(Assembly, CountEqualToTheFilesUsesEveryFileOnce) {
+    Names expected;
+    for (int k = 0; k < 12; ++k) {
+        const std::string name = Numbered("pregunta ", k) + " & <" + "ñ>";
+        makeQuestion(name, Numbered("Q", k), {"x", "y"});
+        expected.push_back(Numbered("Q", k));
+    }
+    selection.QuestionCount = 12;
+    EngineRandomSource random(1);
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    for (int build = 0; build < 3; ++build) {
+        Names got = texts(assembly.BuildTest());
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST_F(Assembly, LoadLowersTheCountToTheFiles) {
+    for (const char* name : {"1", "2", "3", "4", "5"})
+        makeQuestion(name, name, {"a"});
+    selection.QuestionCount = 12;
+    EngineRandomSource random(2);
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    EXPECT_EQ(selection.QuestionCount, 5);
+    EXPECT_EQ(assembly.BuildTest().size(), 5u);
+}
+
+TEST_F(Assembly, RebuildReadsTheFilesAgain) {
+    makeQuestion("q", "antes", {"a"});
+    selection.QuestionCount = 1;
+    EngineRandomSource random(4);
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    EXPECT_EQ(assembly.BuildTest()[0].text, "antes");
+    makeQuestion("q", "después", {"a"});
+    EXPECT_EQ(assembly.BuildTest()[0].text, "después");
+}
+
+TEST_F(Assembly, FileGoneOrUnreadableAtBuildGivesEmptyQuestionAndTheBuildGoesOn) {
+    makeQuestion("a", "Qa", {"1"});
+    makeQuestion("b", "Qb", {"1"});
+    makeQuestion("c", "Qc", {"1"});
+    selection.QuestionCount = 3;
+    EngineRandomSource random(6);
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    fs::remove(group / "b");
+    fs::create_directory(group / "b"); // a folder where the file was
+    const std::vector<TestQuestion> test = assembly.BuildTest();
+    ASSERT_EQ(test.size(), 3u);
+    for (const TestQuestion& q : test) {
+        if (q.text.empty())
+            EXPECT_TRUE(q.answers.empty());
+        else
+            EXPECT_EQ(q.answers, Names{" 1"});
+    }
+    Names got = texts(test);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Names{"", "Qa", "Qc"}));
+}
+
+TEST_F(Assembly, QuestionOfMoreThanTwentySixAnswersShowsTheFirstTwentySix) {
+    Names answers;
+    for (int k = 0; k < 30; ++k)
+        answers.push_back(Numbered("r", k));
+    makeQuestion("q", "Q", answers);
+    selection.QuestionCount = 1;
+    EngineRandomSource random(8);
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    Names items = assembly.BuildTest()[0].answers;
+    Names expected;
+    for (int k = 0; k < 26; ++k)
+        expected.push_back(Numbered(" r", k));
+    std::sort(items.begin(), items.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(items, expected);
+}
+
+TEST_F(Assembly, CountRaisedAfterTheLoadStillGivesDistinctFiles) {
+    for (int k = 0; k < 6; ++k)
+        makeQuestion(std::to_string(k), Numbered("Q", k), {"a"});
+    selection.QuestionCount = 2;
+    EngineRandomSource random(10);
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    selection.QuestionCount = 30; // chosen on the selection screen meanwhile
+    const std::vector<TestQuestion> test = assembly.BuildTest();
+    EXPECT_EQ(selection.QuestionCount, 6);
+    const Names got = texts(test);
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), 6u);
+}
+
+TEST_F(Assembly, CountLoweredAfterTheLoadUsesTheFirstPicksOfTheLoad) {
+    for (int k = 0; k < 4; ++k)
+        makeQuestion(std::to_string(k), Numbered("Q", k), {});
+    selection.QuestionCount = 3;
+    FixedRandomSource random({0.9f, 0.0f, 0.5f}); // picks 3 0 2
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    selection.QuestionCount = 2;
+    EXPECT_EQ(texts(assembly.BuildTest()), (Names{"Q3", "Q0"}));
+    EXPECT_EQ(random.taken(), 3u);
+}
+
+TEST_F(Assembly, EmptyGroupBuildsNoQuestions) {
+    fs::create_directories(group);
+    selection.QuestionCount = 10;
+    FixedRandomSource random({});
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    EXPECT_EQ(selection.QuestionCount, 0);
+    EXPECT_TRUE(assembly.BuildTest().empty());
+    EXPECT_TRUE(assembly.TestBuilt());
+}
+
+} // namespace
