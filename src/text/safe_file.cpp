@@ -14,6 +14,9 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -47,8 +50,10 @@ std::string randomSuffix() {
 
 // Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
 std::string quoted(const fs::path& p) {
+    // u8string, since on Windows string() throws for a name outside the ANSI code page.
+    const std::u8string name = p.u8string();
     std::string out(1, '"');
-    out += p.string();
+    out.append(reinterpret_cast<const char*>(name.data()), name.size());
     out += '"';
     return out;
 }
