@@ -6,6 +6,7 @@
 #   bench/run.sh            the whole run
 #   REPETITIONS=N RUNS=N    repetitions of each benchmark case / runs of each whole process
 set -euo pipefail
+[ -n "${BENCH_TRACE:-}" ] && set -x
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
@@ -34,11 +35,17 @@ bench_args=(--bank "sample=$bin" --bank "large=$large"
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
     --benchmark_out_format=json)
 echo "Running the core cases..." >&2
-"$benchbin/quorvane_bench" "${bench_args[@]}" --benchmark_out="$work/core.json" >/dev/null
+run_cases() { # PROGRAM OUTPUT_JSON
+    if ! "$1" "${bench_args[@]}" --benchmark_out="$2" >"$work/cases.log" 2>&1; then
+        tail -n 20 "$work/cases.log" >&2
+        echo "$1 failed." >&2
+        exit 1
+    fi
+}
+run_cases "$benchbin/quorvane_bench" "$work/core.json"
 if [ -x "$benchbin/quorvane_bench_screens" ]; then
     echo "Running the screen cases..." >&2
-    "$benchbin/quorvane_bench_screens" "${bench_args[@]}" --benchmark_out="$work/screens.json" \
-        >/dev/null
+    run_cases "$benchbin/quorvane_bench_screens" "$work/screens.json"
 fi
 
 # Whole processes: the exam maker against pandoc on the same content, and the program's start-up.
@@ -57,17 +64,25 @@ peak_kb=$(/usr/bin/time -v "${examen[@]}" 2>&1 >/dev/null |
 startup_json=
 
 # ---- the table ----------------------------------------------------------------------------
-# Median of a benchmark case in milliseconds, with the size it ran on when it says.
-case_ms() { # NAME
-    cat "$work"/core.json "$work"/screens.json 2>/dev/null |
-        jq -r --arg n "$1" '.benchmarks[]? | select(.run_name == $n and .aggregate_name == "median")
-            | (.real_time * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit]))' |
-        head -n1
+# The median entry of a benchmark case, as JSON; nothing when the case did not run.
+median_of() { # NAME
+    local f
+    for f in "$work"/core.json "$work"/screens.json; do
+        if [ -f "$f" ]; then
+            jq -c --arg n "$1" '[.benchmarks[]? | select(.run_name == $n)]
+                | (map(select(.aggregate_name == "median")) + map(select(.run_type == "iteration")))
+                | .[0] // empty' "$f"
+        fi
+    done | head -n1
 }
+# Median of a benchmark case in milliseconds.
+case_ms() { # NAME
+    median_of "$1" |
+        jq -r '.real_time * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit])'
+}
+# The size a case ran on, when it says: questions × answers of each.
 case_size() { # NAME
-    cat "$work"/core.json "$work"/screens.json 2>/dev/null |
-        jq -r --arg n "$1" '.benchmarks[]? | select(.run_name == $n and .aggregate_name == "median")
-            | if .questions then "\(.questions) × \(.answers_each)" else "" end' | head -n1
+    median_of "$1" | jq -r 'if .questions then "\(.questions) × \(.answers_each)" else "" end'
 }
 process_ms() { # HYPERFINE_JSON
     [ -f "$1" ] && jq -r '.results[0].median * 1000' "$1" 2>/dev/null || true
@@ -88,17 +103,16 @@ cell() { # NAME
     size=$(case_size "$1")
     if [ -n "$size" ] && [ -n "$ms" ]; then echo "$(fmt "$ms") ($size)"; else fmt "$ms"; fi
 }
-row() { # CASE SAMPLE_NAME LARGE_NAME TARGET_MS
-    local large_ms
+row() { # CASE SAMPLE_NAME LARGE_NAME TARGET_MS; no SAMPLE_NAME: a case that reads no bank
+    local large_ms sample="—" large target="—" result="—"
     large_ms=$(case_ms "$3")
-    local sample="—"
-    [ -n "$2" ] && sample=$(cell "$2")
-    local target="—" result="—"
+    large=$(cell "$3")
+    if [ -n "$2" ]; then sample=$(cell "$2"); else large="$large (no bank)"; fi
     if [ -n "$4" ]; then
         target="< $4 ms"
         result=$(verdict "$large_ms" "$4")
     fi
-    echo "| $1 | $sample | $(cell "$3") | $target | $result |"
+    echo "| $1 | $sample | $large | $target | $result |"
 }
 
 examen_ms=$(process_ms "$work/examen.json")
@@ -124,6 +138,9 @@ row "ComposeExamDocument into a counting recorder" "ComposeExamDocument/sample" 
     "ComposeExamDocument/large" 1
 row "Whole document path (compose, automation, word processor, .docx)" "DocumentPath/sample" \
     "DocumentPath/large" 20
+row "… of which typing into the embedded word processor" "TypeIntoWordProcessor/sample" \
+    "TypeIntoWordProcessor/large" ""
+row "… of which writing the .docx" "WriteDocx/sample" "WriteDocx/large" ""
 row "Test screen \"Inicio\" (offscreen)" "Inicio/sample" "Inicio/large" 150
 echo "| Start-up to the first shown window (whole process) | $(fmt "$startup_ms") | — | < 400 ms | $(verdict "$startup_ms" 400) |"
 echo "| quorvane-examen, 256 × 26 exam (whole process) | — | $(fmt "$examen_ms") | — | — |"
