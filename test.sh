@@ -13,6 +13,21 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+# Root reads and writes past file rights, so the tests of unreadable files and read-only
+# folders skip themselves under root. Run them again as an unprivileged user where one can.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
+    as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    for t in build/test/tests/text/text_tests build/test/tests/bank/bank_tests \
+             build/test/tests/settings/settings_tests; do
+        if "${as_nobody[@]}" test -x "$t"; then
+            echo "== $(basename "$t") as an unprivileged user =="
+            TMPDIR=/tmp "${as_nobody[@]}" "$t" --gtest_filter='*Unreadable*:*ReadOnly*' --gtest_brief=1
+        else
+            echo "note: $t is not reachable by an unprivileged user; its rights tests stay skipped"
+        fi
+    done
+fi
+
 # ---------------------------------------------------------------------------------------------
 # Sanitizer run: every test program again, built with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the standard library's own checks, at -O1 with assertions on. Any report (memory error,
