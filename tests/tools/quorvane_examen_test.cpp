@@ -467,13 +467,9 @@ TEST_F(QuorvaneExamen, TakesDefaultsForWhatTheSettingsFilesLack) {
     WrittenExam exam(output());
     EXPECT_EQ(exam.paragraphs().front(), "Solo el título");
     EXPECT_EQ(exam.questions().size(), 8u);
-    std::vector<std::string> fonts = exam.select("//w:r/w:rPr/w:rFonts/@w:ascii");
-    std::vector<std::string> sizes = exam.select("//w:r/w:rPr/w:sz/@w:val");
-    ASSERT_FALSE(fonts.empty());
-    EXPECT_TRUE(std::all_of(fonts.begin(), fonts.end(),
-                            [](const std::string& f) { return f == "Times New Roman"; }));
-    EXPECT_TRUE(
-        std::all_of(sizes.begin(), sizes.end(), [](const std::string& s) { return s == "24"; }));
+    // Times New Roman 12 is the document's own default, so no run names a font or a size.
+    EXPECT_FALSE(exam.select("//w:r/w:t").empty());
+    EXPECT_EQ(exam.select("//w:rFonts | //w:sz"), std::vector<std::string>{});
 }
 
 TEST_F(QuorvaneExamen, UsesTheFolderOfTheExecutableByDefault) {

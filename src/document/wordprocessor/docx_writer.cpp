@@ -169,6 +169,16 @@ bool keptAsCharacter(char32_t c) {
     return c != 0xFFFE && c != 0xFFFF;
 }
 
+// Bytes that go through unchanged: printable ASCII but the five XML specials.
+constexpr std::array<bool, 256> PlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        plain[static_cast<std::size_t>(c)] = true;
+    for (char c : {'&', '<', '>', '"', '\''})
+        plain[static_cast<unsigned char>(c)] = false;
+    return plain;
+}();
+
 /// Appends text as XML character data or attribute value: the five special characters as
 /// references; every control character (TAB, LF and CR included: a run writes TAB and LF as
 /// elements of their own, and an attribute would normalise them to blanks), every character
@@ -176,6 +186,14 @@ bool keptAsCharacter(char32_t c) {
 void appendEscaped(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        // Plain ASCII, most of any text, is copied a stretch at a time.
+        std::size_t plainEnd = i;
+        while (plainEnd < text.size() && PlainBytes[static_cast<unsigned char>(text[plainEnd])])
+            ++plainEnd;
+        out.append(text.data() + i, plainEnd - i);
+        i = plainEnd;
+        if (i == text.size())
+            break;
         const Decoded d = decodeUtf8(text.substr(i));
         if (d.length == 0) {
             ++i;
@@ -201,11 +219,15 @@ void appendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-void appendRunProperties(std::string& out, const CharacterFormat& format) {
-    out += "<w:rPr>";
+/// The run properties of a format, without what the document defaults already give (the
+/// font and size of `CharacterFormat{}`, not bold); empty when nothing is left. Leaving them
+/// out keeps the usual exam's XML a third smaller, and so faster to write and to compress.
+std::string runProperties(const CharacterFormat& format) {
+    static const CharacterFormat defaults;
+    std::string out;
     std::string font;
     appendEscaped(font, format.fontName);
-    if (!font.empty()) {
+    if (!font.empty() && format.fontName != defaults.fontName) {
         out += "<w:rFonts w:ascii=\"";
         out += font;
         out += "\" w:hAnsi=\"";
@@ -218,30 +240,60 @@ void appendRunProperties(std::string& out, const CharacterFormat& format) {
         out += "<w:b/><w:bCs/>";
     // Word takes sizes of 1 to 1638 points.
     const int halfPoints = clamped(format.halfPoints, 2, 3276);
-    out += "<w:sz w:val=\"";
-    appendNumber(out, halfPoints);
-    out += "\"/><w:szCs w:val=\"";
-    appendNumber(out, halfPoints);
-    out += "\"/></w:rPr>";
+    if (halfPoints != defaults.halfPoints) {
+        out += "<w:sz w:val=\"";
+        appendNumber(out, halfPoints);
+        out += "\"/><w:szCs w:val=\"";
+        appendNumber(out, halfPoints);
+        out += "\"/>";
+    }
+    if (out.empty())
+        return out;
+    return "<w:rPr>" + out + "</w:rPr>";
 }
 
-/// A run's text: the text between TABs and LFs in <w:t> elements that keep their blanks, each
-/// TAB a <w:tab/>, each LF a <w:br/>. A CR, which a run never should hold, is dropped.
-void appendRunContent(std::string& out, std::string_view text) {
+/// The <w:rPr> of the format used last, kept: paragraph after paragraph uses the same few.
+class RunPropertiesCache {
+public:
+    const std::string& of(const CharacterFormat& format) {
+        if (!m_valid || !(format == m_format)) {
+            m_format = format;
+            m_xml = runProperties(format);
+            m_valid = true;
+        }
+        return m_xml;
+    }
+
+private:
+    CharacterFormat m_format;
+    std::string m_xml;
+    bool m_valid = false;
+};
+
+/// Whether a text's blanks need xml:space="preserve" to survive: one at its start or end, or
+/// two in a row (a reader may collapse them otherwise).
+bool needsPreserve(std::string_view text) {
+    return !text.empty() &&
+           (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string_view::npos);
+}
+
+/// A run's text: the text between TABs and LFs in <w:t> elements, each TAB a <w:tab/>, each LF
+/// a <w:br/>. A CR, which a run never should hold, is dropped. `scratch` is working space.
+void appendRunContent(std::string& out, std::string_view text, std::string& scratch) {
     std::size_t start = 0;
     while (start <= text.size()) {
-        std::size_t end = text.find_first_of("\t\n", start);
-        if (end == std::string_view::npos)
-            end = text.size();
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\t' && text[end] != '\n')
+            ++end;
         if (end > start) {
-            const std::size_t before = out.size();
-            out += "<w:t xml:space=\"preserve\">";
-            const std::size_t contentStart = out.size();
-            appendEscaped(out, text.substr(start, end - start));
-            if (out.size() == contentStart)
-                out.resize(before); // nothing that XML can carry
-            else
+            scratch.clear();
+            appendEscaped(scratch, text.substr(start, end - start));
+            // A piece with nothing that XML can carry is left out.
+            if (!scratch.empty()) {
+                out += needsPreserve(scratch) ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+                out += scratch;
                 out += "</w:t>";
+            }
         }
         if (end == text.size())
             break;
@@ -251,7 +303,8 @@ void appendRunContent(std::string& out, std::string_view text) {
 }
 
 void appendParagraph(std::string& out, const Paragraph& paragraph,
-                     const CharacterFormat& markFormat) {
+                     const CharacterFormat& markFormat, RunPropertiesCache& properties,
+                     std::string& scratch) {
     out += "<w:p><w:pPr><w:spacing w:after=\"";
     appendNumber(out, clamped(paragraph.spaceAfterTwips, 0, MaxTwips));
     out += "\" w:line=\"240\" w:lineRule=\"auto\"/>";
@@ -262,17 +315,18 @@ void appendParagraph(std::string& out, const Paragraph& paragraph,
     }
     // The paragraph mark takes the format of the text before it, so an empty paragraph is
     // as high as the lines around it, as in Word.
-    appendRunProperties(out, markFormat);
+    out += properties.of(markFormat);
     out += "</w:pPr>";
     for (const Run& run : paragraph.runs) {
-        std::string content;
-        appendRunContent(content, run.text);
-        if (content.empty())
-            continue;
+        const std::size_t before = out.size();
         out += "<w:r>";
-        appendRunProperties(out, run.format);
-        out += content;
-        out += "</w:r>";
+        out += properties.of(run.format);
+        const std::size_t contentStart = out.size();
+        appendRunContent(out, run.text, scratch);
+        if (out.size() == contentStart)
+            out.resize(before); // a run with nothing to show is left out
+        else
+            out += "</w:r>";
     }
     out += "</w:p>";
 }
@@ -329,18 +383,23 @@ std::string plainPart(std::string_view body) {
 }
 
 std::string documentPart(const Document& document) {
-    std::string body = "<w:body>";
-    // Sized for the usual exam: a few hundred bytes per paragraph.
-    body.reserve(document.paragraphs.size() * 400 + 1024);
+    std::string out(XmlDeclaration);
+    // Sized for the usual exam, so that the text is not copied as it grows.
+    out.reserve(document.paragraphs.size() * 512 + 1024);
+    out += "<w:document ";
+    out += WordNamespace;
+    out += "><w:body>";
+    RunPropertiesCache properties;
+    std::string scratch;
     CharacterFormat markFormat;
     for (const Paragraph& paragraph : document.paragraphs) {
         if (!paragraph.runs.empty())
             markFormat = paragraph.runs.back().format;
-        appendParagraph(body, paragraph, markFormat);
+        appendParagraph(out, paragraph, markFormat, properties, scratch);
     }
-    appendSection(body, document.page);
-    body += "</w:body>";
-    return wordPart("w:document", body);
+    appendSection(out, document.page);
+    out += "</w:body></w:document>";
+    return out;
 }
 
 /// A zip archive built in memory; its bytes once closed.

@@ -209,9 +209,16 @@ TEST(DocxBytes, StylesGiveANewDocumentItsDefaults) {
     Written written = Write(Document{});
     XmlDoc styles = Parse(written.archive.parts["word/styles.xml"], "word/styles.xml");
     const std::string defaults = "//w:docDefaults/w:rPrDefault/w:rPr/";
-    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:rFonts/@w:ascii"), "Times New Roman");
-    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:rFonts/@w:hAnsi"), "Times New Roman");
-    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:sz/@w:val"), "24");
+    // Runs in the model's default format are written without properties: these must match.
+    const CharacterFormat model;
+    EXPECT_EQ(model.fontName, "Times New Roman");
+    EXPECT_EQ(model.halfPoints, 24);
+    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:rFonts/@w:ascii"), model.fontName);
+    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:rFonts/@w:hAnsi"), model.fontName);
+    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:rFonts/@w:cs"), model.fontName);
+    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:sz/@w:val"), std::to_string(model.halfPoints));
+    EXPECT_EQ(SelectOne(styles.get(), defaults + "w:szCs/@w:val"),
+              std::to_string(model.halfPoints));
     EXPECT_EQ(SelectOne(styles.get(), "//w:docDefaults/w:pPrDefault/w:pPr/w:spacing/@w:after"),
               "0");
     EXPECT_EQ(
@@ -243,8 +250,8 @@ TEST(DocxBytes, WritesAParagraphWithItsSpacingIndentAndFormattedRuns) {
 
     // The TAB is an element of its own; the blank at the start of the answer survives.
     EXPECT_EQ(Select(doc, "//w:r[1]/w:tab").size(), 1u);
-    EXPECT_EQ(Select(doc, "//w:t[@xml:space='preserve']"),
-              (std::vector<std::string>{"a)", " Mercurio"}));
+    EXPECT_EQ(Select(doc, "//w:t"), (std::vector<std::string>{"a)", " Mercurio"}));
+    EXPECT_EQ(Select(doc, "//w:t[@xml:space='preserve']"), (std::vector<std::string>{" Mercurio"}));
     EXPECT_EQ(ParagraphTexts(doc), std::vector<std::string>{"a)\t Mercurio"});
 }
 
@@ -256,6 +263,23 @@ TEST(DocxBytes, GivesAnEmptyParagraphTheFormatOfTheTextBeforeIt) {
     EXPECT_EQ(Select(written.document.get(), "//w:p/w:pPr/w:rPr/w:sz/@w:val"),
               (std::vector<std::string>{"28", "28"}));
     EXPECT_EQ(ParagraphTexts(written.document.get()), (std::vector<std::string>{"Pregunta", ""}));
+}
+
+TEST(DocxBytes, LeavesTheDefaultFontAndSizeToTheDocumentDefaults) {
+    Document document;
+    document.paragraphs = {
+        Paragraph{0, 0, {TextRun{"x", CharacterFormat{}}}},
+        Paragraph{0, 0, {TextRun{"y", CharacterFormat{"Arial", 24, false}}}},
+        Paragraph{0, 0, {TextRun{"z", CharacterFormat{"Times New Roman", 20, true}}}}};
+    Written written = Write(document);
+    xmlDoc* doc = written.document.get();
+    EXPECT_TRUE(Select(doc, "//w:p[1]//w:rPr").empty());
+    EXPECT_EQ(Select(doc, "//w:p[2]/w:r/w:rPr/*").size(), 1u); // the font alone
+    EXPECT_EQ(Select(doc, "//w:p[2]/w:r/w:rPr/w:rFonts/@w:ascii"),
+              std::vector<std::string>{"Arial"});
+    EXPECT_TRUE(Select(doc, "//w:p[3]/w:r/w:rPr/w:rFonts").empty());
+    EXPECT_EQ(Select(doc, "//w:p[3]/w:r/w:rPr/w:sz/@w:val"), std::vector<std::string>{"20"});
+    EXPECT_EQ(Select(doc, "//w:p[3]/w:r/w:rPr/w:b").size(), 1u);
 }
 
 TEST(DocxBytes, EscapesAFontNameAndLeavesAnEmptyOneToTheDefaults) {
@@ -373,6 +397,12 @@ TEST_P(DocxText, ReadsBackAsTypedLessWhatXmlCannotCarry) {
     Written written = Write(OneParagraph({Plain(c.typed)}));
     ASSERT_NE(written.document, nullptr);
     EXPECT_EQ(ParagraphTexts(written.document.get()), std::vector<std::string>{c.readBack});
+    // Blanks at an edge or two in a row survive only with xml:space="preserve".
+    for (const std::string& t : Select(written.document.get(), "//w:t[not(@xml:space)]")) {
+        EXPECT_NE(t.front(), ' ') << t;
+        EXPECT_NE(t.back(), ' ') << t;
+        EXPECT_EQ(t.find("  "), std::string::npos) << t;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
