@@ -327,6 +327,11 @@ struct OptionCase {
     std::vector<std::string> boldTexts; // texts of the bold runs
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class QuorvaneExamenOptions : public QuorvaneExamen,
                               public testing::WithParamInterface<OptionCase> {};
 
@@ -504,6 +509,10 @@ struct ErrorCase {
     std::vector<std::string> arguments; // "@" stands for the fixture's program folder
     std::string messagePart;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class QuorvaneExamenErrors : public QuorvaneExamen,
                              public testing::WithParamInterface<ErrorCase> {};

@@ -300,6 +300,11 @@ struct PageCase {
     std::vector<std::string> separator;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DocxPage : public testing::TestWithParam<PageCase> {};
 
 TEST_P(DocxPage, WritesTheSectionOfThePage) {
@@ -388,6 +393,10 @@ std::string EveryLatin1Character(bool withoutControls) {
         }
     }
     return text;
+}
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class DocxText : public testing::TestWithParam<TextCase> {};
