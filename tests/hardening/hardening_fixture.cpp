@@ -1,0 +1,221 @@
+#include "hardening_fixture.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <zip.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace hardening {
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "quorvane-hardening-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr)
+        m_path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(m_path, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_symlink())
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    // A folder whose rights were taken away is not entered above; give them back and retry.
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(m_path, ec);
+}
+
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Snapshot Snapshot::of(const fs::path& folder) {
+    Snapshot snapshot;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(
+             folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        Entry entry;
+        const fs::file_status status = it->symlink_status();
+        entry.kind = fs::is_symlink(status)        ? "link"
+                     : fs::is_directory(status)    ? "folder"
+                     : fs::is_regular_file(status) ? "file"
+                                                   : "other";
+        entry.rights = static_cast<unsigned>(status.permissions());
+        std::error_code timeError;
+        if (!fs::is_symlink(status))
+            entry.modified = static_cast<long long>(
+                fs::last_write_time(it->path(), timeError).time_since_epoch().count());
+        if (entry.kind == "file")
+            entry.bytes = ReadFile(it->path());
+        snapshot.entries[fs::relative(it->path(), folder).string()] = entry;
+    }
+    return snapshot;
+}
+
+std::string Snapshot::differences(const Snapshot& other) const {
+    std::ostringstream out;
+    for (const auto& [name, entry] : entries) {
+        const auto found = other.entries.find(name);
+        if (found == other.entries.end())
+            out << "only before: " << name << '\n';
+        else if (!(found->second == entry))
+            out << "changed: " << name << '\n';
+    }
+    for (const auto& [name, entry] : other.entries)
+        if (entries.count(name) == 0)
+            out << "only after: " << name << '\n';
+    return out.str();
+}
+
+namespace {
+
+struct ZipDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct DocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+bool isWord(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, BAD_CAST name) &&
+           node->ns != nullptr &&
+           xmlStrEqual(node->ns->href,
+                       BAD_CAST "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+}
+
+void collectRunText(const xmlNode* node, std::string& text) {
+    for (const xmlNode* n = node->children; n != nullptr; n = n->next) {
+        if (isWord(n, "t")) {
+            xmlChar* content = xmlNodeGetContent(n);
+            text += reinterpret_cast<const char*>(content);
+            xmlFree(content);
+        } else if (isWord(n, "tab")) {
+            text += '\t';
+        } else if (isWord(n, "br")) {
+            text += '\n';
+        } else if (n->type == XML_ELEMENT_NODE) {
+            collectRunText(n, text);
+        }
+    }
+}
+
+} // namespace
+
+std::string ReadDocx(const std::string& bytes, std::vector<std::string>& paragraphs) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    std::unique_ptr<zip_t, ZipDiscard> archive(
+        source == nullptr ? nullptr
+                          : zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (archive == nullptr && source != nullptr)
+        zip_source_free(source);
+    zip_error_fini(&error);
+    if (archive == nullptr)
+        return "libzip cannot open the document";
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    bool sawDocument = false;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const std::string name = zip_get_name(archive.get(), index, 0);
+        zip_stat_t stat;
+        zip_file_t* file = zip_fopen_index(archive.get(), index, 0);
+        if (file == nullptr || zip_stat_index(archive.get(), index, 0, &stat) != 0)
+            return "cannot read " + name;
+        std::string data(static_cast<std::size_t>(stat.size), '\0');
+        const zip_int64_t got = zip_fread(file, data.data(), stat.size);
+        zip_fclose(file);
+        if (got != static_cast<zip_int64_t>(stat.size))
+            return "cannot read " + name;
+        std::unique_ptr<xmlDoc, DocFree> xml(
+            xmlReadMemory(data.data(), static_cast<int>(data.size()), name.c_str(), nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        if (xml == nullptr)
+            return name + " is not well-formed XML";
+        if (name != "word/document.xml")
+            continue;
+        sawDocument = true;
+        const xmlNode* root = xmlDocGetRootElement(xml.get());
+        for (const xmlNode* body = root->children; body != nullptr; body = body->next) {
+            if (!isWord(body, "body"))
+                continue;
+            for (const xmlNode* p = body->children; p != nullptr; p = p->next) {
+                if (!isWord(p, "p"))
+                    continue;
+                std::string text;
+                for (const xmlNode* r = p->children; r != nullptr; r = r->next)
+                    if (isWord(r, "r"))
+                        collectRunText(r, text);
+                paragraphs.push_back(text);
+            }
+        }
+    }
+    return sawDocument ? std::string() : "no word/document.xml";
+}
+
+ExamRun RunExamen(const std::vector<std::string>& arguments, const fs::path& outputFolder) {
+    const fs::path output = outputFolder / "examen.docx";
+    const fs::path errors = outputFolder / "stderr.txt";
+    std::error_code ec;
+    fs::remove(output, ec);
+    std::vector<std::string> all = {QUORVANE_EXAMEN_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    all.push_back("--salida");
+    all.push_back(output.string());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ExamRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.err = ReadFile(errors).value_or("");
+    fs::remove(errors, ec);
+    const std::optional<std::string> document = ReadFile(output);
+    run.written = document.has_value();
+    if (document)
+        run.fault = ReadDocx(*document, run.paragraphs);
+    return run;
+}
+
+} // namespace hardening
