@@ -157,6 +157,10 @@ std::optional<int> StartDetached(const std::vector<std::string>& arguments) {
         return std::nullopt;
     }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // The word processor outlives us: it must not hold on to any file or device we have open.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
 
     // The child starts with no signal blocked and the usual signals at their defaults, whatever
     // this program did with them; in a session of its own, so that it outlives our terminal.

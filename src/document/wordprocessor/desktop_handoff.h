@@ -52,7 +52,8 @@ std::vector<std::string> DesktopOpenCommand(const std::filesystem::path& file,
 
 /// Starts a program from its argument vector (the first element a full path), without a
 /// shell and without waiting: it runs in a session of its own with standard input from
-/// /dev/null, and is reaped in the background when it ends, so that no zombie stays behind.
+/// /dev/null and none of our other open files (output and errors stay), and is reaped in the
+/// background when it ends, so that no zombie stays behind.
 /// Its process id, or none when it could not be started.
 std::optional<int> StartDetached(const std::vector<std::string>& arguments);
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,6 +285,31 @@ TEST(StartDetached, PassesEveryArgumentUnchangedWithoutAShellAndLeavesNoZombie) 
     EXPECT_EQ(Lines(ReadFile(record)), arguments);
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(WaitUntilReaped(*pid));
+}
+
+TEST(StartDetached, LeavesNoneOfOurOpenFilesToTheProgram) {
+    ScratchFolder tmp;
+    const fs::path program = tmp.path() / "programa";
+    const fs::path record = tmp.path() / "descriptor";
+    // Opened without close-on-exec, as a library might have left it.
+    const int fd = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const std::string descriptor = std::to_string(fd);
+    WriteExecutable(program, "#!/bin/sh\n"
+                             "if [ -e /proc/$$/fd/" +
+                                 descriptor +
+                                 " ]; then r=abierto; else r=cerrado; fi\n"
+                                 "if [ -e /proc/$$/fd/0 ]; then r=\"$r entrada\"; fi\n"
+                                 "echo \"$r\" > '" +
+                                 record.string() +
+                                 ".part'\n"
+                                 "mv '" +
+                                 record.string() + ".part' '" + record.string() + "'\n");
+    const std::optional<int> pid = StartDetached({program.string()});
+    ::close(fd);
+    ASSERT_TRUE(pid);
+    ASSERT_TRUE(WaitForFile(record));
+    EXPECT_EQ(ReadFile(record), "cerrado entrada\n");
 }
 
 TEST(StartDetached, StartsNothingForARelativeOrMissingProgram) {
