@@ -1,0 +1,23 @@
+#pragma once
+
+class QWidget;
+
+/// A window's place on the screen, in twips from the screen's top left corner.
+struct ScreenPlace {
+    int left = 0;
+    int top = 0;
+};
+
+/// The place that centres a window on the screen, `offset` twips above the middle; all sizes
+/// in twips, the window's with its border. Each difference (screen minus window) is first
+/// rounded to whole twips, to the nearest with halves to the even neighbour, then halved
+/// truncating toward zero: (5000 - 3001) / 2 gives 999. A window larger than the screen gets
+/// a negative place, which is kept.
+ScreenPlace CentreOnScreen(double screenWidth, double screenHeight, double windowWidth,
+                           double windowHeight, int offset);
+
+/// Moves `window`, before it is first shown, to the centre of the primary screen, `offsetTwips`
+/// above the middle, at 15 twips a pixel. The window's outer size counts where the window
+/// system knows its border before the first show; otherwise (X11 learns it only once the
+/// window is mapped) its inner size does.
+void CentreOnScreen(QWidget& window, int offsetTwips);

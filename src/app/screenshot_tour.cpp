@@ -1,0 +1,102 @@
+#include "app/screenshot_tour.h"
+
+#include "screens/group_selection_screen.h"
+#include "screens/program_screens.h"
+#include "screens/start_screen.h"
+#include "screens/test_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Time for the window system to map and paint a window before its picture is taken.
+constexpr int settleMilliseconds = 400;
+
+void save(QWidget* window, const QString& folder, const QString& name) {
+    if (window)
+        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+void click(QWidget* window, const char* button) {
+    if (!window)
+        return;
+    if (auto* found = window->findChild<QPushButton*>(QString::fromLatin1(button)))
+        found->click();
+}
+
+void hover(QWidget* window, const char* labelName) {
+    auto* label = window ? window->findChild<QLabel*>(QString::fromLatin1(labelName)) : nullptr;
+    if (!label)
+        return;
+    const QPointF inside(label->width() / 2.0, label->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, inside, label->mapToGlobal(inside), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+}
+
+// Answers the message box that the next step opens, after taking its picture.
+void answerNextMessageBox(const QString& folder, const QString& name) {
+    QTimer::singleShot(settleMilliseconds, [folder, name] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            save(box, folder, name);
+            box->reject();
+        }
+    });
+}
+
+} // namespace
+
+void RunScreenshotTour(ProgramScreens& screens, const QString& folder) {
+    QDir().mkpath(folder);
+    using Step = std::function<void()>;
+    auto steps = std::make_shared<std::vector<Step>>(std::vector<Step>{
+        [&screens, folder] { save(screens.startScreen(), folder, QStringLiteral("1-start")); },
+        [&screens, folder] {
+            hover(screens.startScreen(), "Label1_1");
+            save(screens.startScreen(), folder, QStringLiteral("2-start-hover"));
+            click(screens.startScreen(), "Command1");
+        },
+        [&screens, folder] {
+            save(screens.groupSelectionScreen(), folder, QStringLiteral("3-selection"));
+            click(screens.groupSelectionScreen(), "Command1");
+        },
+        [&screens, folder] {
+            save(screens.testScreen(), folder, QStringLiteral("4-test"));
+            click(screens.testScreen(), "Command1");
+        },
+        [&screens, folder] {
+            save(screens.testScreen(), folder, QStringLiteral("5-test-built"));
+            if (auto* answers =
+                    screens.testScreen()->findChild<QComboBox*>(QStringLiteral("Combo1_2")))
+                answers->setFocus(Qt::TabFocusReason);
+        },
+        [&screens, folder] {
+            save(screens.testScreen(), folder, QStringLiteral("6-test-focus"));
+            answerNextMessageBox(folder, QStringLiteral("7-exit-question"));
+            click(screens.testScreen(), "Command3");
+        },
+        [] { QCoreApplication::exit(0); },
+    });
+    // One step after another, each once the window system has shown the last one's result.
+    auto next = std::make_shared<std::function<void(std::size_t)>>();
+    *next = [steps, next](std::size_t i) {
+        if (i >= steps->size())
+            return;
+        QTimer::singleShot(settleMilliseconds, [steps, next, i] {
+            (*steps)[i]();
+            (*next)(i + 1);
+        });
+    };
+    (*next)(0);
+}

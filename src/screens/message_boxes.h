@@ -1,0 +1,18 @@
+#pragma once
+
+class QString;
+class QWidget;
+
+namespace screens {
+
+/// The program's title, the caption of every message box.
+inline constexpr const char* ProgramTitle = "Quorvane";
+
+/// A modal question with Yes and No in the system's language, no icon, Yes the default.
+/// True when the user answers Yes.
+bool AskYesNo(QWidget* parent, const QString& text);
+
+/// A modal notice with OK alone and no icon.
+void ShowNotice(QWidget* parent, const QString& text);
+
+} // namespace screens

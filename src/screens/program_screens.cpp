@@ -1,0 +1,43 @@
+#include "screens/program_screens.h"
+
+#include "screens/group_selection_screen.h"
+#include "screens/start_screen.h"
+#include "screens/test_screen.h"
+
+ProgramScreens::ProgramScreens(ProgramFolder folder, TestSelection& selection,
+                               ScreenServices services)
+    : m_folder(std::move(folder)), m_selection(selection), m_services(std::move(services)) {}
+
+ProgramScreens::~ProgramScreens() {
+    delete m_start.data();
+}
+
+void ProgramScreens::start() {
+    auto* start = new Form4(m_services);
+    // Once closed, nothing shows the start screen again in the run.
+    start->setAttribute(Qt::WA_DeleteOnClose);
+    connect(start, &Form4::continueRequested, this, &ProgramScreens::showGroupSelection);
+    m_start = start;
+    start->Form_Load();
+    start->show();
+}
+
+void ProgramScreens::showGroupSelection() {
+    if (!m_groupSelection) {
+        m_groupSelection = std::make_unique<Form1>(m_folder, m_selection, m_services);
+        connect(m_groupSelection.get(), &Form1::acceptRequested, this,
+                &ProgramScreens::showTestScreen);
+        m_groupSelection->Form_Load();
+    }
+    m_groupSelection->show();
+}
+
+void ProgramScreens::showTestScreen() {
+    if (!m_test) {
+        m_test = std::make_unique<Form2>(m_folder, m_selection, m_services);
+        m_test->Form_Load();
+    }
+    m_test->show();
+    m_test->raise();
+    m_test->activateWindow();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "bank/program_folder.h"
+#include "screens/screen_services.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class Form1;
+class Form2;
+class Form4;
+struct TestSelection;
+
+/// The road of one run through the three screens: the start screen, then the group selection
+/// (loaded once), then the test screen (loaded once, brought to the front by every "ACEPTAR").
+class ProgramScreens final : public QObject {
+    Q_OBJECT
+
+public:
+    ProgramScreens(ProgramFolder folder, TestSelection& selection, ScreenServices services);
+    ~ProgramScreens() override;
+
+    /// Loads and shows the start screen, and nothing else.
+    void start();
+
+    /// The screens, once loaded; the start screen only until it has closed.
+    Form4* startScreen() const { return m_start; }
+    Form1* groupSelectionScreen() const { return m_groupSelection.get(); }
+    Form2* testScreen() const { return m_test.get(); }
+
+private:
+    void showGroupSelection();
+    void showTestScreen();
+
+    ProgramFolder m_folder;
+    TestSelection& m_selection;
+    ScreenServices m_services;
+    QPointer<Form4> m_start;
+    std::unique_ptr<Form1> m_groupSelection;
+    std::unique_ptr<Form2> m_test;
+};

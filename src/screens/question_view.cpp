@@ -1,0 +1,263 @@
+#include "screens/question_view.h"
+
+#include "screens/screen_look.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+using namespace screens;
+
+namespace {
+
+// The template row, in twips on the surface.
+constexpr int labelLeft = 120, labelTop = 840, labelWidth = 735, labelHeight = 615;
+constexpr int textLeft = 600, textTop = 600, textWidth = 9375, textHeight = 615;
+constexpr int answersLeft = 600, answersTop = 1200, answersWidth = 9375, answersHeight = 390;
+constexpr int lineTop = 1680;
+// Below the last question text box, the surface goes on for this much.
+constexpr int surfaceMargin = 550;
+
+const QColor highlightText(0, 0, 255);
+const QColor highlightField(255, 255, 0);
+const QColor plainText(0, 0, 0);
+const QColor plainField(255, 255, 255);
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void setTextColours(QPlainTextEdit* box, const QColor& text, const QColor& field) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Base, field);
+    box->setPalette(palette);
+}
+
+// A new control takes the template's settings; position, visibility and content are its own.
+template <typename Control> void copySettings(const Control* from, Control* to) {
+    to->setFont(from->font());
+    to->setPalette(from->palette());
+    to->setFocusPolicy(from->focusPolicy());
+}
+
+} // namespace
+
+QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("Picture1"));
+    setGeometry(TwipsRect(120, 3000, 10215, 4695));
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    // The container keeps the default colours of a picture box, whatever its window's colour.
+    SetWindowColour(this, QApplication::palette().color(QPalette::Button));
+
+    // The frame's inside, which clips the surface.
+    m_viewport = new QWidget(this);
+    m_viewport->setObjectName(QStringLiteral("Picture1Inside"));
+    m_viewport->setGeometry(contentsRect());
+
+    Picture2 = new QWidget(m_viewport);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setFocusPolicy(Qt::StrongFocus);
+    SetWindowColour(Picture2, QColor(255, 255, 255));
+    Picture2->setGeometry(0, 0, Px(10215), Px(6495));
+
+    auto* label = new QLabel(QStringLiteral("1-"), Picture2);
+    label->setObjectName(QStringLiteral("Label1_0"));
+    label->setGeometry(TwipsRect(labelLeft, labelTop, labelWidth, labelHeight));
+    label->setFont(ArialFont(18, true));
+    SetTextColour(label, QColor(0, 0, 64));
+    label->hide();
+    Label1.push_back(label);
+
+    auto* text = new QPlainTextEdit(Picture2);
+    text->setObjectName(QStringLiteral("Text2_0"));
+    text->setGeometry(TwipsRect(textLeft, textTop, textWidth, textHeight));
+    text->setFrameStyle(QFrame::NoFrame);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setTabChangesFocus(true);
+    text->setFont(ArialFont(12));
+    text->hide();
+    Text2.push_back(text);
+
+    auto* answers = new QComboBox(Picture2);
+    answers->setObjectName(QStringLiteral("Combo1_0"));
+    answers->setGeometry(TwipsRect(answersLeft, answersTop, answersWidth, answersHeight));
+    answers->setEditable(false);
+    answers->setFont(ArialFont(12));
+    // A list that cannot be typed in paints its field in the button colour.
+    SetFieldColour(answers, QColor(255, 192, 255));
+    SetFaceColour(answers, QColor(255, 192, 255));
+    answers->hide();
+    Combo1.push_back(answers);
+
+    auto* line = new QWidget(Picture2);
+    line->setObjectName(QStringLiteral("Line1_0"));
+    SetWindowColour(line, QColor(0, 0, 0));
+    Line1.push_back(line);
+    placeLine(line, lineTop);
+}
+
+QuestionView::~QuestionView() {
+    // The focus may leave an answer list while the rows go; nothing is to be highlighted then.
+    for (QComboBox* answers : Combo1)
+        answers->removeEventFilter(this);
+}
+
+void QuestionView::placeLine(QWidget* line, int y) const {
+    line->setGeometry(Px(m_lineStart), Px(y), Px(m_lineEnd) - Px(m_lineStart), 1);
+}
+
+void QuestionView::setLineEnd(int twips) {
+    m_lineEnd = twips;
+    for (std::size_t i = 0; i < Line1.size(); ++i)
+        placeLine(Line1[i], lineTop + RowPitch * int(i));
+}
+
+void QuestionView::showTest(const std::vector<TestQuestion>& questions) {
+    // Build hidden from the screen, so that it is painted once, when done.
+    Picture2->setUpdatesEnabled(false);
+    removeRows();
+    const int count = int(questions.size());
+    for (int i = 1; i <= count; ++i) {
+        const TestQuestion& question = questions[std::size_t(i - 1)];
+        createRow(i);
+        setQuestionText(i, question.text);
+        for (const std::string& item : question.answers)
+            appendAnswer(i, item);
+        finishRow(i);
+    }
+    sizeSurface(count);
+    Picture2->setUpdatesEnabled(true);
+}
+
+std::vector<TestQuestion> QuestionView::shownQuestions() const {
+    std::vector<TestQuestion> questions;
+    questions.reserve(std::size_t(rowCount()));
+    for (int i = 1; i <= rowCount(); ++i) {
+        TestQuestion question;
+        question.number = i;
+        question.text = Text2[std::size_t(i)]->toPlainText().toStdString();
+        const QComboBox* answers = Combo1[std::size_t(i)];
+        for (int k = 0; k < answers->count(); ++k)
+            question.answers.push_back(answers->itemText(k).toStdString());
+        questions.push_back(std::move(question));
+    }
+    return questions;
+}
+
+void QuestionView::removeRows() {
+    // The families keep their template; every control made by a build goes at once.
+    for (std::size_t i = Combo1.size(); i-- > 1;) {
+        Combo1[i]->removeEventFilter(this);
+        delete Combo1[i];
+        delete Text2[i];
+        delete Label1[i];
+    }
+    for (std::size_t i = Line1.size(); i-- > 1;)
+        delete Line1[i];
+    Label1.resize(1);
+    Text2.resize(1);
+    Combo1.resize(1);
+    Line1.resize(1);
+}
+
+void QuestionView::createRow(int i) {
+    const int below = RowPitch * i;
+
+    auto* label = new QLabel(QString::number(i) + QLatin1Char('-'), Picture2);
+    label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+    copySettings(Label1[0], label);
+    label->setGeometry(TwipsRect(labelLeft, labelTop + below, labelWidth, labelHeight));
+    label->show();
+    Label1.push_back(label);
+
+    auto* text = new QPlainTextEdit(Picture2);
+    text->setObjectName(QStringLiteral("Text2_%1").arg(i));
+    copySettings(Text2[0], text);
+    text->setFrameStyle(Text2[0]->frameStyle());
+    text->setVerticalScrollBarPolicy(Text2[0]->verticalScrollBarPolicy());
+    text->setHorizontalScrollBarPolicy(Text2[0]->horizontalScrollBarPolicy());
+    text->setTabChangesFocus(true);
+    text->setGeometry(TwipsRect(textLeft, textTop + below, textWidth, textHeight));
+    text->show();
+    Text2.push_back(text);
+
+    auto* answers = new QComboBox(Picture2);
+    answers->setObjectName(QStringLiteral("Combo1_%1").arg(i));
+    copySettings(Combo1[0], answers);
+    answers->setGeometry(TwipsRect(answersLeft, answersTop + below, answersWidth, answersHeight));
+    answers->installEventFilter(this);
+    answers->show();
+    Combo1.push_back(answers);
+
+    // The rows follow the surface in the keyboard's order, each question before its answers.
+    QWidget* before = i == 1 ? Picture2 : static_cast<QWidget*>(Combo1[std::size_t(i - 1)]);
+    QWidget::setTabOrder(before, text);
+    QWidget::setTabOrder(text, answers);
+}
+
+void QuestionView::setQuestionText(int i, const std::string& text) {
+    Text2[std::size_t(i)]->setPlainText(fromUtf8(text));
+}
+
+void QuestionView::appendAnswer(int i, const std::string& item) {
+    Combo1[std::size_t(i)]->addItem(fromUtf8(item));
+}
+
+void QuestionView::finishRow(int i) {
+    auto* line = new QWidget(Picture2);
+    line->setObjectName(QStringLiteral("Line1_%1").arg(i));
+    line->setPalette(Line1[0]->palette());
+    line->setAutoFillBackground(true);
+    placeLine(line, lineTop + RowPitch * i);
+    line->show();
+    Line1.push_back(line);
+}
+
+void QuestionView::sizeSurface(int rows) {
+    // With no rows the template's text box stands in for the last one.
+    const int lastTextTop = textTop + RowPitch * rows;
+    Picture2->resize(Picture2->width(), Px(lastTextTop + textHeight + surfaceMargin));
+}
+
+void QuestionView::moveSurfaceTop(int twips) {
+    m_surfaceTop += twips;
+    Picture2->move(Picture2->x(), Px(m_surfaceTop));
+}
+
+bool QuestionView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        return QFrame::eventFilter(watched, event);
+    const auto* focus = static_cast<QFocusEvent*>(event);
+    // Opening a list's drop-down, or the switch to another window, keeps the list's focus
+    // within its own window: no focus event of the answer lists.
+    if (focus->reason() == Qt::PopupFocusReason || focus->reason() == Qt::ActiveWindowFocusReason)
+        return false;
+    for (std::size_t i = 1; i < Combo1.size(); ++i) {
+        if (watched != Combo1[i])
+            continue;
+        if (event->type() == QEvent::FocusIn) {
+            Combo1_GotFocus(int(i));
+        } else {
+            // The drop-down takes the keyboard while it is open; the list still has the focus.
+            const QWidget* now = QApplication::focusWidget();
+            if (!now || now->window() != Combo1[i]->view()->window())
+                Combo1_LostFocus(int(i));
+        }
+    }
+    return false;
+}
+
+void QuestionView::Combo1_GotFocus(int index) {
+    setTextColours(Text2[std::size_t(index)], highlightText, highlightField);
+}
+
+void QuestionView::Combo1_LostFocus(int index) {
+    setTextColours(Text2[std::size_t(index)], plainText, plainField);
+}

@@ -1,0 +1,138 @@
+#include "screens/start_screen.h"
+
+#include "screens/pictures.h"
+#include "screens/screen_look.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace screens;
+
+namespace {
+
+struct LabelDesign {
+    const char* text;
+    QRect place; // twips
+    QColor colour;
+    qreal points;
+    bool bold;
+};
+
+const LabelDesign labelDesigns[5] = {
+    {"Quorvane", {120, 360, 7215, 1335}, QColor(0, 255, 0), 36, false},
+    {"Software gratuito", {480, 1560, 6015, 615}, QColor(0, 0, 128), 18, true},
+    {"Diciembre 2007", {480, 3960, 6015, 615}, QColor(128, 0, 0), 18, true},
+    {"800x600 resolución mínima", {720, 4560, 6015, 615}, QColor(128, 0, 128), 14.25, true},
+    {"NOTA IMPORTANTE: Este programa necesita que esté instalado el WORD",
+     {720, 5160, 6015, 855},
+     QColor(255, 0, 0),
+     14.25,
+     true},
+};
+
+const QColor windowColour(255, 128, 0);
+
+QColor textColour(const QLabel* label) {
+    return label->palette().color(QPalette::WindowText);
+}
+
+void setLook(QLabel* label, const QColor& colour, bool bold) {
+    SetTextColour(label, colour);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+
+} // namespace
+
+Form4::Form4(ScreenServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_services(std::move(services)),
+      m_background(Picture(QStringLiteral("start_background.png"))) {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Quorvane 1.0"));
+    setWindowIcon(ProgramIcon());
+    setFixedSize(Px(7365), Px(7395));
+    SetWindowColour(this, windowColour);
+    // The picture is painted over the colour; no need to clear the window first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    for (int i = 0; i < int(Label1.size()); ++i) {
+        const LabelDesign& design = labelDesigns[i];
+        auto* label = new QLabel(QString::fromUtf8(design.text), this);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        label->setGeometry(TwipsRect(design.place.x(), design.place.y(), design.place.width(),
+                                     design.place.height()));
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+        label->setFont(ArialFont(design.points, design.bold));
+        SetTextColour(label, design.colour);
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+        Label1[i] = label;
+    }
+
+    Command1 = new QPushButton(QStringLiteral("CONTINUAR"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(TwipsRect(0, 6720, 7455, 690));
+    Command1->setFont(ArialFont(27.75, true));
+    SetFaceColour(Command1, QColor(0, 255, 0));
+    Command1->setAutoDefault(true);
+    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+    // The only control that takes the focus.
+    setFocusProxy(Command1);
+    Command1->setFocus();
+
+    highlightedIndex = 0;
+    highlightedForeColor = labelDesigns[0].colour;
+}
+
+void Form4::Form_Load() {
+    if (m_services.centreOnScreen)
+        m_services.centreOnScreen(*this, 0);
+}
+
+void Form4::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), windowColour);
+    if (!m_background.isNull())
+        painter.drawPixmap(0, 0, m_background);
+}
+
+bool Form4::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        for (int i = 0; i < int(Label1.size()); ++i) {
+            if (watched == Label1[i])
+                Label1_MouseMove(i);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form4::Label1_MouseMove(int index) {
+    if (index != highlightedIndex) {
+        setLook(Label1[highlightedIndex], highlightedForeColor, false);
+        highlightedForeColor = textColour(Label1[index]);
+        setLook(Label1[index], QColor(255, 255, 255), true);
+    }
+    highlightedIndex = std::uint8_t(index);
+}
+
+void Form4::Command1_Click() {
+    if (m_services.soundCue)
+        m_services.soundCue("CONTINUAR.WAV");
+    emit continueRequested();
+    m_continued = true;
+    close();
+}
+
+void Form4::closeEvent(QCloseEvent* event) {
+    event->accept();
+    // Closed by the user before "CONTINUAR": no other window is open, so the run is over.
+    if (!m_continued && m_services.endProgram)
+        m_services.endProgram();
+}

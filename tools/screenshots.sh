@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Takes pictures of the screens on a virtual X display, with the sample program folder: the start
+# screen (also under the pointer), the group selection, the test screen before and after "Inicio",
+# an answer list with the focus and the exit question. The program takes the pictures of its own
+# windows, so nothing but Xvfb is needed. Spanish desktop, so the message box says "Sí" and "No".
+#
+#   tools/screenshots.sh [FOLDER]     pictures into FOLDER (default build/screenshots/pictures)
+#   BUILD=DIR JOBS=N                  the build folder and the number of compile jobs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+install_missing "${QUORVANE_BUILD_PACKAGES[@]}" xvfb xauth
+
+build=${BUILD:-build/screenshots}
+out=${1:-$build/pictures}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
+cmake --build "$build" --target quorvane -j "${JOBS:-$(nproc)}" >/dev/null
+
+rm -rf "$out"
+mkdir -p "$out"
+LANG=es_ES.UTF-8 LANGUAGE=es QUORVANE_SCREENSHOTS="$out" \
+    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/quorvane"
+ls "$out"
