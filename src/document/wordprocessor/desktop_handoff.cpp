@@ -156,9 +156,12 @@ std::optional<int> StartDetached(const std::vector<std::string>& arguments) {
         posix_spawn_file_actions_destroy(&actions);
         return std::nullopt;
     }
+    // The word processor outlives us: it must hold neither our standard streams (a caller
+    // reading our output through a pipe would wait for it to close) nor any file we have open.
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // The word processor outlives us: it must not hold on to any file or device we have open.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 #endif
 

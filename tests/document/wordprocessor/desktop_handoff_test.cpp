@@ -300,6 +300,7 @@ TEST(StartDetached, LeavesNoneOfOurOpenFilesToTheProgram) {
                                  descriptor +
                                  " ]; then r=abierto; else r=cerrado; fi\n"
                                  "if [ -e /proc/$$/fd/0 ]; then r=\"$r entrada\"; fi\n"
+                                 "r=\"$r $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)\"\n"
                                  "echo \"$r\" > '" +
                                  record.string() +
                                  ".part'\n"
@@ -309,7 +310,8 @@ TEST(StartDetached, LeavesNoneOfOurOpenFilesToTheProgram) {
     ::close(fd);
     ASSERT_TRUE(pid);
     ASSERT_TRUE(WaitForFile(record));
-    EXPECT_EQ(ReadFile(record), "cerrado entrada\n");
+    // Our standard output and error stay ours: the program writes into /dev/null.
+    EXPECT_EQ(ReadFile(record), "cerrado entrada /dev/null /dev/null\n");
 }
 
 TEST(StartDetached, StartsNothingForARelativeOrMissingProgram) {
