@@ -61,7 +61,20 @@ hyperfine -N --style none --warmup 1 --runs "$(((runs + 1) / 2))" --export-json 
 peak_kb=$(/usr/bin/time -v "${examen[@]}" 2>&1 >/dev/null |
     awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}') || true
 
+# The program quits once its start screen has been painted for the first time
+# (QUORVANE_QUIT_WHEN_SHOWN=1): the whole process, from exec to exit, bounds the time to the
+# first shown window from above.
 startup_json=
+if [ -x "$bin/quorvane" ]; then
+    echo "Timing the start-up..." >&2
+    if QUORVANE_QUIT_WHEN_SHOWN=1 timeout 30 "$bin/quorvane" >/dev/null 2>&1; then
+        QUORVANE_QUIT_WHEN_SHOWN=1 hyperfine -N --style none --warmup 3 --runs "$runs" \
+            --export-json "$work/startup.json" "$(quoted "$bin/quorvane")" >/dev/null 2>&1 &&
+            startup_json=$work/startup.json
+    else
+        echo "The program did not quit by itself once shown: start-up not measured." >&2
+    fi
+fi
 
 # ---- the table ----------------------------------------------------------------------------
 # The median entry of a benchmark case, as JSON; nothing when the case did not run.
