@@ -137,7 +137,9 @@ startup_ms=$(process_ms "$startup_json")
 peak_mb=
 [ -n "$peak_kb" ] && peak_mb=$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')
 
+machine=$(lscpu 2>/dev/null | awk -F: '/^Model name/ {sub(/^[ \t]+/, "", $2); print $2; exit}')
 echo
+echo "Machine: ${machine:-unknown processor}, $(nproc) cores."
 echo "Medians of $repetitions repetitions (benchmark cases) and of $runs runs (whole processes)."
 echo "Sample bank: its largest group; large bank: 1,000 files of 26 answers. Sizes: questions × answers."
 echo
