@@ -89,11 +89,13 @@ void RunScreenshotTour(ProgramScreens& screens, const QString& folder) {
         [] { QCoreApplication::exit(0); },
     });
     // One step after another, each once the window system has shown the last one's result.
+    // The pending timer keeps the chain alive; the chain holds itself only weakly, so that it
+    // is freed after the last step.
     auto next = std::make_shared<std::function<void(std::size_t)>>();
-    *next = [steps, next](std::size_t i) {
+    *next = [steps, weakNext = std::weak_ptr(next)](std::size_t i) {
         if (i >= steps->size())
             return;
-        QTimer::singleShot(settleMilliseconds, [steps, next, i] {
+        QTimer::singleShot(settleMilliseconds, [steps, next = weakNext.lock(), i] {
             (*steps)[i]();
             (*next)(i + 1);
         });
