@@ -1,0 +1,139 @@
+#include "screen_tests.h"
+#include "screens_fixture.h"
+
+#include "app/centre_on_screen.h"
+#include "app/qt_translations.h"
+#include "app/sound_cue.h"
+#include "screens/message_boxes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+// A short, valid WAV file: 16-bit mono PCM at 8 kHz, `samples` samples of silence.
+std::string wavBytes(int samples) {
+    auto le32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff),
+                           char((v >> 24) & 0xff)};
+    };
+    auto le16 = [](std::uint16_t v) { return std::string{char(v & 0xff), char(v >> 8)}; };
+    const std::uint32_t data = std::uint32_t(samples) * 2;
+    return "RIFF" + le32(36 + data) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) +
+           le32(16000) + le16(2) + le16(16) + "data" + le32(data) + std::string(data, '\0');
+}
+
+} // namespace
+
+class AppTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void centreOnScreenInTwips_data() {
+        QTest::addColumn<double>("screenWidth");
+        QTest::addColumn<double>("screenHeight");
+        QTest::addColumn<double>("windowWidth");
+        QTest::addColumn<double>("windowHeight");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::newRow("even differences")
+            << 12000.0 << 9000.0 << 7000.0 << 5000.0 << 0 << 2500 << 2000;
+        QTest::newRow("odd differences halve toward zero")
+            << 12000.0 << 9000.0 << 7365.0 << 7395.0 << 0 << 2317 << 802;
+        QTest::newRow("offset above the middle")
+            << 12000.0 << 9000.0 << 11415.0 << 8490.0 << 200 << 292 << 55;
+        QTest::newRow("a half rounds down to even") << 1000.5 << 0.0 << 0.0 << 0.0 << 0 << 500 << 0;
+        QTest::newRow("a half rounds up to even") << 1001.5 << 0.0 << 0.0 << 0.0 << 0 << 501 << 0;
+        QTest::newRow("more than a half rounds up") << 1000.6 << 0.0 << 0.0 << 0.0 << 0 << 500 << 0;
+        QTest::newRow("1001.6 rounds to 1002") << 1001.6 << 0.0 << 0.0 << 0.0 << 0 << 501 << 0;
+        QTest::newRow("larger window: negative, toward zero")
+            << 6000.0 << 4000.0 << 7365.0 << 7395.0 << 0 << -682 << -1697;
+        QTest::newRow("negative with the offset")
+            << 6000.0 << 4000.0 << 7365.0 << 7395.0 << 200 << -682 << -1897;
+        QTest::newRow("-2.5 rounds to -2") << 0.0 << 0.0 << 2.5 << 0.0 << 0 << -1 << 0;
+        QTest::newRow("-3.5 rounds to -4") << 0.0 << 0.0 << 3.5 << 0.0 << 0 << -2 << 0;
+    }
+    void centreOnScreenInTwips() {
+        QFETCH(double, screenWidth);
+        QFETCH(double, screenHeight);
+        QFETCH(double, windowWidth);
+        QFETCH(double, windowHeight);
+        QFETCH(int, offset);
+        QFETCH(int, left);
+        QFETCH(int, top);
+        const ScreenPlace place =
+            CentreOnScreen(screenWidth, screenHeight, windowWidth, windowHeight, offset);
+        QCOMPARE(place.left, left);
+        QCOMPARE(place.top, top);
+    }
+
+    void centreOnScreenMovesAWindowBeforeItIsShown() {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        if (screen.size() != QSize(800, 800))
+            QSKIP("the offscreen platform's screen is expected to be 800 x 800");
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        window.setFixedSize(101, 51);
+        // (12000 - 1515) \ 2 = 5242 twips, 349.5 pixels; (12000 - 765) \ 2 - 200 = 5417, 361.1.
+        CentreOnScreen(window, 200);
+        QCOMPARE(window.pos(), screen.topLeft() + QPoint(349, 361));
+        // A window larger than the screen goes off its top left corner.
+        window.setFixedSize(1000, 900);
+        CentreOnScreen(window, 0);
+        QCOMPARE(window.pos(), screen.topLeft() + QPoint(-100, -50));
+    }
+
+    void soundCueBeepsForAMissingFileAndPlaysAPresentOneInTheBackground() {
+        ProgramFolderFixture fixture;
+        WriteBytes(fixture.root() / "sonidos" / "LIST.WAV", wavBytes(4000));
+        int beeps = 0;
+        SoundCue cue(fixture.folder(), [&beeps] { ++beeps; });
+
+        cue.play("CONTINUAR.WAV");
+        QCOMPARE(beeps, 1);
+
+        QElapsedTimer clock;
+        clock.start();
+        cue.play("LIST.WAV");
+        cue.play("LIST.WAV"); // cuts the first short
+        // Returns at once, with or without a sound device.
+        QVERIFY(clock.elapsed() < 1000);
+        QTest::qWait(100);
+        QCOMPARE(beeps, 1);
+    }
+
+    void soundCueBeepsForAFileThatCannotBePlayed() {
+        ProgramFolderFixture fixture;
+        WriteBytes(fixture.root() / "sonidos" / "LIST.WAV", "not a sound at all");
+        int beeps = 0;
+        SoundCue cue(fixture.folder(), [&beeps] { ++beeps; });
+        cue.play("LIST.WAV");
+        QTRY_COMPARE(beeps, 1);
+    }
+
+    void messageBoxesUseQtsTranslationForTheSystemsLanguage() {
+        QVERIFY(InstallQtTranslations(*qApp, QLocale(QLocale::Spanish, QLocale::Spain)));
+        MessageBoxAnswer no(QMessageBox::No);
+        QVERIFY(!screens::AskYesNo(nullptr, QStringLiteral("¿Quieres salir del programa?")));
+        QVERIFY(no.seen);
+        QCOMPARE(no.buttonTexts.size(), 2);
+        QVERIFY(no.buttonTexts.contains(QStringLiteral("&Sí")));
+        QVERIFY(no.buttonTexts.contains(QStringLiteral("&No")));
+        // The other tests see the buttons as they were.
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QVERIFY(!InstallQtTranslations(*qApp, QLocale(QLocale::Zulu, QLocale::SouthAfrica)));
+    }
+};
+
+int RunAppTests(int argc, char** argv) {
+    AppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "app_test.moc"

@@ -1,0 +1,180 @@
+#include "screen_tests.h"
+#include "screens_fixture.h"
+
+#include "bank/test_selection.h"
+#include "screens/group_selection_screen.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class GroupSelectionScreenTest final : public QObject {
+    Q_OBJECT
+
+private:
+    ProgramFolderFixture m_fixture;
+    RecordedServices m_recorded;
+    TestSelection m_selection;
+    std::unique_ptr<Form1> m_form;
+
+    void open(const ProgramFolder& folder) {
+        m_form = std::make_unique<Form1>(folder, m_selection, m_recorded.services());
+        m_form->Form_Load();
+        m_form->show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+    QListWidget* list() const { return m_form->findChild<QListWidget*>(QStringLiteral("List1")); }
+    QComboBox* counts() const { return m_form->findChild<QComboBox*>(QStringLiteral("Combo2")); }
+    QPushButton* aceptar() const {
+        return m_form->findChild<QPushButton*>(QStringLiteral("Command1"));
+    }
+    void chooseWithTheMouse(int entry) {
+        counts()->showPopup();
+        QAbstractItemView* view = counts()->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect item = view->visualRect(view->model()->index(entry, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        QTRY_VERIFY(!view->isVisible());
+    }
+    static QStringList entries(const QComboBox* combo) {
+        QStringList texts;
+        for (int k = 0; k < combo->count(); ++k)
+            texts.append(combo->itemText(k));
+        return texts;
+    }
+
+private slots:
+    void init() {
+        m_recorded = RecordedServices();
+        m_selection = TestSelection();
+    }
+    void cleanup() { m_form.reset(); }
+
+    void loadChoosesTheFirstGroupAndTheDefaultCountBeforeShowing() {
+        open(m_fixture.folder());
+        QCOMPARE(m_recorded.centred.size(), std::size_t(1));
+        QCOMPARE(m_recorded.centred[0].offset, 0);
+        QVERIFY(!m_recorded.centred[0].wasVisible);
+        QCOMPARE(list()->count(), 2);
+        QCOMPARE(list()->item(0)->text(), QStringLiteral("Alfa"));
+        QCOMPARE(list()->item(1)->text(), QStringLiteral("Beta"));
+        QCOMPARE(list()->currentRow(), 0);
+        QCOMPARE(m_recorded.cues, std::vector<std::string>{"LIST.WAV"});
+        QCOMPARE(m_selection.SelectedGroup, std::string("Alfa"));
+        QCOMPARE(entries(counts()), QStringList({"3", "5", "7.5", "6.5", "10 preguntas", ""}));
+        QCOMPARE(counts()->currentText(), QStringLiteral("3"));
+        QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
+        QCOMPARE(QApplication::focusWidget(), aceptar());
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane 1.0"));
+        QCOMPARE(m_form->size(), QSize(383, 430));
+    }
+
+    void withoutGroupsNothingIsSelectedAndNoCuePlays() {
+        QTemporaryDir empty;
+        m_selection.QuestionCount = 7;
+        open(ProgramFolder(empty.path().toStdString()));
+        QCOMPARE(list()->count(), 0);
+        QVERIFY(m_recorded.cues.empty());
+        QVERIFY(m_selection.SelectedGroup.empty());
+        // No count file: the screen still opens with a list and a default.
+        QVERIFY(counts()->count() > 0);
+    }
+
+    void choosingAGroupPlaysTheCueAndSetsTheGroup() {
+        open(m_fixture.folder());
+        QListWidget* groups = list();
+        QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
+                          groups->visualItemRect(groups->item(1)).center());
+        QCOMPARE(m_selection.SelectedGroup, std::string("Beta"));
+        QCOMPARE(m_recorded.cues, (std::vector<std::string>{"LIST.WAV", "LIST.WAV"}));
+        QTest::keyClick(groups, Qt::Key_Up);
+        QCOMPARE(m_selection.SelectedGroup, std::string("Alfa"));
+    }
+
+    void choosingAnEntrySetsTheCount_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("count");
+        QTest::newRow("5") << 1 << 5;
+        QTest::newRow("7.5 rounds to 8") << 2 << 8;
+        QTest::newRow("6.5 rounds to 6") << 3 << 6;
+        QTest::newRow("10 preguntas") << 4 << 10;
+        QTest::newRow("empty gives 0") << 5 << 0;
+    }
+    void choosingAnEntrySetsTheCount() {
+        QFETCH(int, entry);
+        QFETCH(int, count);
+        open(m_fixture.folder());
+        chooseWithTheMouse(entry);
+        QCOMPARE(int(m_selection.QuestionCount), count);
+        QCOMPARE(counts()->currentText(), counts()->itemText(entry));
+    }
+
+    void theArrowKeysChooseAnEntry() {
+        open(m_fixture.folder());
+        QTest::keyClick(counts(), Qt::Key_Down);
+        QCOMPARE(counts()->currentText(), QStringLiteral("5"));
+        QCOMPARE(m_selection.QuestionCount, std::int16_t(5));
+    }
+
+    void typingNeverChangesTheCountNorTheList_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a new number") << QStringLiteral("25");
+        QTest::newRow("the text of an entry") << QStringLiteral("5");
+        QTest::newRow("an entry in another case") << QStringLiteral("10 PREGUNTAS");
+    }
+    void typingNeverChangesTheCountNorTheList() {
+        QFETCH(QString, typed);
+        open(m_fixture.folder());
+        QComboBox* combo = counts();
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo, typed);
+        QTest::keyClick(combo, Qt::Key_Return);
+        // Leaving the field is no choice either.
+        aceptar()->setFocus();
+        QCOMPARE(combo->currentText(), typed);
+        QCOMPARE(combo->count(), 6);
+        QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
+    }
+
+    void aceptarPlaysItsCueAndAsksForTheTestScreenEveryTime() {
+        open(m_fixture.folder());
+        QSignalSpy requested(m_form.get(), &Form1::acceptRequested);
+        QTest::keyClick(aceptar(), Qt::Key_Return);
+        QTest::mouseClick(aceptar(), Qt::LeftButton);
+        QCOMPARE(requested.count(), 2);
+        QCOMPARE(m_recorded.cues,
+                 (std::vector<std::string>{"LIST.WAV", "CONTINUAR.WAV", "CONTINUAR.WAV"}));
+        QVERIFY(m_form->isVisible());
+    }
+
+    void focusOrderIsAceptarGroupsCounts() {
+        open(m_fixture.folder());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), counts());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), aceptar());
+    }
+
+    void closingTheWindowEndsTheProgram() {
+        open(m_fixture.folder());
+        m_form->close();
+        QCOMPARE(m_recorded.endCalls, 1);
+    }
+};
+
+int RunGroupSelectionScreenTests(int argc, char** argv) {
+    GroupSelectionScreenTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "group_selection_screen_test.moc"

@@ -1,0 +1,220 @@
+#include "screen_tests.h"
+#include "screens_fixture.h"
+
+#include "bank/test_selection.h"
+#include "screens/test_screen.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QColor blue(0, 0, 255);
+const QColor yellow(255, 255, 0);
+const QColor black(0, 0, 0);
+const QColor white(255, 255, 255);
+
+} // namespace
+
+class QuestionViewTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFolderFixture> m_fixture;
+    RecordedServices m_recorded;
+    TestSelection m_selection;
+    std::unique_ptr<Form2> m_form;
+
+    void open(std::int16_t count) {
+        m_selection = TestSelection{"Alfa", count};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+    template <typename Control> Control* row(const char* family, int i) const {
+        return Child<Control>(m_form.get(), QStringLiteral("%1_%2").arg(family).arg(i));
+    }
+    QWidget* surface() const { return Child<QWidget>(m_form.get(), QStringLiteral("Picture2")); }
+    void press(const char* name) {
+        QTest::mouseClick(Child<QPushButton>(m_form.get(), QString::fromLatin1(name)),
+                          Qt::LeftButton);
+    }
+    static QColor textColour(const QPlainTextEdit* box) {
+        return box->palette().color(QPalette::Text);
+    }
+    static QColor fieldColour(const QPlainTextEdit* box) {
+        return box->palette().color(QPalette::Base);
+    }
+    int rowsMade(const char* family) const {
+        int count = 0;
+        for (QWidget* widget : m_form->findChildren<QWidget*>()) {
+            if (widget->objectName().startsWith(QString::fromLatin1(family) + QLatin1Char('_')) &&
+                widget->objectName() != QString::fromLatin1(family) + QStringLiteral("_0"))
+                ++count;
+        }
+        return count;
+    }
+
+private slots:
+    void init() {
+        m_fixture = std::make_unique<ProgramFolderFixture>();
+        m_recorded = RecordedServices();
+    }
+    void cleanup() {
+        m_form.reset();
+        m_fixture.reset();
+    }
+
+    void beforeTheFirstBuildOnlyTheTemplateLineShows() {
+        open(3);
+        QCOMPARE(Child<QWidget>(m_form.get(), QStringLiteral("Picture1"))->geometry(),
+                 PixelsOf(120, 3000, 10215, 4695));
+        QCOMPARE(surface()->geometry(), PixelsOf(0, 0, 10215, 6495));
+        QCOMPARE(surface()->palette().color(QPalette::Window), white);
+        QVERIFY(!row<QLabel>("Label1", 0)->isVisible());
+        QVERIFY(!row<QPlainTextEdit>("Text2", 0)->isVisible());
+        QVERIFY(!row<QComboBox>("Combo1", 0)->isVisible());
+        QVERIFY(row<QWidget>("Line1", 0)->isVisible());
+        // From 120 to 10050 once the first picks are drawn.
+        QCOMPARE(row<QWidget>("Line1", 0)->geometry(), QRect(8, 112, 670 - 8, 1));
+    }
+
+    void aBuildOfThreeRowsPlacesEachRowOnePitchBelowTheLast() {
+        open(3);
+        press("Command1");
+        QVERIFY(m_form->TestBuilt());
+        for (int i = 1; i <= 3; ++i) {
+            const int below = 1200 * (i - 1);
+            auto* label = row<QLabel>("Label1", i);
+            QVERIFY(label && label->isVisible());
+            QCOMPARE(label->text(), QStringLiteral("%1-").arg(i));
+            QCOMPARE(label->geometry(), PixelsOf(120, 2040 + below, 735, 615));
+            QCOMPARE(row<QPlainTextEdit>("Text2", i)->geometry(),
+                     PixelsOf(600, 1800 + below, 9375, 615));
+            QCOMPARE(row<QComboBox>("Combo1", i)->geometry(),
+                     PixelsOf(600, 2400 + below, 9375, 390));
+            QCOMPARE(row<QWidget>("Line1", i)->geometry(), QRect(8, (2880 + below) / 15, 662, 1));
+            QVERIFY(row<QPlainTextEdit>("Text2", i)->isVisible());
+            QVERIFY(row<QComboBox>("Combo1", i)->isVisible());
+            // Three answers, each with the added blank, in a drawn order.
+            auto* answers = row<QComboBox>("Combo1", i);
+            QCOMPARE(answers->count(), 3);
+            const QString question = row<QPlainTextEdit>("Text2", i)->toPlainText();
+            QVERIFY(question.startsWith(QStringLiteral("Pregunta ")));
+            const QString n = question.mid(9);
+            QStringList items = {answers->itemText(0), answers->itemText(1), answers->itemText(2)};
+            items.sort();
+            QCOMPARE(items, QStringList({" Respuesta " + n + "A", " Respuesta " + n + "B",
+                                         " Respuesta " + n + "C"}));
+        }
+        QVERIFY(!row<QLabel>("Label1", 4));
+        // 1765 + 1200 * 3 = 5365 twips, 357.67 pixels.
+        QCOMPARE(surface()->height(), 358);
+    }
+
+    void aBuildOfNoRowsSizesTheSurfaceForNone() {
+        open(0);
+        press("Command1");
+        QVERIFY(m_form->TestBuilt());
+        QCOMPARE(rowsMade("Text2"), 0);
+        QCOMPARE(surface()->height(), 118); // 1765 twips
+        QVERIFY(row<QWidget>("Line1", 0)->isVisible());
+    }
+
+    void scrollingMovesTheSurfaceOneStepAPressWithoutBounds() {
+        open(3);
+        press("Command2_0");
+        QCOMPARE(surface()->y(), 80);
+        press("Command2_1");
+        for (int k = 0; k < 10; ++k)
+            press("Command2_1");
+        QCOMPARE(surface()->y(), -800); // -12000 twips
+    }
+
+    void aRebuildReplacesTheRowsAndKeepsTheScrollPosition() {
+        open(3);
+        press("Command1");
+        row<QPlainTextEdit>("Text2", 2)->setPlainText(QStringLiteral("editada"));
+        press("Command2_1");
+        press("Command2_1");
+        press("Command1");
+        QCOMPARE(surface()->y(), -160);
+        QCOMPARE(rowsMade("Label1"), 3);
+        QCOMPARE(rowsMade("Text2"), 3);
+        QCOMPARE(rowsMade("Combo1"), 3);
+        QCOMPARE(rowsMade("Line1"), 3);
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(row<QLabel>("Label1", i)->text(), QStringLiteral("%1-").arg(i));
+            QVERIFY(row<QPlainTextEdit>("Text2", i)->toPlainText().startsWith("Pregunta "));
+        }
+        QCOMPARE(surface()->height(), 358);
+    }
+
+    void anAnswerListWithTheFocusHighlightsItsQuestion() {
+        open(3);
+        press("Command1");
+        auto* text = row<QPlainTextEdit>("Text2", 2);
+        auto* answers = row<QComboBox>("Combo1", 2);
+        QCOMPARE(textColour(text), black);
+
+        // A click opens the list and gives it the focus.
+        QTest::mouseClick(answers, Qt::LeftButton);
+        QTRY_VERIFY(answers->view()->isVisible());
+        QCOMPARE(textColour(text), blue);
+        QCOMPARE(fieldColour(text), yellow);
+        // Picking an answer closes the list; the focus stays and so does the highlight.
+        QTest::keyClick(answers->view(), Qt::Key_Return);
+        QTRY_VERIFY(!answers->view()->isVisible());
+        QCOMPARE(textColour(text), blue);
+
+        press("Command2_1");
+        QCOMPARE(textColour(text), black);
+        QCOMPARE(fieldColour(text), white);
+
+        // The question's own text box takes the focus without a colour.
+        text->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(textColour(text), black);
+        // The keyboard reaches the answers from the question, and highlights as the mouse does.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), answers);
+        QCOMPARE(textColour(text), blue);
+        QTest::keyClick(answers, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), row<QPlainTextEdit>("Text2", 3));
+        QCOMPARE(textColour(text), black);
+    }
+
+    void theWordButtonTypesTheQuestionsAsEdited() {
+        open(2);
+        press("Command1");
+        auto* first = row<QPlainTextEdit>("Text2", 1);
+        first->setFocus();
+        first->selectAll();
+        QTest::keyClicks(first, QStringLiteral("¿Otra?"));
+        const QString second = row<QPlainTextEdit>("Text2", 2)->toPlainText();
+        const QString answer = row<QComboBox>("Combo1", 2)->itemText(0);
+        press("Command6");
+
+        const std::vector<std::string>& lines = m_recorded.operations.lines();
+        auto typed = [&](const QString& text) {
+            const std::string line =
+                "TypeText(" + RecordingDocumentOperations::quoted(text.toStdString() + "\r") + ")";
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        QVERIFY(typed(QStringLiteral("1. ¿Otra?")));
+        QVERIFY(typed(QStringLiteral("2. ") + second));
+        QVERIFY(typed(QStringLiteral("a)\t") + answer));
+        QVERIFY(!typed(QStringLiteral("3. ")));
+    }
+};
+
+int RunQuestionViewTests(int argc, char** argv) {
+    QuestionViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "question_view_test.moc"

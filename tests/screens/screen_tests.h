@@ -1,0 +1,9 @@
+#pragma once
+
+// Each test file runs its own test classes and returns the number of failed ones.
+int RunStartScreenTests(int argc, char** argv);
+int RunGroupSelectionScreenTests(int argc, char** argv);
+int RunTestScreenTests(int argc, char** argv);
+int RunQuestionViewTests(int argc, char** argv);
+int RunRoadTests(int argc, char** argv);
+int RunAppTests(int argc, char** argv);

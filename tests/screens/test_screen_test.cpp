@@ -1,0 +1,288 @@
+#include "screen_tests.h"
+#include "screens_fixture.h"
+
+#include "bank/test_selection.h"
+#include "screens/test_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+QStringList entries(const QComboBox* combo) {
+    QStringList texts;
+    for (int k = 0; k < combo->count(); ++k)
+        texts.append(combo->itemText(k));
+    return texts;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+class TestScreenTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFolderFixture> m_fixture;
+    RecordedServices m_recorded;
+    TestSelection m_selection;
+    std::unique_ptr<Form2> m_form;
+
+    QComboBox* combo(const QString& name) const { return Child<QComboBox>(m_form.get(), name); }
+    QCheckBox* box(const QString& name) const { return Child<QCheckBox>(m_form.get(), name); }
+    QPushButton* button(const QString& name) const {
+        return Child<QPushButton>(m_form.get(), name);
+    }
+    QWidget* control(const QString& name) const { return Child<QWidget>(m_form.get(), name); }
+
+    // Visibility of every control of the panel, by name.
+    QMap<QString, bool> panelVisibility() const {
+        QMap<QString, bool> shown;
+        for (QWidget* widget : m_form->findChildren<QWidget*>()) {
+            if (widget->objectName().contains(QLatin1Char('_')) &&
+                !widget->objectName().startsWith(QStringLiteral("qt_")))
+                shown[widget->objectName()] = widget->isVisible();
+        }
+        return shown;
+    }
+
+private slots:
+    void init() {
+        m_fixture = std::make_unique<ProgramFolderFixture>();
+        m_recorded = RecordedServices();
+        m_selection = TestSelection{"Alfa", 3};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+    void cleanup() {
+        m_form.reset();
+        m_fixture.reset();
+    }
+
+    void loadPlacesTheWindowAndShowsThePanel() {
+        QCOMPARE(m_recorded.centred.size(), std::size_t(1));
+        QCOMPARE(m_recorded.centred[0].offset, 200);
+        QVERIFY(!m_recorded.centred[0].wasVisible);
+        QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
+        // The inner area and its thin border.
+        QCOMPARE(m_form->size(), QSize(759 + 2, 564 + 2));
+        QCOMPARE(control(QStringLiteral("Form2Inside"))->geometry(), QRect(1, 1, 759, 564));
+        QVERIFY(!m_form->TestBuilt());
+
+        QVERIFY(!box(QStringLiteral("Check2_1"))->isVisible());
+        const QStringList shown = {"Combo2_0", "Combo2_2", "Combo3_4",   "Combo4_4",   "Command5_4",
+                                   "Check1_4", "Check2_0", "Check2_2",   "Check2_3",   "Label2_0",
+                                   "Label2_1", "Command1", "Command2_0", "Command2_1", "Command3",
+                                   "Command6", "Picture1", "Picture2",   "Line1_0"};
+        for (const QString& name : shown)
+            QVERIFY2(control(name)->isVisible(), qPrintable(name));
+        for (QCheckBox* check : m_form->findChildren<QCheckBox*>())
+            QVERIFY(!check->isChecked());
+        QCOMPARE(box(QStringLiteral("Check2_1"))->text(), QStringLiteral("Línea entre columnas"));
+        QCOMPARE(control(QStringLiteral("Label2_1"))->property("text").toString(),
+                 QStringLiteral("Posibles respuestas"));
+    }
+
+    void fontListsHoldEveryFontInTheSystemsOrderAndSizeListsTheElevenSizes() {
+        QStringList fonts;
+        for (const QString& family : QFontDatabase::families()) {
+            if (!QFontDatabase::isPrivateFamily(family))
+                fonts.append(family);
+        }
+        QVERIFY(!fonts.isEmpty());
+        const QStringList sizes = {"6", "8", "9", "10", "12", "14", "16", "18", "20", "22", "24"};
+        for (int r = 0; r < 5; ++r) {
+            QCOMPARE(entries(combo(QStringLiteral("Combo3_%1").arg(r))), fonts);
+            QCOMPARE(entries(combo(QStringLiteral("Combo4_%1").arg(r))), sizes);
+        }
+    }
+
+    void savedRowsAreShownAsSavedAndTitleChoicesListed() {
+        QCOMPARE(combo(QStringLiteral("Combo2_0"))->currentText(), QStringLiteral("Examen final"));
+        QCOMPARE(entries(combo(QStringLiteral("Combo2_0"))),
+                 QStringList({"Examen final", "Control"}));
+        QCOMPARE(combo(QStringLiteral("Combo3_0"))->currentText(), QStringLiteral("Arial"));
+        QCOMPARE(combo(QStringLiteral("Combo4_0"))->currentText(), QStringLiteral("16"));
+        QCOMPARE(combo(QStringLiteral("Combo3_3"))->currentText(),
+                 QStringLiteral("Times New Roman"));
+        QCOMPARE(combo(QStringLiteral("Combo4_4"))->currentText(), QStringLiteral("11"));
+        // Row 1 has no files: its fields stay empty, its title list too.
+        QCOMPARE(combo(QStringLiteral("Combo2_1"))->currentText(), QString());
+        QCOMPARE(combo(QStringLiteral("Combo3_1"))->currentText(), QString());
+        QCOMPARE(combo(QStringLiteral("Combo2_1"))->count(), 0);
+    }
+
+    void dosColumnasShowsAndHidesLineaEntreColumnasKeepingItsTick() {
+        QCheckBox* twoColumns = box(QStringLiteral("Check2_0"));
+        QCheckBox* line = box(QStringLiteral("Check2_1"));
+        QTest::mouseClick(twoColumns, Qt::LeftButton);
+        QVERIFY(line->isVisible());
+        QTest::mouseClick(line, Qt::LeftButton);
+        QVERIFY(line->isChecked());
+        twoColumns->setFocus();
+        QTest::keyClick(twoColumns, Qt::Key_Space);
+        QVERIFY(!twoColumns->isChecked());
+        QVERIFY(!line->isVisible());
+        QVERIFY(line->isChecked());
+    }
+
+    void sinRespuestasHidesTheAnswersRowButItsLabel() {
+        combo(QStringLiteral("Combo3_4"))->setEditText(QStringLiteral("Courier"));
+        QTest::mouseClick(box(QStringLiteral("Check2_3")), Qt::LeftButton);
+        for (const char* name : {"Combo3_4", "Combo4_4", "Command5_4", "Check1_4"})
+            QVERIFY2(!control(QString::fromLatin1(name))->isVisible(), name);
+        QVERIFY(control(QStringLiteral("Label2_1"))->isVisible());
+        QTest::mouseClick(box(QStringLiteral("Check2_3")), Qt::LeftButton);
+        for (const char* name : {"Combo3_4", "Combo4_4", "Command5_4", "Check1_4"})
+            QVERIFY2(control(QString::fromLatin1(name))->isVisible(), name);
+        QCOMPARE(combo(QStringLiteral("Combo3_4"))->currentText(), QStringLiteral("Courier"));
+        QCOMPARE(combo(QStringLiteral("Combo4_4"))->currentText(), QStringLiteral("11"));
+    }
+
+    void reducirMargenesChangesNothingOnScreen() {
+        const QMap<QString, bool> before = panelVisibility();
+        QTest::mouseClick(box(QStringLiteral("Check2_2")), Qt::LeftButton);
+        QVERIFY(box(QStringLiteral("Check2_2"))->isChecked());
+        QCOMPARE(panelVisibility(), before);
+    }
+
+    void exitQuestionNoLeavesEverythingYesEndsTheProgram() {
+        QTest::mouseClick(button(QStringLiteral("Command1")), Qt::LeftButton);
+        {
+            MessageBoxAnswer no(QMessageBox::No);
+            QTest::mouseClick(button(QStringLiteral("Command3")), Qt::LeftButton);
+            QVERIFY(no.seen);
+            QCOMPARE(no.title, QStringLiteral("Quorvane"));
+            QCOMPARE(no.text, QStringLiteral("¿Quieres salir del programa?"));
+            QCOMPARE(no.icon, QMessageBox::NoIcon);
+            QCOMPARE(no.buttons.size(), 2);
+            QVERIFY(no.buttons.contains(QMessageBox::Yes) && no.buttons.contains(QMessageBox::No));
+            QCOMPARE(no.defaultButton, QMessageBox::Yes);
+        }
+        QCOMPARE(m_recorded.endCalls, 0);
+        QVERIFY(m_form->isVisible());
+        QVERIFY(m_form->TestBuilt());
+        QVERIFY(control(QStringLiteral("Text2_3"))->isVisible());
+
+        MessageBoxAnswer yes(QMessageBox::Yes);
+        QTest::keyClick(button(QStringLiteral("Command3")), Qt::Key_Return);
+        QVERIFY(yes.seen);
+        QCOMPARE(m_recorded.endCalls, 1);
+    }
+
+    void wordButtonBeforeInicioOnlyShowsTheGuard() {
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("Command6")), Qt::LeftButton);
+        QVERIFY(ok.seen);
+        QCOMPARE(ok.title, QStringLiteral("Quorvane"));
+        QCOMPARE(ok.text, QStringLiteral("Primero has de de pulsar el botón INICIO"));
+        QCOMPARE(ok.icon, QMessageBox::NoIcon);
+        QCOMPARE(ok.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(m_recorded.documentsStarted, 0);
+        QVERIFY(m_recorded.operations.lines().empty());
+    }
+
+    void wordButtonSendsTheLayoutOptionsAndTheRowsAsShown() {
+        QTest::mouseClick(box(QStringLiteral("Check2_0")), Qt::LeftButton);
+        QTest::mouseClick(box(QStringLiteral("Check2_1")), Qt::LeftButton);
+        QTest::mouseClick(box(QStringLiteral("Check2_2")), Qt::LeftButton);
+        QTest::mouseClick(box(QStringLiteral("Check1_0")), Qt::LeftButton);
+        combo(QStringLiteral("Combo4_0"))->setEditText(QStringLiteral("grande"));
+        QTest::mouseClick(button(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("Command6")), Qt::LeftButton);
+
+        QCOMPARE(m_recorded.documentsStarted, 1);
+        const std::vector<std::string>& lines = m_recorded.operations.lines();
+        const std::vector<std::string> start = {
+            "CreateApplication()",
+            "AddDocument()",
+            "ShowApplication()",
+            "SetColumnCount(2)",
+            "SetLineBetweenColumns(true)",
+            "SetLeftMargin(40)",
+            "SetRightMargin(40)",
+            "SetTopMargin(20)",
+            "SetBottomMargin(40)",
+            "SetSpaceAfter(8)",
+            "SetBold(true)",
+            "SetFontName(\"Arial\")",
+            "SetFontSize(\"grande\")",
+            "TypeText(\"Examen final\\r\")",
+        };
+        QVERIFY(lines.size() > start.size());
+        QCOMPARE(std::vector<std::string>(lines.begin(), lines.begin() + long(start.size())),
+                 start);
+        QCOMPARE(lines.back(), std::string("ReleaseApplication()"));
+    }
+
+    void guardarWritesTheRowsFile() {
+        combo(QStringLiteral("Combo2_1"))->setEditText(QStringLiteral(" Segundo "));
+        combo(QStringLiteral("Combo3_1"))->setEditText(QStringLiteral("Verdana"));
+        combo(QStringLiteral("Combo4_1"))->setEditText(QStringLiteral("diez"));
+        MessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("Command5_1")), Qt::LeftButton);
+        QCOMPARE(fileBytes(m_fixture->root() / "datos configuracion" / "titulo2.txt"),
+                 std::string(" Segundo \r\nVerdana\r\ndiez\r\n"));
+        QTest::qWait(30);
+        QVERIFY(!none.seen);
+    }
+
+    void aFailedSaveSaysSoNamingTheFileAndKeepsTheFields() {
+        std::filesystem::remove_all(m_fixture->root() / "datos configuracion");
+        combo(QStringLiteral("Combo2_0"))->setEditText(QStringLiteral("Nuevo"));
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("Command5_0")), Qt::LeftButton);
+        QVERIFY(ok.seen);
+        QCOMPARE(ok.title, QStringLiteral("Quorvane"));
+        QVERIFY2(ok.text.contains(QStringLiteral("«titulo1.txt»")), qPrintable(ok.text));
+        QVERIFY(ok.text.startsWith(QStringLiteral("No se han podido guardar")));
+        QCOMPARE(ok.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(ok.icon, QMessageBox::NoIcon);
+        QCOMPARE(combo(QStringLiteral("Combo2_0"))->currentText(), QStringLiteral("Nuevo"));
+    }
+
+    void closingByTheWindowSystemEndsTheProgram() {
+        m_form->close();
+        QCOMPARE(m_recorded.endCalls, 1);
+    }
+
+    void focusOrderFollowsThePanelsList() {
+        const QStringList expected = {
+            "Picture1",   "Picture2",   "Command1",   "Command2_0", "Command2_1", "Command3",
+            "Command6",   "Command5_0", "Command5_1", "Command5_2", "Check1_0",   "Check1_1",
+            "Check1_2",   "Combo2_0",   "Combo2_1",   "Combo2_2",   "Combo3_0",   "Combo3_1",
+            "Combo3_2",   "Combo4_0",   "Combo4_1",   "Combo4_2",   "Combo3_3",   "Combo4_3",
+            "Command5_3", "Check1_3",   "Combo3_4",   "Combo4_4",   "Command5_4", "Check1_4",
+            "Check2_0",   "Check2_2",   "Check2_3",   "Picture1",
+        };
+        control(QStringLiteral("Picture1"))->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int step = 0; step < expected.size(); ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            visited.append(focus->objectName());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        // "Línea entre columnas" is hidden after the load, so the keyboard passes it by.
+        QCOMPARE(visited, expected);
+    }
+};
+
+int RunTestScreenTests(int argc, char** argv) {
+    TestScreenTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_screen_test.moc"
