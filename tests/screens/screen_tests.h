@@ -7,3 +7,4 @@ int RunTestScreenTests(int argc, char** argv);
 int RunQuestionViewTests(int argc, char** argv);
 int RunRoadTests(int argc, char** argv);
 int RunAppTests(int argc, char** argv);
+int RunControlPlacesTests(int argc, char** argv);
