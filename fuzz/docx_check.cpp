@@ -15,6 +15,7 @@ namespace fuzzsupport {
 
 namespace {
 
+using wordprocessor::CharacterFormat;
 using wordprocessor::Document;
 using wordprocessor::Run;
 
@@ -181,16 +182,20 @@ void checkDocumentPart(const xmlDoc* xml, const Document& document) {
             FUZZ_CHECK(run < expected.runs.size(), "more runs than the paragraph has");
             collectText(r, text, marks);
             const ExpectedRun& want = expected.runs[run++];
+            // What the document defaults give (Times New Roman, 12 pt, not bold) may be left out.
+            static const CharacterFormat defaults;
             const xmlNode* properties = child(r, "rPr");
-            FUZZ_CHECK(properties != nullptr, "a run without w:rPr");
-            const xmlNode* fonts = child(properties, "rFonts");
+            const xmlNode* fonts = properties == nullptr ? nullptr : child(properties, "rFonts");
             const std::string font =
-                fonts == nullptr ? std::string() : wordAttribute(fonts, "ascii");
-            FUZZ_CHECK(font == want.font, "a run's font name");
-            const xmlNode* sz = child(properties, "sz");
-            FUZZ_CHECK(sz != nullptr && wordAttribute(sz, "val") == std::to_string(want.halfPoints),
-                       "a run's size");
-            FUZZ_CHECK((child(properties, "b") != nullptr) == want.bold, "a run's bold");
+                fonts == nullptr ? defaults.fontName : wordAttribute(fonts, "ascii");
+            const std::string wantFont = want.font.empty() ? defaults.fontName : want.font;
+            FUZZ_CHECK(font == wantFont, "a run's font name");
+            const xmlNode* sz = properties == nullptr ? nullptr : child(properties, "sz");
+            const std::string size =
+                sz == nullptr ? std::to_string(defaults.halfPoints) : wordAttribute(sz, "val");
+            FUZZ_CHECK(size == std::to_string(want.halfPoints), "a run's size");
+            const bool bold = properties != nullptr && child(properties, "b") != nullptr;
+            FUZZ_CHECK(bold == want.bold, "a run's bold");
         }
         FUZZ_CHECK(run == expected.runs.size(), "fewer runs than the paragraph has");
         FUZZ_CHECK(text == expected.text,
