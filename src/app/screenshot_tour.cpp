@@ -77,6 +77,10 @@ void RunScreenshotTour(ProgramScreens& screens, const QString& folder) {
         },
         [&screens, folder] {
             save(screens.testScreen(), folder, QStringLiteral("5-test-built"));
+            // The first question in its editor, the second one's answers with the focus.
+            if (auto* question =
+                    screens.testScreen()->findChild<QWidget*>(QStringLiteral("Text2_1")))
+                question->setFocus(Qt::MouseFocusReason);
             if (auto* answers =
                     screens.testScreen()->findChild<QComboBox*>(QStringLiteral("Combo1_2")))
                 answers->setFocus(Qt::TabFocusReason);

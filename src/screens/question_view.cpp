@@ -1,5 +1,6 @@
 #include "screens/question_view.h"
 
+#include "screens/question_text_box.h"
 #include "screens/screen_look.h"
 
 #include <QAbstractItemView>
@@ -8,7 +9,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 
 using namespace screens;
 
@@ -31,7 +31,7 @@ QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-void setTextColours(QPlainTextEdit* box, const QColor& text, const QColor& field) {
+void setTextColours(QuestionTextBox* box, const QColor& text, const QColor& field) {
     QPalette palette = box->palette();
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Base, field);
@@ -39,9 +39,13 @@ void setTextColours(QPlainTextEdit* box, const QColor& text, const QColor& field
 }
 
 // A new control takes the template's settings; position, visibility and content are its own.
+// Only what the template sets for itself is copied: what it takes from the surface, the new
+// control takes from there too (setting a font on every control costs a build dearly).
 template <typename Control> void copySettings(const Control* from, Control* to) {
-    to->setFont(from->font());
-    to->setPalette(from->palette());
+    if (from->testAttribute(Qt::WA_SetFont))
+        to->setFont(from->font());
+    if (from->testAttribute(Qt::WA_SetPalette))
+        to->setPalette(from->palette());
     to->setFocusPolicy(from->focusPolicy());
 }
 
@@ -64,6 +68,8 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->setFocusPolicy(Qt::StrongFocus);
     SetWindowColour(Picture2, QColor(255, 255, 255));
+    // The font of the question texts and the answer lists.
+    Picture2->setFont(ArialFont(12));
     Picture2->setGeometry(0, 0, Px(10215), Px(6495));
 
     auto* label = new QLabel(QStringLiteral("1-"), Picture2);
@@ -74,14 +80,9 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     label->hide();
     Label1.push_back(label);
 
-    auto* text = new QPlainTextEdit(Picture2);
+    auto* text = new QuestionTextBox(Picture2);
     text->setObjectName(QStringLiteral("Text2_0"));
     text->setGeometry(TwipsRect(textLeft, textTop, textWidth, textHeight));
-    text->setFrameStyle(QFrame::NoFrame);
-    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text->setTabChangesFocus(true);
-    text->setFont(ArialFont(12));
     text->hide();
     Text2.push_back(text);
 
@@ -89,7 +90,6 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     answers->setObjectName(QStringLiteral("Combo1_0"));
     answers->setGeometry(TwipsRect(answersLeft, answersTop, answersWidth, answersHeight));
     answers->setEditable(false);
-    answers->setFont(ArialFont(12));
     // A list that cannot be typed in paints its field in the button colour.
     SetFieldColour(answers, QColor(255, 192, 255));
     SetFaceColour(answers, QColor(255, 192, 255));
@@ -142,13 +142,17 @@ std::vector<TestQuestion> QuestionView::shownQuestions() const {
     for (int i = 1; i <= rowCount(); ++i) {
         TestQuestion question;
         question.number = i;
-        question.text = Text2[std::size_t(i)]->toPlainText().toStdString();
+        question.text = Text2[std::size_t(i)]->text().toStdString();
         const QComboBox* answers = Combo1[std::size_t(i)];
         for (int k = 0; k < answers->count(); ++k)
             question.answers.push_back(answers->itemText(k).toStdString());
         questions.push_back(std::move(question));
     }
     return questions;
+}
+
+QWidget* QuestionView::lastRowControl() const {
+    return rowCount() > 0 ? static_cast<QWidget*>(Combo1.back()) : Picture2;
 }
 
 void QuestionView::removeRows() {
@@ -177,13 +181,9 @@ void QuestionView::createRow(int i) {
     label->show();
     Label1.push_back(label);
 
-    auto* text = new QPlainTextEdit(Picture2);
+    auto* text = new QuestionTextBox(Picture2);
     text->setObjectName(QStringLiteral("Text2_%1").arg(i));
     copySettings(Text2[0], text);
-    text->setFrameStyle(Text2[0]->frameStyle());
-    text->setVerticalScrollBarPolicy(Text2[0]->verticalScrollBarPolicy());
-    text->setHorizontalScrollBarPolicy(Text2[0]->horizontalScrollBarPolicy());
-    text->setTabChangesFocus(true);
     text->setGeometry(TwipsRect(textLeft, textTop + below, textWidth, textHeight));
     text->show();
     Text2.push_back(text);
@@ -195,15 +195,11 @@ void QuestionView::createRow(int i) {
     answers->installEventFilter(this);
     answers->show();
     Combo1.push_back(answers);
-
-    // The rows follow the surface in the keyboard's order, each question before its answers.
-    QWidget* before = i == 1 ? Picture2 : static_cast<QWidget*>(Combo1[std::size_t(i - 1)]);
-    QWidget::setTabOrder(before, text);
-    QWidget::setTabOrder(text, answers);
+    // The keyboard reaches the rows in the order they are made: each question, then its answers.
 }
 
 void QuestionView::setQuestionText(int i, const std::string& text) {
-    Text2[std::size_t(i)]->setPlainText(fromUtf8(text));
+    Text2[std::size_t(i)]->setText(fromUtf8(text));
 }
 
 void QuestionView::appendAnswer(int i, const std::string& item) {

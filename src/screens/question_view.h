@@ -9,7 +9,7 @@
 
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
+class QuestionTextBox;
 
 /// The question view of the test screen (`Picture1`): a framed container that clips the white
 /// surface `Picture2`, on which the built test stands as rows of a number label `Label1`(i), a
@@ -36,6 +36,10 @@ public:
     /// The questions the rows show now: the texts as the user edited them and the answer list
     /// items in list order, numbered 1 to the number of rows.
     std::vector<TestQuestion> shownQuestions() const;
+
+    /// The last control of the rows in the keyboard's order: the last row's answer list, or the
+    /// surface when no row is shown. The rows follow the surface in the order they were made.
+    QWidget* lastRowControl() const;
 
     /// The number of rows shown (0 before the first build).
     int rowCount() const { return int(Text2.size()) - 1; }
@@ -68,7 +72,7 @@ private:
     QWidget* m_viewport = nullptr;
     QWidget* Picture2 = nullptr;
     std::vector<QLabel*> Label1;
-    std::vector<QPlainTextEdit*> Text2;
+    std::vector<QuestionTextBox*> Text2;
     std::vector<QComboBox*> Combo1;
     std::vector<QWidget*> Line1;
 

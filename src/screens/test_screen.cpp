@@ -170,12 +170,43 @@ Form2::Form2(ProgramFolder folder, TestSelection& selection, ScreenServices serv
 Form2::~Form2() = default;
 
 void Form2::setFocusOrder() {
+    // The rows of the question view, made after the panel, come right after the surface: the
+    // panel's controls are put after the last of them.
+    setTabOrder(m_view, m_view->surface());
     const std::vector<QWidget*> order = {
-        m_view,      m_view->surface(), Command1,    Command2[0], Command2[1], Command3,  Command6,
-        Command5[0], Command5[1],       Command5[2], Check1[0],   Check1[1],   Check1[2], Combo2[0],
-        Combo2[1],   Combo2[2],         Combo3[0],   Combo3[1],   Combo3[2],   Combo4[0], Combo4[1],
-        Combo4[2],   Combo3[3],         Combo4[3],   Command5[3], Check1[3],   Combo3[4], Combo4[4],
-        Command5[4], Check1[4],         Check2[0],   Check2[1],   Check2[2],   Check2[3],
+        m_view->lastRowControl(),
+        Command1,
+        Command2[0],
+        Command2[1],
+        Command3,
+        Command6,
+        Command5[0],
+        Command5[1],
+        Command5[2],
+        Check1[0],
+        Check1[1],
+        Check1[2],
+        Combo2[0],
+        Combo2[1],
+        Combo2[2],
+        Combo3[0],
+        Combo3[1],
+        Combo3[2],
+        Combo4[0],
+        Combo4[1],
+        Combo4[2],
+        Combo3[3],
+        Combo4[3],
+        Command5[3],
+        Check1[3],
+        Combo3[4],
+        Combo4[4],
+        Command5[4],
+        Check1[4],
+        Check2[0],
+        Check2[1],
+        Check2[2],
+        Check2[3],
     };
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -326,6 +357,7 @@ void Form2::Command1_Click() {
     if (!m_assembly)
         return;
     m_view->showTest(m_assembly->BuildTest());
+    setFocusOrder();
 }
 
 void Form2::Command2_Click(int index) {

@@ -2,6 +2,7 @@
 #include "screens_fixture.h"
 
 #include "bank/test_selection.h"
+#include "screens/question_text_box.h"
 #include "screens/test_screen.h"
 
 #include <QAbstractItemView>
@@ -44,12 +45,8 @@ private:
         QTest::mouseClick(Child<QPushButton>(m_form.get(), QString::fromLatin1(name)),
                           Qt::LeftButton);
     }
-    static QColor textColour(const QPlainTextEdit* box) {
-        return box->palette().color(QPalette::Text);
-    }
-    static QColor fieldColour(const QPlainTextEdit* box) {
-        return box->palette().color(QPalette::Base);
-    }
+    static QColor textColour(const QWidget* box) { return box->palette().color(QPalette::Text); }
+    static QColor fieldColour(const QWidget* box) { return box->palette().color(QPalette::Base); }
     int rowsMade(const char* family) const {
         int count = 0;
         for (QWidget* widget : m_form->findChildren<QWidget*>()) {
@@ -77,7 +74,7 @@ private slots:
         QCOMPARE(surface()->geometry(), PixelsOf(0, 0, 10215, 6495));
         QCOMPARE(surface()->palette().color(QPalette::Window), white);
         QVERIFY(!row<QLabel>("Label1", 0)->isVisible());
-        QVERIFY(!row<QPlainTextEdit>("Text2", 0)->isVisible());
+        QVERIFY(!row<QuestionTextBox>("Text2", 0)->isVisible());
         QVERIFY(!row<QComboBox>("Combo1", 0)->isVisible());
         QVERIFY(row<QWidget>("Line1", 0)->isVisible());
         // From 120 to 10050 once the first picks are drawn.
@@ -94,17 +91,17 @@ private slots:
             QVERIFY(label && label->isVisible());
             QCOMPARE(label->text(), QStringLiteral("%1-").arg(i));
             QCOMPARE(label->geometry(), PixelsOf(120, 2040 + below, 735, 615));
-            QCOMPARE(row<QPlainTextEdit>("Text2", i)->geometry(),
+            QCOMPARE(row<QuestionTextBox>("Text2", i)->geometry(),
                      PixelsOf(600, 1800 + below, 9375, 615));
             QCOMPARE(row<QComboBox>("Combo1", i)->geometry(),
                      PixelsOf(600, 2400 + below, 9375, 390));
             QCOMPARE(row<QWidget>("Line1", i)->geometry(), QRect(8, (2880 + below) / 15, 662, 1));
-            QVERIFY(row<QPlainTextEdit>("Text2", i)->isVisible());
+            QVERIFY(row<QuestionTextBox>("Text2", i)->isVisible());
             QVERIFY(row<QComboBox>("Combo1", i)->isVisible());
             // Three answers, each with the added blank, in a drawn order.
             auto* answers = row<QComboBox>("Combo1", i);
             QCOMPARE(answers->count(), 3);
-            const QString question = row<QPlainTextEdit>("Text2", i)->toPlainText();
+            const QString question = row<QuestionTextBox>("Text2", i)->text();
             QVERIFY(question.startsWith(QStringLiteral("Pregunta ")));
             const QString n = question.mid(9);
             QStringList items = {answers->itemText(0), answers->itemText(1), answers->itemText(2)};
@@ -139,7 +136,7 @@ private slots:
     void aRebuildReplacesTheRowsAndKeepsTheScrollPosition() {
         open(3);
         press("Command1");
-        row<QPlainTextEdit>("Text2", 2)->setPlainText(QStringLiteral("editada"));
+        row<QuestionTextBox>("Text2", 2)->setText(QStringLiteral("editada"));
         press("Command2_1");
         press("Command2_1");
         press("Command1");
@@ -150,7 +147,7 @@ private slots:
         QCOMPARE(rowsMade("Line1"), 3);
         for (int i = 1; i <= 3; ++i) {
             QCOMPARE(row<QLabel>("Label1", i)->text(), QStringLiteral("%1-").arg(i));
-            QVERIFY(row<QPlainTextEdit>("Text2", i)->toPlainText().startsWith("Pregunta "));
+            QVERIFY(row<QuestionTextBox>("Text2", i)->text().startsWith("Pregunta "));
         }
         QCOMPARE(surface()->height(), 358);
     }
@@ -158,7 +155,7 @@ private slots:
     void anAnswerListWithTheFocusHighlightsItsQuestion() {
         open(3);
         press("Command1");
-        auto* text = row<QPlainTextEdit>("Text2", 2);
+        auto* text = row<QuestionTextBox>("Text2", 2);
         auto* answers = row<QComboBox>("Combo1", 2);
         QCOMPARE(textColour(text), black);
 
@@ -177,25 +174,65 @@ private slots:
         QCOMPARE(fieldColour(text), white);
 
         // The question's own text box takes the focus without a colour.
-        text->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(text, Qt::LeftButton);
+        QVERIFY(text->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(textColour(text), black);
-        // The keyboard reaches the answers from the question, and highlights as the mouse does.
+        QCOMPARE(textColour(text->editor()->viewport()), black);
+        // The keyboard reaches the answers from the question, and highlights as the mouse does;
+        // the editor shows the box's colours.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), answers);
         QCOMPARE(textColour(text), blue);
+        QCOMPARE(fieldColour(text->editor()->viewport()), yellow);
         QTest::keyClick(answers, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), row<QPlainTextEdit>("Text2", 3));
+        QVERIFY(row<QuestionTextBox>("Text2", 3)->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(textColour(text), black);
+        // And back: Shift+Tab stops at the answers of row 2 again, then at its question.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), answers);
+        QTest::keyClick(answers, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), text->editor());
+    }
+
+    void aQuestionTextBoxKeepsItsTextWhenItsEditorIsMade() {
+        QWidget window;
+        window.resize(700, 100);
+        auto* before = new QPushButton(QStringLiteral("antes"), &window);
+        auto* box = new QuestionTextBox(&window);
+        box->setGeometry(40, 40, 625, 41);
+        const QString text = QStringLiteral("Primera línea\nsegunda, tras un LF");
+        box->setText(text);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(!box->editor());
+        QCOMPARE(box->text(), text);
+
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(box->editor());
+        QCOMPARE(QApplication::focusWidget(), box->editor());
+        QCOMPARE(box->editor()->geometry(), box->rect());
+        QCOMPARE(box->editor()->toPlainText(), text);
+        QTest::keyClick(box->editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(box->editor(), QStringLiteral("!"));
+        QCOMPARE(box->text(), text + QLatin1Char('!'));
+        // Tab leaves the text box, as in every text box of the screens.
+        QTest::keyClick(box->editor(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), before);
+        box->setText(QStringLiteral("nueva"));
+        QCOMPARE(box->text(), QStringLiteral("nueva"));
     }
 
     void theWordButtonTypesTheQuestionsAsEdited() {
         open(2);
         press("Command1");
-        auto* first = row<QPlainTextEdit>("Text2", 1);
-        first->setFocus();
-        first->selectAll();
-        QTest::keyClicks(first, QStringLiteral("¿Otra?"));
-        const QString second = row<QPlainTextEdit>("Text2", 2)->toPlainText();
+        auto* first = row<QuestionTextBox>("Text2", 1);
+        QTest::mouseClick(first, Qt::LeftButton);
+        QVERIFY(first->editor());
+        first->editor()->selectAll();
+        QTest::keyClicks(first->editor(), QStringLiteral("¿Otra?"));
+        const QString second = row<QuestionTextBox>("Text2", 2)->text();
         const QString answer = row<QComboBox>("Combo1", 2)->itemText(0);
         press("Command6");
 

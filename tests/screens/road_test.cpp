@@ -7,8 +7,8 @@
 #include "screens/start_screen.h"
 #include "screens/test_screen.h"
 
+#include "screens/question_text_box.h"
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -50,9 +50,9 @@ private slots:
         QCOMPARE(recorded.cues.back(), std::string("CONTINUAR.WAV"));
 
         QTest::mouseClick(Child<QPushButton>(test, QStringLiteral("Command1")), Qt::LeftButton);
-        auto* question = Child<QPlainTextEdit>(test, QStringLiteral("Text2_3"));
+        auto* question = Child<QuestionTextBox>(test, QStringLiteral("Text2_3"));
         QVERIFY(question && question->isVisible());
-        question->setPlainText(QStringLiteral("Cambiada"));
+        question->setText(QStringLiteral("Cambiada"));
 
         // "ACEPTAR" again brings the same screen to the front without loading it again.
         const std::size_t centredBefore = recorded.centred.size();
@@ -60,7 +60,7 @@ private slots:
                           Qt::LeftButton);
         QCOMPARE(screens.testScreen(), test);
         QCOMPARE(recorded.centred.size(), centredBefore);
-        QCOMPARE(question->toPlainText(), QStringLiteral("Cambiada"));
+        QCOMPARE(question->text(), QStringLiteral("Cambiada"));
 
         QTest::mouseClick(Child<QPushButton>(test, QStringLiteral("Command6")), Qt::LeftButton);
         const std::vector<std::string>& lines = recorded.operations.lines();
