@@ -48,6 +48,9 @@ private slots:
         QVERIFY(test && test->isVisible());
         QVERIFY(selectionScreen->isVisible());
         QCOMPARE(recorded.cues.back(), std::string("CONTINUAR.WAV"));
+        // In front, with the focus on the first control of its keyboard order.
+        QVERIFY(QTest::qWaitForWindowActive(test));
+        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(test, QStringLiteral("Picture1")));
 
         QTest::mouseClick(Child<QPushButton>(test, QStringLiteral("Command1")), Qt::LeftButton);
         auto* question = Child<QuestionTextBox>(test, QStringLiteral("Text2_3"));
