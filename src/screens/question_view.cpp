@@ -207,6 +207,8 @@ void QuestionView::appendAnswer(int i, const std::string& item) {
 }
 
 void QuestionView::finishRow(int i) {
+    // The answer list shows no answer until the user picks one.
+    Combo1[std::size_t(i)]->setCurrentIndex(-1);
     auto* line = new QWidget(Picture2);
     line->setObjectName(QStringLiteral("Line1_%1").arg(i));
     line->setPalette(Line1[0]->palette());

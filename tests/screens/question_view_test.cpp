@@ -101,6 +101,7 @@ private slots:
             // Three answers, each with the added blank, in a drawn order.
             auto* answers = row<QComboBox>("Combo1", i);
             QCOMPARE(answers->count(), 3);
+            QCOMPARE(answers->currentText(), QString()); // nothing picked yet
             const QString question = row<QuestionTextBox>("Text2", i)->text();
             QVERIFY(question.startsWith(QStringLiteral("Pregunta ")));
             const QString n = question.mid(9);
