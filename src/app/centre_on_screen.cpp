@@ -2,7 +2,7 @@
 
 #include "screens/screen_look.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -20,6 +20,29 @@ long long roundHalfEven(double value) {
     return rounded;
 }
 
+// The border the window system draws around `window`: known once it has been shown; before, the
+// border of another shown window of the program with a title bar stands in for it, since the
+// window system draws the same border around each (X11 tells it only once a window is mapped).
+QMargins frameOf(const QWidget& window) {
+    if (window.windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    auto margins = [](const QWidget& w) {
+        const QRect outer = w.frameGeometry();
+        const QRect inner = w.geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    };
+    const QMargins own = margins(window);
+    if (!own.isNull())
+        return own;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &window && other->isVisible() &&
+            !(other->windowFlags() & Qt::FramelessWindowHint) && !margins(*other).isNull())
+            return margins(*other);
+    }
+    return {};
+}
+
 } // namespace
 
 ScreenPlace CentreOnScreen(double screenWidth, double screenHeight, double windowWidth,
@@ -31,12 +54,12 @@ ScreenPlace CentreOnScreen(double screenWidth, double screenHeight, double windo
 }
 
 void CentreOnScreen(QWidget& window, int offsetTwips) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = QApplication::primaryScreen();
     if (!screen)
         return;
     constexpr int twips = screens::TwipsPerPixel;
     const QRect area = screen->geometry();
-    const QSize outer = window.frameGeometry().size();
+    const QSize outer = window.size().grownBy(frameOf(window));
     const ScreenPlace place =
         CentreOnScreen(double(area.width()) * twips, double(area.height()) * twips,
                        double(outer.width()) * twips, double(outer.height()) * twips, offsetTwips);

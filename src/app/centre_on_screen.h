@@ -17,7 +17,8 @@ ScreenPlace CentreOnScreen(double screenWidth, double screenHeight, double windo
                            double windowHeight, int offset);
 
 /// Moves `window`, before it is first shown, to the centre of the primary screen, `offsetTwips`
-/// above the middle, at 15 twips a pixel. The window's outer size counts where the window
-/// system knows its border before the first show; otherwise (X11 learns it only once the
-/// window is mapped) its inner size does.
+/// above the middle, at 15 twips a pixel, with the window's outer size. Before its first show
+/// the window system may not have told the window's border yet (X11 tells it once the window
+/// is mapped); the border of another shown window of the program with a title bar stands in,
+/// and with none the inner size counts.
 void CentreOnScreen(QWidget& window, int offsetTwips);
