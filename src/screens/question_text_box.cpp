@@ -88,14 +88,28 @@ void QuestionTextBox::focusInEvent(QFocusEvent* event) {
 }
 
 void QuestionTextBox::mousePressEvent(QMouseEvent* event) {
-    QPlainTextEdit* editor = makeEditor();
-    editor->setFocus(Qt::MouseFocusReason);
+    makeEditor()->setFocus(Qt::MouseFocusReason);
     // The click places the cursor where it landed, as it would have in the editor.
-    QWidget* viewport = editor->viewport();
-    const QPointF at = viewport->mapFrom(this, event->position());
-    QMouseEvent press(event->type(), at, event->globalPosition(), event->button(), event->buttons(),
-                      event->modifiers());
-    QApplication::sendEvent(viewport, &press);
+    forwardToEditor(event);
+}
+
+void QuestionTextBox::mouseMoveEvent(QMouseEvent* event) {
+    // The box keeps the mouse from the first press to its release: a drag selects in the editor.
+    forwardToEditor(event);
+}
+
+void QuestionTextBox::mouseReleaseEvent(QMouseEvent* event) {
+    forwardToEditor(event);
+}
+
+void QuestionTextBox::forwardToEditor(QMouseEvent* event) {
+    if (!m_editor)
+        return;
+    QWidget* viewport = m_editor->viewport();
+    QMouseEvent forwarded(event->type(), viewport->mapFrom(this, event->position()),
+                          event->globalPosition(), event->button(), event->buttons(),
+                          event->modifiers());
+    QApplication::sendEvent(viewport, &forwarded);
 }
 
 void QuestionTextBox::resizeEvent(QResizeEvent*) {

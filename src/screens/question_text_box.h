@@ -27,10 +27,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPlainTextEdit* makeEditor();
+    void forwardToEditor(QMouseEvent* event);
 
     QString m_text;
     QPlainTextEdit* m_editor = nullptr;

@@ -223,6 +223,18 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), before);
         box->setText(QStringLiteral("nueva"));
         QCOMPARE(box->text(), QStringLiteral("nueva"));
+
+        // A first press that makes the editor goes on as a drag in it, selecting.
+        auto* other = new QuestionTextBox(&window);
+        other->setGeometry(40, 0, 625, 41);
+        other->setText(QStringLiteral("seleccionar arrastrando"));
+        other->show();
+        QTest::mousePress(other, Qt::LeftButton, {}, QPoint(6, 10));
+        QTest::mouseMove(other, QPoint(200, 10));
+        QTest::mouseRelease(other, Qt::LeftButton, {}, QPoint(200, 10));
+        QVERIFY(other->editor());
+        QCOMPARE(QApplication::focusWidget(), other->editor());
+        QVERIFY(other->editor()->textCursor().hasSelection());
     }
 
     void theWordButtonTypesTheQuestionsAsEdited() {
