@@ -5,7 +5,8 @@
 # windows, so nothing but Xvfb is needed. Spanish desktop, so the message box says "Sí" and "No".
 #
 #   tools/screenshots.sh [FOLDER]     pictures into FOLDER (default build/screenshots/pictures)
-#   BUILD=DIR JOBS=N                  the build folder and the number of compile jobs
+#   BUILD=DIR JOBS=N                  the build folder (an existing one keeps its settings; a new
+#                                     one builds in Release) and the number of compile jobs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -14,7 +15,11 @@ install_missing "${QUORVANE_BUILD_PACKAGES[@]}" xvfb xauth
 
 build=${BUILD:-build/screenshots}
 out=${1:-$build/pictures}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
+if [ -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" >/dev/null
+else
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build "$build" --target quorvane -j "${JOBS:-$(nproc)}" >/dev/null
 
 rm -rf "$out"
