@@ -1,22 +1,16 @@
 #pragma once
 
-#include "../text/temp_folder.h"
 #include "bank/random_source.h"
+#include "support/scratch_folder.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 /// The prefix followed by the number ("Q" and 3 give "Q3"). Built by appending: GCC 12 warns
 /// falsely about "literal" + std::string&&.

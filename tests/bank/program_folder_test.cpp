@@ -25,12 +25,12 @@ TEST(ProgramFolder, OfTheRunningExecutableIsTheFolderHoldingIt) {
 }
 
 TEST(PathFromUtf8, NamesOfAnyCharactersReachTheSameFile) {
-    TempFolder temp;
+    ScratchFolder temp;
     const std::string names[] = {"árbol ñandú", "comillas \"dobles\" y 'simples'", "a & b < c > d",
                                  "  espacios  ", "日本"};
     for (const std::string& name : names) {
         const fs::path path = temp.path() / PathFromUtf8(name);
-        WriteBytes(path, "x");
+        WriteFile(path, "x");
         EXPECT_TRUE(fs::is_regular_file(path)) << name;
         EXPECT_EQ(Utf8FromPath(path.filename()), name);
     }

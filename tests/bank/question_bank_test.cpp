@@ -14,14 +14,14 @@ using Names = std::vector<std::string>;
 
 class BankFolder : public testing::Test {
 protected:
-    TempFolder temp;
+    ScratchFolder temp;
     ProgramFolder folder{temp.path()};
 
     fs::path bank() const { return folder.questionBank(); }
     void makeGroup(const std::string& name) { fs::create_directories(bank() / PathFromUtf8(name)); }
     void makeFile(const std::string& group, const std::string& name,
                   const std::string& bytes = "x") {
-        WriteBytes(folder.groupFolder(group) / PathFromUtf8(name), bytes);
+        WriteFile(folder.groupFolder(group) / PathFromUtf8(name), bytes);
     }
 };
 
@@ -31,13 +31,13 @@ TEST_F(BankFolder, GroupsAreTheSubfoldersSortedWithoutRegardToCase) {
     for (const char* name : {"b", "A", "c", "Árbol", "Zoología"})
         makeGroup(name);
     makeGroup("c/deeper");
-    WriteBytes(bank() / "loose file.txt", "x");
+    WriteFile(bank() / "loose file.txt", "x");
     EXPECT_EQ(ListGroups(folder), (Names{"A", "Árbol", "b", "c", "Zoología"}));
 }
 
 TEST_F(BankFolder, MissingBankGivesNoGroups) {
     EXPECT_TRUE(ListGroups(folder).empty());
-    WriteBytes(bank(), "a file where the bank should be");
+    WriteFile(bank(), "a file where the bank should be");
     EXPECT_TRUE(ListGroups(folder).empty());
 }
 
@@ -85,7 +85,7 @@ TEST_F(BankFolder, LinksToFilesAreQuestionsAndOtherEntriesAreNot) {
     makeGroup("Historia");
     const fs::path group = folder.groupFolder("Historia");
     makeFile("Historia", "real");
-    WriteBytes(temp.path() / "outside", "x");
+    WriteFile(temp.path() / "outside", "x");
     fs::create_symlink(temp.path() / "outside", group / "enlace");
     fs::create_symlink(temp.path() / "missing", group / "roto");
     fs::create_directory_symlink(temp.path(), group / "enlace a carpeta");
@@ -100,7 +100,7 @@ TEST_F(BankFolder, GroupOfOnlySubfoldersHasNoQuestionFiles) {
 }
 
 TEST_F(BankFolder, NameThatIsNoGroupFolderGivesNoFiles) {
-    WriteBytes(bank() / "loose.txt", "x");
+    WriteFile(bank() / "loose.txt", "x");
     makeGroup("g");
     makeFile("g", "q");
     for (const char* group : {"", ".", "..", "g/..", "missing"})
@@ -147,9 +147,9 @@ Names numberedNames(int from, int to) {
 class ReadQuestionFileCase : public testing::TestWithParam<QuestionCase> {};
 
 TEST_P(ReadQuestionFileCase, GivesTextAnswersAndCount) {
-    TempFolder temp;
+    ScratchFolder temp;
     const fs::path file = temp.path() / "q";
-    WriteBytes(file, GetParam().bytes);
+    WriteFile(file, GetParam().bytes);
     const QuestionFileContent content = ReadQuestionFile(file);
     EXPECT_EQ(content.questionText, GetParam().text);
     EXPECT_EQ(content.answerLines, GetParam().answers);
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadQuestionFile, FileThatCannotBeReadGivesEmptyTextAndNoAnswers) {
-    TempFolder temp;
+    ScratchFolder temp;
     for (const fs::path& path : {temp.path() / "missing", temp.path()}) {
         const QuestionFileContent content = ReadQuestionFile(path);
         EXPECT_EQ(content.questionText, "");
@@ -195,9 +195,9 @@ TEST(ReadQuestionFile, FileThatCannotBeReadGivesEmptyTextAndNoAnswers) {
 TEST(ReadQuestionFile, UnreadableFileGivesEmptyTextAndNoAnswers) {
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads a file without read rights";
-    TempFolder temp;
+    ScratchFolder temp;
     const fs::path file = temp.path() / "locked";
-    WriteBytes(file, CrLfLines({"1", "2", "q", "a"}));
+    WriteFile(file, CrLfLines({"1", "2", "q", "a"}));
     fs::permissions(file, fs::perms::none);
     const QuestionFileContent content = ReadQuestionFile(file);
     EXPECT_EQ(content.questionText, "");
@@ -205,7 +205,7 @@ TEST(ReadQuestionFile, UnreadableFileGivesEmptyTextAndNoAnswers) {
 }
 
 TEST(ReadQuestionFile, LargeBinaryFileIsCountedThroughWithoutKeepingLaterLines) {
-    TempFolder temp;
+    ScratchFolder temp;
     const fs::path file = temp.path() / "binary.bin";
     // 40 lines of 256 KiB of binary bytes (no CR), after a question of 2 MiB: 12 MiB in all.
     std::string chunk;
@@ -216,7 +216,7 @@ TEST(ReadQuestionFile, LargeBinaryFileIsCountedThroughWithoutKeepingLaterLines) 
     std::string bytes = "1\r\n2\r\n" + std::string(2u << 20, 'Q') + "\r\n";
     for (int k = 0; k < 40; ++k)
         bytes += chunk + "\r\n";
-    WriteBytes(file, bytes);
+    WriteFile(file, bytes);
     const QuestionFileContent content = ReadQuestionFile(file);
     EXPECT_EQ(content.questionText, std::string(2u << 20, 'Q'));
     EXPECT_EQ(content.answerLineCount, 40);
@@ -227,19 +227,19 @@ TEST(ReadQuestionFile, LargeBinaryFileIsCountedThroughWithoutKeepingLaterLines) 
 // ---- ReadQuestionCountList ----
 
 TEST_F(BankFolder, CountListGivesEveryLineAndTheFirstAsDefault) {
-    WriteBytes(folder.questionCountListFile(), CrLfLines({"10", "20", "30"}));
+    WriteFile(folder.questionCountListFile(), CrLfLines({"10", "20", "30"}));
     QuestionCountList list = ReadQuestionCountList(folder);
     EXPECT_EQ(list.entries, (Names{"10", "20", "30"}));
     EXPECT_EQ(list.defaultCount, std::int16_t{10});
 
-    WriteBytes(folder.questionCountListFile(), "diez\r\n20\r\n\r\n 7,5 ");
+    WriteFile(folder.questionCountListFile(), "diez\r\n20\r\n\r\n 7,5 ");
     list = ReadQuestionCountList(folder);
     EXPECT_EQ(list.entries, (Names{"diez", "20", "", " 7,5 "}));
     EXPECT_EQ(list.defaultCount, std::nullopt);
 }
 
 TEST_F(BankFolder, EmptyCountListGivesOneEmptyEntryAndNoDefault) {
-    WriteBytes(folder.questionCountListFile(), "");
+    WriteFile(folder.questionCountListFile(), "");
     const QuestionCountList list = ReadQuestionCountList(folder);
     EXPECT_EQ(list.entries, Names{""});
     EXPECT_EQ(list.defaultCount, std::nullopt);
@@ -258,7 +258,7 @@ TEST_F(BankFolder, MissingCountListGivesTenTwentyThirty) {
 TEST_F(BankFolder, UnreadableCountListGivesTenTwentyThirty) {
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads a file without read rights";
-    WriteBytes(folder.questionCountListFile(), CrLfLines({"5", "15"}));
+    WriteFile(folder.questionCountListFile(), CrLfLines({"5", "15"}));
     fs::permissions(folder.questionCountListFile(), fs::perms::none);
     const QuestionCountList list = ReadQuestionCountList(folder);
     EXPECT_EQ(list.entries, (Names{"10", "20", "30"}));

@@ -24,12 +24,12 @@ std::string questionFile(const std::string& question, const Names& answers) {
 
 class Assembly : public testing::Test {
 protected:
-    TempFolder temp;
+    ScratchFolder temp;
     fs::path group = temp.path() / "Preguntas" / "Grupo";
     TestSelection selection;
 
     void makeQuestion(const std::string& name, const std::string& question, const Names& answers) {
-        WriteBytes(group / PathFromUtf8(name), questionFile(question, answers));
+        WriteFile(group / PathFromUtf8(name), questionFile(question, answers));
     }
     QuestionFileList files() const {
         return ListQuestionFiles(ProgramFolder(temp.path()), "Grupo");

@@ -13,6 +13,7 @@
 #include "screens/group_selection_screen.h"
 #include "screens/screen_services.h"
 #include "screens/test_screen.h"
+#include "support/forwarding_document_operations.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,31 +65,6 @@ void MakeBadBank(const fs::path& root) {
     WriteFile(config / "numeropreguntas.txt", "32767\r\n10\r\n");
 }
 
-// Hands every operation on to a recording that the test keeps.
-class Forwarding final : public DocumentOperations {
-public:
-    explicit Forwarding(DocumentOperations& to) : m_to(to) {}
-    void CreateApplication() override { m_to.CreateApplication(); }
-    void AddDocument() override { m_to.AddDocument(); }
-    void ShowApplication() override { m_to.ShowApplication(); }
-    void SetColumnCount(std::int16_t count) override { m_to.SetColumnCount(count); }
-    void SetLineBetweenColumns(bool on) override { m_to.SetLineBetweenColumns(on); }
-    void SetLeftMargin(std::int16_t points) override { m_to.SetLeftMargin(points); }
-    void SetRightMargin(std::int16_t points) override { m_to.SetRightMargin(points); }
-    void SetTopMargin(std::int16_t points) override { m_to.SetTopMargin(points); }
-    void SetBottomMargin(std::int16_t points) override { m_to.SetBottomMargin(points); }
-    void SetSpaceAfter(std::int16_t points) override { m_to.SetSpaceAfter(points); }
-    void SetLeftIndent(std::int16_t points) override { m_to.SetLeftIndent(points); }
-    void SetBold(bool on) override { m_to.SetBold(on); }
-    void SetFontName(const std::string& name) override { m_to.SetFontName(name); }
-    void SetFontSize(const std::string& sizeText) override { m_to.SetFontSize(sizeText); }
-    void TypeText(const std::string& text) override { m_to.TypeText(text); }
-    void ReleaseApplication() override { m_to.ReleaseApplication(); }
-
-private:
-    DocumentOperations& m_to;
-};
-
 /// Answers with OK the notice that the next click opens, noting its caption and text.
 class NoticeWatch final : public QObject {
 public:
@@ -134,7 +110,7 @@ class BadInputScreensTest final : public QObject {
     ScreenServices services() {
         ScreenServices s;
         s.createDocumentOperations = [this]() -> std::unique_ptr<DocumentOperations> {
-            return std::make_unique<Forwarding>(m_operations);
+            return std::make_unique<ForwardingDocumentOperations>(m_operations);
         };
         s.createRandomSource = [] { return std::make_unique<EngineRandomSource>(7u); };
         return s;

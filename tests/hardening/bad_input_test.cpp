@@ -365,7 +365,7 @@ TEST_F(BadInput, SettingsFileThatIsAFolderIsSkippedAndNeverReplaced) {
     EXPECT_FALSE(FormatSettingsStore(config).saveRow(0, row).saved);
     EXPECT_EQ(Snapshot::of(config), before);
     ExpectSavedWholeOrNotAtAll(config, 3, row, "Arial\r\n14\r\n");
-    EXPECT_EQ(ReadFile(config / "preguntas.txt"), "Arial\r\n14\r\n");
+    EXPECT_EQ(TryReadFile(config / "preguntas.txt"), "Arial\r\n14\r\n");
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 #include <libxml/tree.h>
 #include <zip.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <system_error>
@@ -20,41 +18,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace hardening {
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quorvane-hardening-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr)
-        m_path = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(m_path, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_symlink())
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    // A folder whose rights were taken away is not entered above; give them back and retry.
-    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(m_path, ec);
-}
-
-bool RunningAsRoot() {
-    return ::geteuid() == 0;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Snapshot Snapshot::of(const fs::path& folder) {
     Snapshot snapshot;
@@ -74,7 +37,7 @@ Snapshot Snapshot::of(const fs::path& folder) {
             entry.modified = static_cast<long long>(
                 fs::last_write_time(it->path(), timeError).time_since_epoch().count());
         if (entry.kind == "file")
-            entry.bytes = ReadFile(it->path());
+            entry.bytes = TryReadFile(it->path());
         snapshot.entries[fs::relative(it->path(), folder).string()] = entry;
     }
     return snapshot;
@@ -209,9 +172,9 @@ ExamRun RunExamen(const std::vector<std::string>& arguments, const fs::path& out
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.err = ReadFile(errors).value_or("");
+    run.err = TryReadFile(errors).value_or("");
     fs::remove(errors, ec);
-    const std::optional<std::string> document = ReadFile(output);
+    const std::optional<std::string> document = TryReadFile(output);
     run.written = document.has_value();
     if (document)
         run.fault = ReadDocx(*document, run.paragraphs);

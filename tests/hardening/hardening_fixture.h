@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/scratch_folder.h"
+#include "support/test_files.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -7,28 +10,6 @@
 #include <vector>
 
 namespace hardening {
-
-/// A fresh folder under the system's temporary folder, removed with everything in it (rights
-/// that a test took away are given back first).
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-bool RunningAsRoot();
-
-/// Writes bytes to a file, making its folders.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-
-/// The bytes of a file; none when it cannot be read.
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
 
 /// Everything under a folder as it stands: for each entry (by relative path) its kind, rights,
 /// modification time and, for a file that can be read, its bytes. Equal snapshots mean that

@@ -127,7 +127,7 @@ const Saver Savers[] = {
 std::string NewContentOf(const Saver& saver) {
     ScratchFolder elsewhere;
     EXPECT_TRUE(saver.save(elsewhere.path()));
-    return Content(saver, ReadFile(elsewhere.path() / saver.fileName));
+    return Content(saver, TryReadFile(elsewhere.path() / saver.fileName));
 }
 
 /// Forks; the child sets the hook and saves. The child's end: the signal that ended it, or
@@ -166,7 +166,7 @@ protected:
     }
     void TearDown() override { g_hook = RenameHook::PassThrough; }
     /// The file's bytes: the old ones are always compared byte for byte.
-    std::optional<std::string> saved() const { return ReadFile(folder / GetParam().fileName); }
+    std::optional<std::string> saved() const { return TryReadFile(folder / GetParam().fileName); }
     std::string savedContent() const { return Content(GetParam(), saved()); }
 };
 
@@ -187,7 +187,7 @@ TEST_P(SafeSave, KilledBeforeTheRenameKeepsTheOldFile) {
     // never reads it.
     for (const fs::path& left : OtherFiles(folder, GetParam().fileName)) {
         EXPECT_TRUE(left.filename().string().starts_with(".")) << left;
-        EXPECT_EQ(Content(GetParam(), ReadFile(left)), newContent) << left;
+        EXPECT_EQ(Content(GetParam(), TryReadFile(left)), newContent) << left;
     }
 }
 

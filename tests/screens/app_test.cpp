@@ -88,7 +88,7 @@ private slots:
 
     void soundCueBeepsForAMissingFileAndPlaysAPresentOneInTheBackground() {
         ProgramFolderFixture fixture;
-        WriteBytes(fixture.root() / "sonidos" / "LIST.WAV", wavBytes(4000));
+        WriteFile(fixture.root() / "sonidos" / "LIST.WAV", wavBytes(4000));
         int beeps = 0;
         SoundCue cue(fixture.folder(), [&beeps] { ++beeps; });
 
@@ -107,7 +107,7 @@ private slots:
 
     void soundCueBeepsForAFileThatCannotBePlayed() {
         ProgramFolderFixture fixture;
-        WriteBytes(fixture.root() / "sonidos" / "LIST.WAV", "not a sound at all");
+        WriteFile(fixture.root() / "sonidos" / "LIST.WAV", "not a sound at all");
         int beeps = 0;
         SoundCue cue(fixture.folder(), [&beeps] { ++beeps; });
         cue.play("LIST.WAV");

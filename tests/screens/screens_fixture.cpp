@@ -2,69 +2,33 @@
 
 #include "bank/random_source.h"
 #include "screens/test_screen.h"
+#include "support/forwarding_document_operations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QWidget>
 
-#include <fstream>
-
 namespace fs = std::filesystem;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 ProgramFolderFixture::ProgramFolderFixture() : m_root(m_dir.path().toStdString()) {
     const fs::path bank = m_root / "Preguntas";
     for (int k = 1; k <= 5; ++k) {
         const std::string n = std::to_string(k);
-        WriteBytes(bank / "Alfa" / ("p" + n + ".txt"),
-                   "id\r\n\r\nPregunta " + n + "\r\nRespuesta " + n + "A\r\nRespuesta " + n +
-                       "B\r\nRespuesta " + n + "C\r\n");
+        WriteFile(bank / "Alfa" / ("p" + n + ".txt"), "id\r\n\r\nPregunta " + n + "\r\nRespuesta " +
+                                                          n + "A\r\nRespuesta " + n +
+                                                          "B\r\nRespuesta " + n + "C\r\n");
     }
-    WriteBytes(bank / "Beta" / "b1.txt", "id\r\n\r\nPregunta beta\r\nSi\r\nNo\r\n");
+    WriteFile(bank / "Beta" / "b1.txt", "id\r\n\r\nPregunta beta\r\nSi\r\nNo\r\n");
 
     const fs::path configuration = m_root / "datos configuracion";
-    WriteBytes(configuration / "numeropreguntas.txt",
-               "3\r\n5\r\n7.5\r\n6.5\r\n10 preguntas\r\n\r\n");
-    WriteBytes(configuration / "titulo1.txt", "Examen final\r\nArial\r\n16\r\n");
-    WriteBytes(configuration / "posiblestitulo1.txt", "Examen final\r\nControl\r\n");
-    WriteBytes(configuration / "preguntas.txt", "Times New Roman\r\n12\r\n");
-    WriteBytes(configuration / "respuestas.txt", "Arial\r\n11\r\n");
+    WriteFile(configuration / "numeropreguntas.txt",
+              "3\r\n5\r\n7.5\r\n6.5\r\n10 preguntas\r\n\r\n");
+    WriteFile(configuration / "titulo1.txt", "Examen final\r\nArial\r\n16\r\n");
+    WriteFile(configuration / "posiblestitulo1.txt", "Examen final\r\nControl\r\n");
+    WriteFile(configuration / "preguntas.txt", "Times New Roman\r\n12\r\n");
+    WriteFile(configuration / "respuestas.txt", "Arial\r\n11\r\n");
 }
-
-namespace {
-
-// Hands every operation on to the recording kept by the test.
-class ForwardingOperations final : public DocumentOperations {
-public:
-    explicit ForwardingOperations(DocumentOperations& to) : m_to(to) {}
-    void CreateApplication() override { m_to.CreateApplication(); }
-    void AddDocument() override { m_to.AddDocument(); }
-    void ShowApplication() override { m_to.ShowApplication(); }
-    void SetColumnCount(std::int16_t count) override { m_to.SetColumnCount(count); }
-    void SetLineBetweenColumns(bool on) override { m_to.SetLineBetweenColumns(on); }
-    void SetLeftMargin(std::int16_t points) override { m_to.SetLeftMargin(points); }
-    void SetRightMargin(std::int16_t points) override { m_to.SetRightMargin(points); }
-    void SetTopMargin(std::int16_t points) override { m_to.SetTopMargin(points); }
-    void SetBottomMargin(std::int16_t points) override { m_to.SetBottomMargin(points); }
-    void SetSpaceAfter(std::int16_t points) override { m_to.SetSpaceAfter(points); }
-    void SetLeftIndent(std::int16_t points) override { m_to.SetLeftIndent(points); }
-    void SetBold(bool on) override { m_to.SetBold(on); }
-    void SetFontName(const std::string& name) override { m_to.SetFontName(name); }
-    void SetFontSize(const std::string& sizeText) override { m_to.SetFontSize(sizeText); }
-    void TypeText(const std::string& text) override { m_to.TypeText(text); }
-    void ReleaseApplication() override { m_to.ReleaseApplication(); }
-
-private:
-    DocumentOperations& m_to;
-};
-
-} // namespace
 
 ScreenServices RecordedServices::services() {
     ScreenServices services;
@@ -75,7 +39,7 @@ ScreenServices RecordedServices::services() {
     services.endProgram = [this] { ++endCalls; };
     services.createDocumentOperations = [this]() -> std::unique_ptr<DocumentOperations> {
         ++documentsStarted;
-        return std::make_unique<ForwardingOperations>(operations);
+        return std::make_unique<ForwardingDocumentOperations>(operations);
     };
     services.createRandomSource = [] { return std::make_unique<EngineRandomSource>(20071201u); };
     return services;

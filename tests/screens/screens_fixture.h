@@ -3,6 +3,7 @@
 #include "bank/program_folder.h"
 #include "document/recording_document_operations.h"
 #include "screens/screen_services.h"
+#include "support/test_files.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -18,9 +19,6 @@
 #include <vector>
 
 class QWidget;
-
-/// Writes `bytes` to `path`, making its folders.
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
 /// A program folder in a temporary directory: the groups "Alfa" (five questions of three
 /// answers, "Pregunta 1" to "Pregunta 5") and "Beta" (one question), the count list

@@ -1,11 +1,12 @@
 #include "settings/format_settings_store.h"
 
+#include "support/scratch_folder.h"
+#include "support/test_files.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,50 +24,26 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 // A configuration folder under the system's temporary folder, removed with all it holds.
-class ConfigurationFolder {
+class ConfigurationFolder : public ScratchFolder {
 public:
-    ConfigurationFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-settings-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~ConfigurationFolder() {
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_path, ec);
-    }
-    ConfigurationFolder(const ConfigurationFolder&) = delete;
-    ConfigurationFolder& operator=(const ConfigurationFolder&) = delete;
-
-    const fs::path& path() const { return m_path; }
+    ConfigurationFolder() : ScratchFolder("quorvane-settings") {}
 
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(m_path / name, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        WriteFile(path() / name, bytes);
     }
 
-    std::string read(const std::string& name) const {
-        std::ifstream in(m_path / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string read(const std::string& name) const { return ReadFile(path() / name); }
 
     // Every entry of the folder with its bytes (folders as "<folder>").
     std::map<std::string, std::string> contents() const {
         std::map<std::string, std::string> all;
-        for (const fs::directory_entry& entry : fs::directory_iterator(m_path)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(path())) {
             const std::string name = entry.path().filename().string();
             all[name] = entry.is_directory() ? "<folder>" : read(name);
         }
         return all;
     }
-
-private:
-    fs::path m_path;
 };
-
-bool runningAsRoot() {
-    return ::geteuid() == 0;
-}
 
 const char* const AllFileNames[] = {
     "titulo1.txt",    "titulo2.txt",         "titulo3.txt",         "preguntas.txt",
@@ -320,7 +296,7 @@ TEST(SaveRow, FailsWhenTheSettingsFileIsAFolderAndLeavesItAlone) {
 }
 
 TEST(SaveRow, FailsIntoAReadOnlyFolderAndKeepsTheOldFileWhole) {
-    if (runningAsRoot())
+    if (RunningAsRoot())
         GTEST_SKIP() << "root writes into read-only folders";
     ConfigurationFolder folder;
     folder.write("titulo1.txt", "Viejo\r\nArial\r\n12\r\n");

@@ -1,10 +1,11 @@
 #include "text/line_reader.h"
 
-#include "temp_folder.h"
+#include "support/scratch_folder.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 std::vector<std::string> readAllLines(const fs::path& path) {
     auto reader = LineReader::open(path);
@@ -47,12 +43,12 @@ const std::string Bom = "\xEF\xBB\xBF";
 
 class LineReaderLines : public testing::TestWithParam<LinesCase> {
 protected:
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 TEST_P(LineReaderLines, SplitsASmallFile) {
     const fs::path file = folder.path() / "f.txt";
-    writeBytes(file, GetParam().bytes);
+    WriteFile(file, GetParam().bytes);
     EXPECT_EQ(readAllLines(file), GetParam().lines);
 }
 
@@ -70,7 +66,7 @@ TEST_P(LineReaderLines, SplitsALargeFileReadInChunks) {
         lines[0].insert(0, padding);
 
     const fs::path file = folder.path() / "big.txt";
-    writeBytes(file, bytes);
+    WriteFile(file, bytes);
     EXPECT_EQ(readAllLines(file), lines);
 }
 
@@ -99,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 TEST(LineReader, ReadPastTheEndFailsAndLeavesTheHolder) {
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path file = folder.path() / "one.txt";
-    writeBytes(file, "only\r\n");
+    WriteFile(file, "only\r\n");
     auto reader = LineReader::open(file);
     ASSERT_TRUE(reader);
     std::string holder = "before";
@@ -115,9 +111,9 @@ TEST(LineReader, ReadPastTheEndFailsAndLeavesTheHolder) {
 }
 
 TEST(LineReader, SkipLinePassesOverOneLine) {
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path file = folder.path() / "skip.txt";
-    writeBytes(file, "one\r\ntwo\rthree");
+    WriteFile(file, "one\r\ntwo\rthree");
     auto reader = LineReader::open(file);
     ASSERT_TRUE(reader);
     std::string holder;
@@ -129,24 +125,24 @@ TEST(LineReader, SkipLinePassesOverOneLine) {
 }
 
 TEST(LineReader, CrLfSplitBetweenChunksIsOneLineEnd) {
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path file = folder.path() / "split.txt";
     // The buffer holds 64 KiB; the CR is its last byte and the LF the first of the next.
     const std::string first(65535, 'a');
     const std::string second(2 << 20, 'b');
-    writeBytes(file, first + "\r\n" + second + "\r" + "c");
+    WriteFile(file, first + "\r\n" + second + "\r" + "c");
     EXPECT_EQ(readAllLines(file), (std::vector<std::string>{first, second, "c"}));
 }
 
 TEST(LineReader, LongLinesOfBinaryBytesAreReadWhole) {
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path file = folder.path() / "binary.bin";
     std::string bytes;
     for (int k = 0; k < (4 << 20); ++k) {
         char c = char((k * 7 + 3) & 0xFF);
         bytes += c == '\r' ? 'r' : c;
     }
-    writeBytes(file, bytes + "\r\nend");
+    WriteFile(file, bytes + "\r\nend");
     const auto lines = readAllLines(file);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "end");
@@ -155,7 +151,7 @@ TEST(LineReader, LongLinesOfBinaryBytesAreReadWhole) {
 }
 
 TEST(LineReader, OpensNothingButReadableRegularFiles) {
-    TempFolder folder;
+    ScratchFolder folder;
     EXPECT_FALSE(LineReader::open(folder.path() / "missing.txt"));
     EXPECT_FALSE(LineReader::open(folder.path()));
 
@@ -168,17 +164,17 @@ TEST(LineReader, OpensNothingButReadableRegularFiles) {
 TEST(LineReader, UnreadableFileCannotBeOpened) {
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads a file without read rights";
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path file = folder.path() / "locked.txt";
-    writeBytes(file, "secret\r\n");
+    WriteFile(file, "secret\r\n");
     fs::permissions(file, fs::perms::none);
     EXPECT_FALSE(LineReader::open(file));
 }
 
 TEST(LineReader, ReaderCanBeMovedWhileReading) {
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path file = folder.path() / "move.txt";
-    writeBytes(file, "1\r\n2\r\n");
+    WriteFile(file, "1\r\n2\r\n");
     auto reader = LineReader::open(file);
     ASSERT_TRUE(reader);
     std::string holder;

@@ -1,6 +1,8 @@
 #include "document/wordprocessor/desktop_handoff.h"
 
 #include "document/wordprocessor/docx_writer.h"
+#include "support/scratch_folder.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +21,6 @@ namespace fs = std::filesystem;
 using namespace wordprocessor;
 
 namespace {
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "handoff-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 /// Sets an environment variable for one test and puts the old value back.
 class ScopedEnvironment {
@@ -60,13 +43,6 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void WriteExecutable(const fs::path& path, const std::string& script) {
     std::ofstream(path, std::ios::binary) << script;

@@ -1,4 +1,6 @@
 #include "document/wordprocessor/docx_writer.h"
+#include "support/scratch_folder.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -12,11 +14,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace wordprocessor;
@@ -463,43 +462,7 @@ TEST(DocxBytes, KeepsEveryParagraphInOrderWithManyRuns) {
               std::vector<std::string>{std::to_string(299 % 7)});
 }
 
-namespace {
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "docx-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> FolderContents(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(WriteDocx, WritesTheBytesAndReplacesAnOldFileLeavingNothingBeside) {
     ScratchFolder folder;
@@ -509,7 +472,7 @@ TEST(WriteDocx, WritesTheBytesAndReplacesAnOldFileLeavingNothingBeside) {
     const Document document = OneParagraph({Plain("Examen")});
     ASSERT_TRUE(WriteDocx(document, target));
     EXPECT_EQ(ReadFile(target), DocxBytes(document).value());
-    EXPECT_EQ(FolderContents(folder.path()), std::vector<std::string>{"examen.docx"});
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"examen.docx"});
 }
 
 TEST(WriteDocx, FailsIntoAMissingFolderOrOverAFolderAndLeavesThemAlone) {
@@ -520,5 +483,5 @@ TEST(WriteDocx, FailsIntoAMissingFolderOrOverAFolderAndLeavesThemAlone) {
     fs::create_directory(asFolder);
     EXPECT_FALSE(WriteDocx(Document{}, asFolder));
     EXPECT_TRUE(fs::is_directory(asFolder));
-    EXPECT_EQ(FolderContents(folder.path()), std::vector<std::string>{"examen.docx"});
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"examen.docx"});
 }

@@ -7,6 +7,8 @@
 #include "document/wordprocessor/desktop_handoff.h"
 #include "document/wordprocessor/docx_writer.h"
 #include "document/wordprocessor/word_application.h"
+#include "support/scratch_folder.h"
+#include "support/test_files.h"
 #include "text/text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -28,32 +28,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "round-trip-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 /// Runs a program with its output into `log`, killing it after `timeout`. Its exit status, or
 /// -1 when it could not start, was killed or timed out.
