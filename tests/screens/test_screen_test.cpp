@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -22,11 +20,6 @@ QStringList entries(const QComboBox* combo) {
     for (int k = 0; k < combo->count(); ++k)
         texts.append(combo->itemText(k));
     return texts;
-}
-
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -233,7 +226,7 @@ private slots:
         combo(QStringLiteral("Combo4_1"))->setEditText(QStringLiteral("diez"));
         MessageBoxAnswer none(QMessageBox::Ok);
         QTest::mouseClick(button(QStringLiteral("Command5_1")), Qt::LeftButton);
-        QCOMPARE(fileBytes(m_fixture->root() / "datos configuracion" / "titulo2.txt"),
+        QCOMPARE(ReadFile(m_fixture->root() / "datos configuracion" / "titulo2.txt"),
                  std::string(" Segundo \r\nVerdana\r\ndiez\r\n"));
         QTest::qWait(30);
         QVERIFY(!none.seen);

@@ -61,8 +61,11 @@ public:
 
 protected:
     std::shared_ptr<WordSession> session() const { return m_session.lock(); }
-    const std::weak_ptr<WordSession>& weakSession() const { return m_session; }
     std::size_t documentIndex() const { return m_document; }
+    /// Another part of the same document (its page setup, font, ...).
+    template <typename Part> ObjectPtr partOfDocument() const {
+        return std::make_shared<Part>(m_session, m_document);
+    }
 
 private:
     std::weak_ptr<WordSession> m_session;
@@ -104,7 +107,7 @@ public:
     ObjectPtr getProperty(std::string_view name) override {
         if (!session() || !isMember(name, "TextColumns"))
             return nullptr;
-        return std::make_shared<TextColumnsObject>(weakSession(), documentIndex());
+        return partOfDocument<TextColumnsObject>();
     }
 
     bool putProperty(std::string_view name, const Value& value) override {
@@ -217,11 +220,11 @@ public:
         if (!session())
             return nullptr;
         if (isMember(name, "PageSetup"))
-            return std::make_shared<PageSetupObject>(weakSession(), documentIndex());
+            return partOfDocument<PageSetupObject>();
         if (isMember(name, "ParagraphFormat"))
-            return std::make_shared<ParagraphFormatObject>(weakSession(), documentIndex());
+            return partOfDocument<ParagraphFormatObject>();
         if (isMember(name, "Font"))
-            return std::make_shared<FontObject>(weakSession(), documentIndex());
+            return partOfDocument<FontObject>();
         return nullptr;
     }
 
@@ -244,7 +247,7 @@ public:
     ObjectPtr getProperty(std::string_view name) override {
         if (!session() || !isMember(name, "PageSetup"))
             return nullptr;
-        return std::make_shared<PageSetupObject>(weakSession(), documentIndex());
+        return partOfDocument<PageSetupObject>();
     }
 };
 
