@@ -33,7 +33,7 @@ large=$work/grande
 export QT_QPA_PLATFORM=offscreen
 bench_args=(--bank "sample=$bin" --bank "large=$large"
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
-    --benchmark_out_format=json)
+    --benchmark_enable_random_interleaving=true --benchmark_out_format=json)
 echo "Running the core cases..." >&2
 run_cases() { # PROGRAM OUTPUT_JSON
     if ! "$1" "${bench_args[@]}" --benchmark_out="$2" >"$work/cases.log" 2>&1; then
