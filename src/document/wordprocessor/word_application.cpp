@@ -72,7 +72,7 @@ private:
     std::size_t m_document;
 };
 
-/// The page setup of a document's section, reached from the selection or from the document.
+/// The text columns of a document's section: their count and the line between them.
 class TextColumnsObject final : public SessionPart {
 public:
     using SessionPart::SessionPart;
@@ -100,6 +100,7 @@ public:
     }
 };
 
+/// The page setup of a document's section, reached from the selection or from the document.
 class PageSetupObject final : public SessionPart {
 public:
     using SessionPart::SessionPart;
