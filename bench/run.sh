@@ -13,7 +13,7 @@ source scripts/packages.sh
 install_missing "${QUORVANE_BUILD_PACKAGES[@]}" libbenchmark-dev pandoc hyperfine time jq
 
 repetitions=${REPETITIONS:-7}
-runs=${RUNS:-10}
+runs=${RUNS:-20}
 build=build/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -56,7 +56,8 @@ echo "Timing quorvane-examen and pandoc..." >&2
 quoted() { printf '%q ' "$@"; }
 hyperfine -N --style none --warmup 3 --runs "$runs" --export-json "$work/examen.json" \
     "$(quoted "${examen[@]}")" >/dev/null 2>&1 || true
-hyperfine -N --style none --warmup 1 --runs "$(((runs + 1) / 2))" --export-json "$work/pandoc.json" \
+pandoc_runs=$(((runs + 3) / 4))  # pandoc takes seconds a run
+hyperfine -N --style none --warmup 1 --runs "$pandoc_runs" --export-json "$work/pandoc.json" \
     "$(quoted pandoc "$work/examen.md" -o "$work/pandoc.docx")" >/dev/null 2>&1 || true
 peak_kb=$(/usr/bin/time -v "${examen[@]}" 2>&1 >/dev/null |
     awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}') || true
@@ -140,7 +141,7 @@ peak_mb=
 machine=$(lscpu 2>/dev/null | awk -F: '/^Model name/ {sub(/^[ \t]+/, "", $2); print $2; exit}')
 echo
 echo "Machine: ${machine:-unknown processor}, $(nproc) cores."
-echo "Medians of $repetitions repetitions (benchmark cases) and of $runs runs (whole processes)."
+echo "Medians of $repetitions repetitions (benchmark cases) and of $runs runs (whole processes; pandoc $pandoc_runs)."
 echo "Sample bank: its largest group; large bank: 1,000 files of 26 answers. Sizes: questions × answers."
 echo
 echo "| Case | Sample bank | Large bank | Target | Result |"
