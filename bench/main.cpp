@@ -55,14 +55,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--bank" && i + 1 < argc) {
-            const std::string_view spec = argv[++i];
-            const auto equals = spec.find('=');
+            const std::string_view bankArgument = argv[++i];
+            const auto equals = bankArgument.find('=');
             if (equals == std::string_view::npos) {
-                std::cerr << "--bank wants LABEL=PROGRAM_FOLDER, got " << spec << '\n';
+                std::cerr << "--bank wants LABEL=PROGRAM_FOLDER, got " << bankArgument << '\n';
                 return 2;
             }
-            BenchBank bank{std::string(spec.substr(0, equals)),
-                           std::filesystem::path(spec.substr(equals + 1)),
+            BenchBank bank{std::string(bankArgument.substr(0, equals)),
+                           std::filesystem::path(bankArgument.substr(equals + 1)),
                            {}};
             bank.group = LargestGroup(bank.programFolder);
             if (bank.group.empty()) {

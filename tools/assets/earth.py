@@ -299,11 +299,11 @@ class Earth:
         # Sun glint on open water.
         half = (SUN[0], SUN[1], SUN[2] + 1.0)
         hn = math.sqrt(sum(c * c for c in half))
-        spec = max(0.0, (x * half[0] + y * half[1] + z * half[2]) / hn) ** 60 * 0.25 * (1 - land) * (1 - cover)
+        specular = max(0.0, (x * half[0] + y * half[1] + z * half[2]) / hn) ** 60 * 0.25 * (1 - land) * (1 - cover)
         haze = (1.0 - z) ** 2.2 * day
         out = []
         for i, atm in enumerate((0.28, 0.50, 1.0)):
-            v = colour[i] * light + spec + atm * haze * 0.55
+            v = colour[i] * light + specular + atm * haze * 0.55
             out.append(v * EXPOSURE)
         return out
 
