@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -108,7 +109,11 @@ int clamped(int value, int low, int high) {
 }
 
 void appendNumber(std::string& out, int value) {
-    out += std::to_string(value);
+    std::array<char, 16> digits{};
+    // Sixteen digits hold any int, so the conversion never runs out of room.
+    const std::to_chars_result result =
+        std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), result.ptr);
 }
 
 /// The code point of the valid UTF-8 sequence at the start of `bytes` and its length; length 0
@@ -305,9 +310,11 @@ void appendRunContent(std::string& out, std::string_view text, std::string& scra
 void appendParagraph(std::string& out, const Paragraph& paragraph,
                      const CharacterFormat& markFormat, RunPropertiesCache& properties,
                      std::string& scratch) {
+    // Single line spacing comes from the document defaults (see StylesBody): only the space
+    // after, which differs from paragraph to paragraph, is written here.
     out += "<w:p><w:pPr><w:spacing w:after=\"";
     appendNumber(out, clamped(paragraph.spaceAfterTwips, 0, MaxTwips));
-    out += "\" w:line=\"240\" w:lineRule=\"auto\"/>";
+    out += "\"/>";
     if (paragraph.leftIndentTwips != 0) {
         out += "<w:ind w:left=\"";
         appendNumber(out, clamped(paragraph.leftIndentTwips, -MaxTwips, MaxTwips));

@@ -111,6 +111,29 @@ std::string SelectOne(xmlDoc* doc, const std::string& expression) {
     return values.empty() ? std::string("<none>") : values.front();
 }
 
+/// The spacing attribute `attribute` (e.g. "w:line") in force for the paragraph that
+/// `paragraph` selects in the document part, resolved as a word processor does: the
+/// paragraph's own, else its style's (the default paragraph style when it names none), else
+/// the document defaults of the styles part; "<none>" when none of them gives it.
+std::string EffectiveSpacing(xmlDoc* document, xmlDoc* styles, const std::string& paragraph,
+                             const std::string& attribute) {
+    const std::vector<std::string> own =
+        Select(document, paragraph + "/w:pPr/w:spacing/@" + attribute);
+    if (!own.empty())
+        return own.front();
+    const std::vector<std::string> named = Select(document, paragraph + "/w:pPr/w:pStyle/@w:val");
+    const std::string style =
+        named.empty() ? "//w:style[@w:type='paragraph' and @w:default='1']"
+                      : "//w:style[@w:type='paragraph' and @w:styleId='" + named.front() + "']";
+    const std::vector<std::string> styled =
+        Select(styles, style + "/w:pPr/w:spacing/@" + attribute);
+    if (!styled.empty())
+        return styled.front();
+    const std::vector<std::string> defaults =
+        Select(styles, "//w:docDefaults/w:pPrDefault/w:pPr/w:spacing/@" + attribute);
+    return defaults.empty() ? std::string("<none>") : defaults.front();
+}
+
 bool IsWord(const xmlNode* node, const char* name) {
     return node->type == XML_ELEMENT_NODE && node->ns &&
            xmlStrEqual(node->ns->href, BAD_CAST WordNamespace) &&
@@ -233,8 +256,11 @@ TEST(DocxBytes, WritesAParagraphWithItsSpacingIndentAndFormattedRuns) {
     xmlDoc* doc = written.document.get();
 
     EXPECT_EQ(SelectOne(doc, "//w:p/w:pPr/w:spacing/@w:after"), "60");
-    EXPECT_EQ(SelectOne(doc, "//w:p/w:pPr/w:spacing/@w:line"), "240");
-    EXPECT_EQ(SelectOne(doc, "//w:p/w:pPr/w:spacing/@w:lineRule"), "auto");
+    // Single line spacing, given directly or through the styles.
+    XmlDoc styles = Parse(written.archive.parts["word/styles.xml"], "word/styles.xml");
+    EXPECT_EQ(EffectiveSpacing(doc, styles.get(), "//w:p", "w:line"), "240");
+    EXPECT_EQ(EffectiveSpacing(doc, styles.get(), "//w:p", "w:lineRule"), "auto");
+    EXPECT_EQ(EffectiveSpacing(doc, styles.get(), "//w:p", "w:before"), "0");
     EXPECT_EQ(SelectOne(doc, "//w:p/w:pPr/w:ind/@w:left"), "400");
 
     EXPECT_EQ(Select(doc, "//w:r[1]/w:rPr/w:rFonts/@*"),
