@@ -13,12 +13,12 @@ using automation::Value;
 // The objects along a path, read afresh for every operation and released when it ends.
 // nullptr as soon as one read fails.
 ObjectPtr walk(const ObjectPtr& application, std::initializer_list<std::string_view> path) {
-    ObjectPtr current = application;
-    for (std::string_view member : path) {
-        if (!current)
-            return nullptr;
-        current = current->getProperty(member);
-    }
+    if (!application || path.size() == 0)
+        return application;
+    const auto* member = path.begin();
+    ObjectPtr current = application->getProperty(*member);
+    for (++member; current && member != path.end(); ++member)
+        current = current->getProperty(*member);
     return current;
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace wordprocessor {
 
@@ -32,8 +34,14 @@ bool isMember(std::string_view name, std::string_view member) {
     if (name.size() != member.size())
         return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(name[i]) != lower(member[i]))
+        const char a = name[i];
+        const char b = member[i];
+        if (a == b)
+            continue;
+        // Setting bit 5 folds ASCII upper case onto lower case; the folded pair must then be a
+        // letter, so that no other pair of characters differing only in that bit matches.
+        const char folded = static_cast<char>(a | 0x20);
+        if (folded != static_cast<char>(b | 0x20) || folded < 'a' || folded > 'z')
             return false;
     }
     return true;
@@ -61,10 +69,15 @@ public:
 
 protected:
     std::shared_ptr<WordSession> session() const { return m_session.lock(); }
+    /// Whether the application is still there, without taking a reference to its state.
+    bool sessionAlive() const { return !m_session.expired(); }
     std::size_t documentIndex() const { return m_document; }
-    /// Another part of the same document (its page setup, font, ...).
-    template <typename Part> ObjectPtr partOfDocument() const {
-        return std::make_shared<Part>(m_session, m_document);
+    /// Another part of the same document (its page setup, font, ...), made on first use and
+    /// handed out again afterwards: the parts hold nothing but the way to the document.
+    template <typename Part> ObjectPtr partOfDocument(std::shared_ptr<Part>& cached) const {
+        if (!cached)
+            cached = std::make_shared<Part>(m_session, m_document);
+        return cached;
     }
 
 private:
@@ -106,9 +119,9 @@ public:
     using SessionPart::SessionPart;
 
     ObjectPtr getProperty(std::string_view name) override {
-        if (!session() || !isMember(name, "TextColumns"))
+        if (!sessionAlive() || !isMember(name, "TextColumns"))
             return nullptr;
-        return partOfDocument<TextColumnsObject>();
+        return partOfDocument(m_textColumns);
     }
 
     bool putProperty(std::string_view name, const Value& value) override {
@@ -139,6 +152,8 @@ public:
     }
 
 private:
+    std::shared_ptr<TextColumnsObject> m_textColumns;
+
     static bool leavesRoomForText(const PageSetup& page) {
         return page.widthTwips - page.leftMarginTwips - page.rightMarginTwips >=
                    MinTextExtentTwips &&
@@ -218,14 +233,14 @@ public:
     using SessionPart::SessionPart;
 
     ObjectPtr getProperty(std::string_view name) override {
-        if (!session())
+        if (!sessionAlive())
             return nullptr;
         if (isMember(name, "PageSetup"))
-            return partOfDocument<PageSetupObject>();
+            return partOfDocument(m_pageSetup);
         if (isMember(name, "ParagraphFormat"))
-            return partOfDocument<ParagraphFormatObject>();
+            return partOfDocument(m_paragraphFormat);
         if (isMember(name, "Font"))
-            return partOfDocument<FontObject>();
+            return partOfDocument(m_font);
         return nullptr;
     }
 
@@ -233,12 +248,22 @@ public:
         const auto held = session();
         if (!held || !isMember(name, "TypeText") || arguments.size() != 1)
             return false;
+        // A text is typed straight from the argument; only an integer needs its digits made.
+        if (const auto* text = std::get_if<std::string>(&arguments[0])) {
+            held->typeText(documentIndex(), *text);
+            return true;
+        }
         const std::optional<std::string> text = TextFromValue(arguments[0]);
         if (!text)
             return false;
         held->typeText(documentIndex(), *text);
         return true;
     }
+
+private:
+    std::shared_ptr<PageSetupObject> m_pageSetup;
+    std::shared_ptr<ParagraphFormatObject> m_paragraphFormat;
+    std::shared_ptr<FontObject> m_font;
 };
 
 class DocumentObject final : public SessionPart {
@@ -246,10 +271,13 @@ public:
     using SessionPart::SessionPart;
 
     ObjectPtr getProperty(std::string_view name) override {
-        if (!session() || !isMember(name, "PageSetup"))
+        if (!sessionAlive() || !isMember(name, "PageSetup"))
             return nullptr;
-        return partOfDocument<PageSetupObject>();
+        return partOfDocument(m_pageSetup);
     }
+
+private:
+    std::shared_ptr<PageSetupObject> m_pageSetup;
 };
 
 class DocumentsObject final : public SessionPart {
@@ -280,17 +308,20 @@ public:
     ApplicationObject& operator=(const ApplicationObject&) = delete;
 
     ObjectPtr getProperty(std::string_view name) override {
-        if (isMember(name, "Documents"))
-            return std::make_shared<DocumentsObject>(m_session);
+        if (isMember(name, "Documents")) {
+            if (!m_documents)
+                m_documents = std::make_shared<DocumentsObject>(m_session);
+            return m_documents;
+        }
         // Without a document there is neither a selection nor an active document, and Word
         // refuses both.
         const std::optional<std::size_t> active = m_session->activeDocument();
         if (!active)
             return nullptr;
         if (isMember(name, "Selection"))
-            return std::make_shared<SelectionObject>(m_session, *active);
+            return partOf(m_selections, *active);
         if (isMember(name, "ActiveDocument"))
-            return std::make_shared<DocumentObject>(m_session, *active);
+            return partOf(m_activeDocuments, *active);
         return nullptr;
     }
 
@@ -307,8 +338,24 @@ public:
     bool callMethod(std::string_view, std::span<const Value>) override { return false; }
 
 private:
+    /// The object of one document, made on its first read and handed out again afterwards. The
+    /// objects reach the state only through a weak reference, so that keeping them here makes
+    /// no cycle and one held elsewhere does not keep the application alive.
+    template <typename Part>
+    ObjectPtr partOf(std::vector<std::shared_ptr<Part>>& cache, std::size_t documentIndex) {
+        if (cache.size() <= documentIndex)
+            cache.resize(documentIndex + 1);
+        std::shared_ptr<Part>& part = cache[documentIndex];
+        if (!part)
+            part = std::make_shared<Part>(m_session, documentIndex);
+        return part;
+    }
+
     std::shared_ptr<WordSession> m_session;
     ReleaseHandler m_onRelease;
+    std::shared_ptr<DocumentsObject> m_documents;
+    std::vector<std::shared_ptr<SelectionObject>> m_selections;
+    std::vector<std::shared_ptr<DocumentObject>> m_activeDocuments;
 };
 
 } // namespace
