@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 
 namespace wordprocessor {
@@ -432,6 +433,15 @@ public:
     MemoryZip(const MemoryZip&) = delete;
     MemoryZip& operator=(const MemoryZip&) = delete;
 
+    /// 1 January 1980, 00:00 local time: the first time a zip entry can hold.
+    static time_t partTime() {
+        std::tm start{};
+        start.tm_year = 80;
+        start.tm_mday = 1;
+        start.tm_isdst = -1;
+        return std::mktime(&start);
+    }
+
     /// Adds a part; `data` must stay unchanged until `close`.
     bool add(const char* name, std::string_view data) {
         if (m_archive == nullptr)
@@ -446,6 +456,9 @@ public:
         }
         // The fastest deflate: the parts are repetitive XML, which compresses well anyway.
         zip_set_file_compression(m_archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+        // One fixed time for every part, as word processors write them: the same document
+        // always gives the same bytes, whenever it is written.
+        zip_file_set_mtime(m_archive, static_cast<zip_uint64_t>(index), partTime(), 0);
         return true;
     }
 

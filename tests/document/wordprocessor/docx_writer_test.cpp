@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@ constexpr const char* WordNamespace =
 struct Archive {
     std::vector<std::string> names;
     std::map<std::string, std::string> parts;
+    std::vector<time_t> times; // each entry's modification time, in archive order
 };
 
 Archive Unzip(const std::string& bytes) {
@@ -61,6 +63,7 @@ Archive Unzip(const std::string& bytes) {
         }
         archive.names.push_back(stat.name);
         archive.parts[stat.name] = std::move(data);
+        archive.times.push_back(stat.mtime);
     }
     zip_close(zip); // also frees the source
     return archive;
@@ -225,6 +228,18 @@ TEST(DocxBytes, HoldsEveryPartWellFormedAndReferencedConsistently) {
     for (const std::string& target :
          Select(parsed["word/_rels/document.xml.rels"].get(), "//rel:Relationship/@Target"))
         EXPECT_TRUE(archive.parts.count("word/" + target)) << target;
+}
+
+TEST(DocxBytes, GivesEveryPartOneFixedTimeSoTheSameDocumentAlwaysGivesTheSameBytes) {
+    const Archive archive = Unzip(DocxBytes(Document{}).value());
+    ASSERT_FALSE(archive.times.empty());
+    std::tm start{}; // 1 January 1980, local time: the earliest time a zip entry holds
+    start.tm_year = 80;
+    start.tm_mday = 1;
+    start.tm_isdst = -1;
+    const time_t expected = std::mktime(&start);
+    for (std::size_t i = 0; i < archive.times.size(); ++i)
+        EXPECT_EQ(archive.times[i], expected) << archive.names[i];
 }
 
 TEST(DocxBytes, StylesGiveANewDocumentItsDefaults) {
