@@ -201,6 +201,10 @@ QuestionFileList ListQuestionFiles(const ProgramFolder& folder, std::string_view
 }
 
 QuestionFileContent ReadQuestionFile(const fs::path& path) {
+    return ReadQuestionFile(path, {});
+}
+
+QuestionFileContent ReadQuestionFile(const fs::path& path, std::string_view answerPrefix) {
     QuestionFileContent content;
     auto reader = LineReader::open(path);
     if (!reader)
@@ -214,8 +218,10 @@ QuestionFileContent ReadQuestionFile(const fs::path& path) {
     while (!reader->atEnd()) {
         if (content.answerLineCount < MaxStoredAnswers) {
             std::string line;
-            if (!reader->readLine(line))
+            if (!reader->readLine(line, answerPrefix))
                 break;
+            if (content.answerLines.empty())
+                content.answerLines.reserve(MaxStoredAnswers);
             content.answerLines.push_back(std::move(line));
         } else if (!reader->skipLine()) {
             break;

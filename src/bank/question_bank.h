@@ -38,6 +38,11 @@ struct QuestionFileContent {
 /// not a regular file) gives empty text and no answers.
 QuestionFileContent ReadQuestionFile(const std::filesystem::path& path);
 
+/// As ReadQuestionFile, with every kept answer line preceded by `answerPrefix` (the question text
+/// is not); lets a caller that shows the lines with a lead-in build each one once.
+QuestionFileContent ReadQuestionFile(const std::filesystem::path& path,
+                                     std::string_view answerPrefix);
+
 struct QuestionCountList {
     std::vector<std::string> entries;         ///< one per line, at least one
     std::optional<std::int16_t> defaultCount; ///< entry 0 as a number; none when it is not one

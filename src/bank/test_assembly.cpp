@@ -33,18 +33,17 @@ std::vector<TestQuestion> TestAssembly::BuildTest() {
         TestQuestion question;
         question.number = i + 1;
         const std::string& name = m_files[std::size_t(m_picks[std::size_t(i)])];
-        QuestionFileContent content = ReadQuestionFile(m_groupFolder / PathFromUtf8(name));
+        // Each answer is shown after a blank; the lines are read with it in front.
+        QuestionFileContent content = ReadQuestionFile(m_groupFolder / PathFromUtf8(name), " ");
         question.text = std::move(content.questionText);
         const int stored = int(content.answerLines.size());
         if (stored > 0) {
             DrawAnswerOrder(m_random, stored - 1, m_answerOrder);
             question.answers.reserve(std::size_t(stored));
             // The order is a permutation, so each line is taken once and can be moved.
-            for (int j = 0; j < stored; ++j) {
-                std::string& line = content.answerLines[std::size_t(m_answerOrder[std::size_t(j)])];
-                line.insert(line.begin(), ' ');
-                question.answers.push_back(std::move(line));
-            }
+            for (int j = 0; j < stored; ++j)
+                question.answers.push_back(
+                    std::move(content.answerLines[std::size_t(m_answerOrder[std::size_t(j)])]));
         }
         test.push_back(std::move(question));
     }

@@ -23,6 +23,8 @@ namespace {
 // Files up to this size are read whole; larger ones are read in chunks of ChunkSize.
 constexpr std::size_t WholeFileLimit = 1 << 20;
 constexpr std::size_t ChunkSize = 1 << 16;
+// A reader's buffers up to this size are kept for the next reader on the same thread.
+constexpr std::size_t KeptBufferLimit = 1 << 18;
 
 // A regular file opened for reading, as a plain descriptor.
 class RawFile {
@@ -112,6 +114,42 @@ struct LineReader::State {
     bool checkedWhole = false; // the buffer holds the whole file and it is valid UTF-8
     std::string raw;           // the bytes of the line being read, reused
 
+    // A state left by a closed reader, kept for the next one on this thread so that reading many
+    // small files allocates no buffers.
+    static std::unique_ptr<State>& spare() {
+        thread_local std::unique_ptr<State> kept;
+        return kept;
+    }
+
+    static std::unique_ptr<State> take() {
+        std::unique_ptr<State>& kept = spare();
+        if (kept)
+            return std::move(kept);
+        return std::make_unique<State>();
+    }
+
+    // Keeps a finished state for reuse, its file closed and its fields as new; large buffers are
+    // let go.
+    static void recycle(std::unique_ptr<State> state) {
+        if (!state)
+            return;
+        std::unique_ptr<State>& kept = spare();
+        if (kept || state->buffer.capacity() > KeptBufferLimit)
+            return;
+        state->file.close();
+        state->buffer.clear();
+        state->pos = 0;
+        state->len = 0;
+        state->endOfFile = false;
+        state->utf8 = false;
+        state->checkedWhole = false;
+        if (state->raw.capacity() > KeptBufferLimit)
+            state->raw = std::string();
+        else
+            state->raw.clear();
+        kept = std::move(state);
+    }
+
     // Reads the next chunk when the buffer is used up; false when nothing is left.
     bool fill() {
         if (pos < len)
@@ -171,10 +209,12 @@ struct LineReader::State {
 };
 
 std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
-    auto state = std::make_unique<State>();
+    auto state = State::take();
     long long size = 0;
-    if (!state->file.open(path, size))
+    if (!state->file.open(path, size)) {
+        State::recycle(std::move(state));
         return std::nullopt;
+    }
 
     bool byteOrderMark = false;
     if (size >= 0 && std::size_t(size) <= WholeFileLimit) {
@@ -219,8 +259,10 @@ std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
                 break;
         }
         state->utf8 = !byteOrderMark && check.finish() == Utf8Check::Verdict::MultiByte;
-        if (!state->file.rewind())
+        if (!state->file.rewind()) {
+            State::recycle(std::move(state));
             return std::nullopt;
+        }
     }
     if (byteOrderMark) {
         state->utf8 = true;
@@ -234,22 +276,40 @@ std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
 LineReader::LineReader(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 LineReader::LineReader(LineReader&&) noexcept = default;
 LineReader& LineReader::operator=(LineReader&&) noexcept = default;
-LineReader::~LineReader() = default;
+LineReader::~LineReader() {
+    State::recycle(std::move(m_state));
+}
 
 bool LineReader::atEnd() const {
     return !m_state->fill();
 }
 
 bool LineReader::readLine(std::string& holder) {
+    return readLine(holder, {});
+}
+
+bool LineReader::readLine(std::string& holder, std::string_view prefix) {
     if (!m_state->fill())
         return false;
     const std::string_view line = m_state->scanLine(true);
-    if (!m_state->utf8)
-        holder = DecodeWindows1252(line);
-    else if (m_state->checkedWhole)
-        holder.assign(line);
-    else
-        holder = SanitizeUtf8(line); // read in chunks, the file may have changed since the check
+    if (!m_state->utf8) {
+        holder.assign(prefix);
+        AppendWindows1252(line, holder); // sized once, for the decoded length
+    } else if (m_state->checkedWhole) {
+        holder.clear();
+        holder.reserve(prefix.size() + line.size());
+        holder.append(prefix);
+        holder.append(line);
+    } else {
+        // Read in chunks: the file may have changed since the check.
+        std::string text = SanitizeUtf8(line);
+        if (prefix.empty()) {
+            holder = std::move(text);
+        } else {
+            holder.assign(prefix);
+            holder.append(text);
+        }
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// Reads a text file line by line. A line ends at CR LF or at a lone CR; a lone LF belongs to
 /// the line; the last line needs no line end; the terminator is never part of the value.
@@ -23,6 +24,10 @@ public:
     /// Reads the next line into `holder`. At the end it returns false and leaves `holder` as it
     /// was.
     bool readLine(std::string& holder);
+
+    /// Reads the next line into `holder` after `prefix`: `holder` becomes `prefix` followed by
+    /// the line. At the end it returns false and leaves `holder` as it was.
+    bool readLine(std::string& holder, std::string_view prefix);
 
     /// Passes over the next line without keeping it; false at the end.
     bool skipLine();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -108,23 +109,53 @@ template <typename Visit> void forEachCodePoint(std::string_view utf8, Visit vis
 } // namespace
 
 std::string DecodeWindows1252(std::string_view bytes) {
-    const DecodeTable& table = decodeTable();
     std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        // Runs of ASCII bytes are copied whole.
-        std::size_t run = i;
-        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80)
-            ++run;
-        out.append(bytes.data() + i, run - i);
-        i = run;
-        if (i < bytes.size()) {
-            const auto b = static_cast<unsigned char>(bytes[i++]);
-            out.append(table.bytes[b].data(), table.length[b]);
-        }
-    }
+    AppendWindows1252(bytes, out);
     return out;
+}
+
+void AppendWindows1252(std::string_view bytes, std::string& out) {
+    // Bytes from 0x80 on take two or three bytes in UTF-8; counting them first sizes the text
+    // once, for at most three bytes each, and the loop below writes in place.
+    std::size_t high = 0;
+    for (const char c : bytes)
+        high += static_cast<unsigned char>(c) >> 7;
+    if (high == 0) {
+        out.append(bytes);
+        return;
+    }
+    const DecodeTable& table = decodeTable();
+    const std::size_t start = out.size();
+    // Room for three bytes per high byte, and two more so that every byte can be written as
+    // three without a branch; the text is cut to its length at the end.
+    out.resize(start + bytes.size() + 2 * high + 2);
+    char* const first = out.data() + start;
+    char* to = first;
+    const char* from = bytes.data();
+    const char* const end = from + bytes.size();
+    const auto decodeOne = [&](unsigned char b) {
+        const std::array<char, 4>& code = table.bytes[b];
+        to[0] = code[0];
+        to[1] = code[1];
+        to[2] = code[2];
+        to += table.length[b];
+    };
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    while (end - from >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, 8);
+        if ((word & HighBits) == 0) {
+            std::memcpy(to, from, 8); // eight ASCII bytes stay as they are
+            to += 8;
+        } else {
+            for (int k = 0; k < 8; ++k)
+                decodeOne(static_cast<unsigned char>(from[k]));
+        }
+        from += 8;
+    }
+    for (; from != end; ++from)
+        decodeOne(static_cast<unsigned char>(*from));
+    out.resize(start + std::size_t(to - first));
 }
 
 std::string SanitizeUtf8(std::string_view bytes) {

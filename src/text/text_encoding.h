@@ -19,6 +19,10 @@ std::string EncodeText(std::string_view utf8);
 /// Windows-1252 bytes as UTF-8, byte by byte; never fails.
 std::string DecodeWindows1252(std::string_view bytes);
 
+/// Windows-1252 bytes as UTF-8, appended to `out` with at most one allocation; the same text as
+/// DecodeWindows1252. `bytes` must not lie inside `out`.
+void AppendWindows1252(std::string_view bytes, std::string& out);
+
 /// UTF-8 bytes with every invalid sequence replaced by U+FFFD; valid input comes back unchanged.
 std::string SanitizeUtf8(std::string_view bytes);
 
