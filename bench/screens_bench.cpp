@@ -31,11 +31,11 @@ void PressInicio(benchmark::State& state, const BenchBank& bank) {
     TestSelection selection{bank.group, 256};
     ScreenServices services;
     services.createRandomSource = [] { return std::make_unique<EngineRandomSource>(31); };
-    Form2 form(ProgramFolder(bank.programFolder), selection, services);
-    form.Form_Load();
+    TestScreen form(ProgramFolder(bank.programFolder), selection, services);
+    form.load();
     form.show();
     SettleEvents();
-    auto* inicio = form.findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* inicio = form.findChild<QPushButton*>(QStringLiteral("buildButton"));
     auto* view = form.findChild<QuestionView*>();
     if (!inicio || !view) {
         state.SkipWithError("the test screen has no \"Inicio\" or no question view");

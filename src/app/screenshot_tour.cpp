@@ -63,32 +63,32 @@ void RunScreenshotTour(ProgramScreens& screens, const QString& folder) {
     auto steps = std::make_shared<std::vector<Step>>(std::vector<Step>{
         [&screens, folder] { save(screens.startScreen(), folder, QStringLiteral("1-start")); },
         [&screens, folder] {
-            hover(screens.startScreen(), "Label1_1");
+            hover(screens.startScreen(), "label_1");
             save(screens.startScreen(), folder, QStringLiteral("2-start-hover"));
-            click(screens.startScreen(), "Command1");
+            click(screens.startScreen(), "continueButton");
         },
         [&screens, folder] {
             save(screens.groupSelectionScreen(), folder, QStringLiteral("3-selection"));
-            click(screens.groupSelectionScreen(), "Command1");
+            click(screens.groupSelectionScreen(), "acceptButton");
         },
         [&screens, folder] {
             save(screens.testScreen(), folder, QStringLiteral("4-test"));
-            click(screens.testScreen(), "Command1");
+            click(screens.testScreen(), "buildButton");
         },
         [&screens, folder] {
             save(screens.testScreen(), folder, QStringLiteral("5-test-built"));
             // The first question in its editor, the second one's answers with the focus.
             if (auto* question =
-                    screens.testScreen()->findChild<QWidget*>(QStringLiteral("Text2_1")))
+                    screens.testScreen()->findChild<QWidget*>(QStringLiteral("questionBox_1")))
                 question->setFocus(Qt::MouseFocusReason);
             if (auto* answers =
-                    screens.testScreen()->findChild<QComboBox*>(QStringLiteral("Combo1_2")))
+                    screens.testScreen()->findChild<QComboBox*>(QStringLiteral("answerList_2")))
                 answers->setFocus(Qt::TabFocusReason);
         },
         [&screens, folder] {
             save(screens.testScreen(), folder, QStringLiteral("6-test-focus"));
             answerNextMessageBox(folder, QStringLiteral("7-exit-question"));
-            click(screens.testScreen(), "Command3");
+            click(screens.testScreen(), "exitButton");
         },
         [] { QCoreApplication::exit(0); },
     });

@@ -13,29 +13,30 @@ ProgramScreens::~ProgramScreens() {
 }
 
 void ProgramScreens::start() {
-    auto* start = new Form4(m_services);
+    auto* start = new StartScreen(m_services);
     // Once closed, nothing shows the start screen again in the run.
     start->setAttribute(Qt::WA_DeleteOnClose);
-    connect(start, &Form4::continueRequested, this, &ProgramScreens::showGroupSelection);
+    connect(start, &StartScreen::continueRequested, this, &ProgramScreens::showGroupSelection);
     m_start = start;
-    start->Form_Load();
+    start->load();
     start->show();
 }
 
 void ProgramScreens::showGroupSelection() {
     if (!m_groupSelection) {
-        m_groupSelection = std::make_unique<Form1>(m_folder, m_selection, m_services);
-        connect(m_groupSelection.get(), &Form1::acceptRequested, this,
+        m_groupSelection =
+            std::make_unique<GroupSelectionScreen>(m_folder, m_selection, m_services);
+        connect(m_groupSelection.get(), &GroupSelectionScreen::acceptRequested, this,
                 &ProgramScreens::showTestScreen);
-        m_groupSelection->Form_Load();
+        m_groupSelection->load();
     }
     m_groupSelection->show();
 }
 
 void ProgramScreens::showTestScreen() {
     if (!m_test) {
-        m_test = std::make_unique<Form2>(m_folder, m_selection, m_services);
-        m_test->Form_Load();
+        m_test = std::make_unique<TestScreen>(m_folder, m_selection, m_services);
+        m_test->load();
     }
     m_test->show();
     m_test->raise();

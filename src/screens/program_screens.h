@@ -8,9 +8,9 @@
 
 #include <memory>
 
-class Form1;
-class Form2;
-class Form4;
+class GroupSelectionScreen;
+class TestScreen;
+class StartScreen;
 struct TestSelection;
 
 /// The road of one run through the three screens: the start screen, then the group selection
@@ -26,9 +26,9 @@ public:
     void start();
 
     /// The screens, once loaded; the start screen only until it has closed.
-    Form4* startScreen() const { return m_start; }
-    Form1* groupSelectionScreen() const { return m_groupSelection.get(); }
-    Form2* testScreen() const { return m_test.get(); }
+    StartScreen* startScreen() const { return m_start; }
+    GroupSelectionScreen* groupSelectionScreen() const { return m_groupSelection.get(); }
+    TestScreen* testScreen() const { return m_test.get(); }
 
 private:
     void showGroupSelection();
@@ -37,7 +37,7 @@ private:
     ProgramFolder m_folder;
     TestSelection& m_selection;
     ScreenServices m_services;
-    QPointer<Form4> m_start;
-    std::unique_ptr<Form1> m_groupSelection;
-    std::unique_ptr<Form2> m_test;
+    QPointer<StartScreen> m_start;
+    std::unique_ptr<GroupSelectionScreen> m_groupSelection;
+    std::unique_ptr<TestScreen> m_test;
 };

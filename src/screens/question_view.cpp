@@ -52,7 +52,7 @@ template <typename Control> void copySettings(const Control* from, Control* to) 
 } // namespace
 
 QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("Picture1"));
+    setObjectName(QStringLiteral("questionView"));
     setGeometry(TwipsRect(120, 3000, 10215, 4695));
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
@@ -61,51 +61,51 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
 
     // The frame's inside, which clips the surface.
     m_viewport = new QWidget(this);
-    m_viewport->setObjectName(QStringLiteral("Picture1Inside"));
+    m_viewport->setObjectName(QStringLiteral("questionViewInside"));
     m_viewport->setGeometry(contentsRect());
 
-    Picture2 = new QWidget(m_viewport);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setFocusPolicy(Qt::StrongFocus);
-    SetWindowColour(Picture2, QColor(255, 255, 255));
+    m_surface = new QWidget(m_viewport);
+    m_surface->setObjectName(QStringLiteral("questionSurface"));
+    m_surface->setFocusPolicy(Qt::StrongFocus);
+    SetWindowColour(m_surface, QColor(255, 255, 255));
     // The font of the question texts and the answer lists.
-    Picture2->setFont(ArialFont(12));
-    Picture2->setGeometry(0, 0, Px(10215), Px(6495));
+    m_surface->setFont(ArialFont(12));
+    m_surface->setGeometry(0, 0, Px(10215), Px(6495));
 
-    auto* label = new QLabel(QStringLiteral("1-"), Picture2);
-    label->setObjectName(QStringLiteral("Label1_0"));
+    auto* label = new QLabel(QStringLiteral("1-"), m_surface);
+    label->setObjectName(QStringLiteral("rowNumber_0"));
     label->setGeometry(TwipsRect(labelLeft, labelTop, labelWidth, labelHeight));
     label->setFont(ArialFont(18, true));
     SetTextColour(label, QColor(0, 0, 64));
     label->hide();
-    Label1.push_back(label);
+    m_numbers.push_back(label);
 
-    auto* text = new QuestionTextBox(Picture2);
-    text->setObjectName(QStringLiteral("Text2_0"));
+    auto* text = new QuestionTextBox(m_surface);
+    text->setObjectName(QStringLiteral("questionBox_0"));
     text->setGeometry(TwipsRect(textLeft, textTop, textWidth, textHeight));
     text->hide();
-    Text2.push_back(text);
+    m_questionBoxes.push_back(text);
 
-    auto* answers = new QComboBox(Picture2);
-    answers->setObjectName(QStringLiteral("Combo1_0"));
+    auto* answers = new QComboBox(m_surface);
+    answers->setObjectName(QStringLiteral("answerList_0"));
     answers->setGeometry(TwipsRect(answersLeft, answersTop, answersWidth, answersHeight));
     answers->setEditable(false);
     // A list that cannot be typed in paints its field in the button colour.
     SetFieldColour(answers, QColor(255, 192, 255));
     SetFaceColour(answers, QColor(255, 192, 255));
     answers->hide();
-    Combo1.push_back(answers);
+    m_answerLists.push_back(answers);
 
-    auto* line = new QWidget(Picture2);
-    line->setObjectName(QStringLiteral("Line1_0"));
+    auto* line = new QWidget(m_surface);
+    line->setObjectName(QStringLiteral("rowLine_0"));
     SetWindowColour(line, QColor(0, 0, 0));
-    Line1.push_back(line);
+    m_lines.push_back(line);
     placeLine(line, lineTop);
 }
 
 QuestionView::~QuestionView() {
     // The focus may leave an answer list while the rows go; nothing is to be highlighted then.
-    for (QComboBox* answers : Combo1)
+    for (QComboBox* answers : m_answerLists)
         answers->removeEventFilter(this);
 }
 
@@ -115,13 +115,13 @@ void QuestionView::placeLine(QWidget* line, int y) const {
 
 void QuestionView::setLineEnd(int twips) {
     m_lineEnd = twips;
-    for (std::size_t i = 0; i < Line1.size(); ++i)
-        placeLine(Line1[i], lineTop + RowPitch * int(i));
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        placeLine(m_lines[i], lineTop + RowPitch * int(i));
 }
 
 void QuestionView::showTest(const std::vector<TestQuestion>& questions) {
     // Build hidden from the screen, so that it is painted once, when done.
-    Picture2->setUpdatesEnabled(false);
+    m_surface->setUpdatesEnabled(false);
     removeRows();
     const int count = int(questions.size());
     for (int i = 1; i <= count; ++i) {
@@ -133,7 +133,7 @@ void QuestionView::showTest(const std::vector<TestQuestion>& questions) {
         finishRow(i);
     }
     sizeSurface(count);
-    Picture2->setUpdatesEnabled(true);
+    m_surface->setUpdatesEnabled(true);
 }
 
 std::vector<TestQuestion> QuestionView::shownQuestions() const {
@@ -142,8 +142,8 @@ std::vector<TestQuestion> QuestionView::shownQuestions() const {
     for (int i = 1; i <= rowCount(); ++i) {
         TestQuestion question;
         question.number = i;
-        question.text = Text2[std::size_t(i)]->text().toStdString();
-        const QComboBox* answers = Combo1[std::size_t(i)];
+        question.text = m_questionBoxes[std::size_t(i)]->text().toStdString();
+        const QComboBox* answers = m_answerLists[std::size_t(i)];
         for (int k = 0; k < answers->count(); ++k)
             question.answers.push_back(answers->itemText(k).toStdString());
         questions.push_back(std::move(question));
@@ -152,81 +152,81 @@ std::vector<TestQuestion> QuestionView::shownQuestions() const {
 }
 
 QWidget* QuestionView::lastRowControl() const {
-    return rowCount() > 0 ? static_cast<QWidget*>(Combo1.back()) : Picture2;
+    return rowCount() > 0 ? static_cast<QWidget*>(m_answerLists.back()) : m_surface;
 }
 
 void QuestionView::removeRows() {
     // The families keep their template; every control made by a build goes at once.
-    for (std::size_t i = Combo1.size(); i-- > 1;) {
-        Combo1[i]->removeEventFilter(this);
-        delete Combo1[i];
-        delete Text2[i];
-        delete Label1[i];
+    for (std::size_t i = m_answerLists.size(); i-- > 1;) {
+        m_answerLists[i]->removeEventFilter(this);
+        delete m_answerLists[i];
+        delete m_questionBoxes[i];
+        delete m_numbers[i];
     }
-    for (std::size_t i = Line1.size(); i-- > 1;)
-        delete Line1[i];
-    Label1.resize(1);
-    Text2.resize(1);
-    Combo1.resize(1);
-    Line1.resize(1);
+    for (std::size_t i = m_lines.size(); i-- > 1;)
+        delete m_lines[i];
+    m_numbers.resize(1);
+    m_questionBoxes.resize(1);
+    m_answerLists.resize(1);
+    m_lines.resize(1);
 }
 
 void QuestionView::createRow(int i) {
     const int below = RowPitch * i;
 
-    auto* label = new QLabel(QString::number(i) + QLatin1Char('-'), Picture2);
-    label->setObjectName(QStringLiteral("Label1_%1").arg(i));
-    copySettings(Label1[0], label);
+    auto* label = new QLabel(QString::number(i) + QLatin1Char('-'), m_surface);
+    label->setObjectName(QStringLiteral("rowNumber_%1").arg(i));
+    copySettings(m_numbers[0], label);
     label->setGeometry(TwipsRect(labelLeft, labelTop + below, labelWidth, labelHeight));
     label->show();
-    Label1.push_back(label);
+    m_numbers.push_back(label);
 
-    auto* text = new QuestionTextBox(Picture2);
-    text->setObjectName(QStringLiteral("Text2_%1").arg(i));
-    copySettings(Text2[0], text);
+    auto* text = new QuestionTextBox(m_surface);
+    text->setObjectName(QStringLiteral("questionBox_%1").arg(i));
+    copySettings(m_questionBoxes[0], text);
     text->setGeometry(TwipsRect(textLeft, textTop + below, textWidth, textHeight));
     text->show();
-    Text2.push_back(text);
+    m_questionBoxes.push_back(text);
 
-    auto* answers = new QComboBox(Picture2);
-    answers->setObjectName(QStringLiteral("Combo1_%1").arg(i));
-    copySettings(Combo1[0], answers);
+    auto* answers = new QComboBox(m_surface);
+    answers->setObjectName(QStringLiteral("answerList_%1").arg(i));
+    copySettings(m_answerLists[0], answers);
     answers->setGeometry(TwipsRect(answersLeft, answersTop + below, answersWidth, answersHeight));
     answers->installEventFilter(this);
     answers->show();
-    Combo1.push_back(answers);
+    m_answerLists.push_back(answers);
     // The keyboard reaches the rows in the order they are made: each question, then its answers.
 }
 
 void QuestionView::setQuestionText(int i, const std::string& text) {
-    Text2[std::size_t(i)]->setText(fromUtf8(text));
+    m_questionBoxes[std::size_t(i)]->setText(fromUtf8(text));
 }
 
 void QuestionView::appendAnswer(int i, const std::string& item) {
-    Combo1[std::size_t(i)]->addItem(fromUtf8(item));
+    m_answerLists[std::size_t(i)]->addItem(fromUtf8(item));
 }
 
 void QuestionView::finishRow(int i) {
     // The answer list shows no answer until the user picks one.
-    Combo1[std::size_t(i)]->setCurrentIndex(-1);
-    auto* line = new QWidget(Picture2);
-    line->setObjectName(QStringLiteral("Line1_%1").arg(i));
-    line->setPalette(Line1[0]->palette());
+    m_answerLists[std::size_t(i)]->setCurrentIndex(-1);
+    auto* line = new QWidget(m_surface);
+    line->setObjectName(QStringLiteral("rowLine_%1").arg(i));
+    line->setPalette(m_lines[0]->palette());
     line->setAutoFillBackground(true);
     placeLine(line, lineTop + RowPitch * i);
     line->show();
-    Line1.push_back(line);
+    m_lines.push_back(line);
 }
 
 void QuestionView::sizeSurface(int rows) {
     // With no rows the template's text box stands in for the last one.
     const int lastTextTop = textTop + RowPitch * rows;
-    Picture2->resize(Picture2->width(), Px(lastTextTop + textHeight + surfaceMargin));
+    m_surface->resize(m_surface->width(), Px(lastTextTop + textHeight + surfaceMargin));
 }
 
 void QuestionView::moveSurfaceTop(int twips) {
     m_surfaceTop += twips;
-    Picture2->move(Picture2->x(), Px(m_surfaceTop));
+    m_surface->move(m_surface->x(), Px(m_surfaceTop));
 }
 
 bool QuestionView::eventFilter(QObject* watched, QEvent* event) {
@@ -237,25 +237,25 @@ bool QuestionView::eventFilter(QObject* watched, QEvent* event) {
     // within its own window: no focus event of the answer lists.
     if (focus->reason() == Qt::PopupFocusReason || focus->reason() == Qt::ActiveWindowFocusReason)
         return false;
-    for (std::size_t i = 1; i < Combo1.size(); ++i) {
-        if (watched != Combo1[i])
+    for (std::size_t i = 1; i < m_answerLists.size(); ++i) {
+        if (watched != m_answerLists[i])
             continue;
         if (event->type() == QEvent::FocusIn) {
-            Combo1_GotFocus(int(i));
+            highlightQuestion(int(i));
         } else {
             // The drop-down takes the keyboard while it is open; the list still has the focus.
             const QWidget* now = QApplication::focusWidget();
-            if (!now || now->window() != Combo1[i]->view()->window())
-                Combo1_LostFocus(int(i));
+            if (!now || now->window() != m_answerLists[i]->view()->window())
+                clearHighlight(int(i));
         }
     }
     return false;
 }
 
-void QuestionView::Combo1_GotFocus(int index) {
-    setTextColours(Text2[std::size_t(index)], highlightText, highlightField);
+void QuestionView::highlightQuestion(int i) {
+    setTextColours(m_questionBoxes[std::size_t(i)], highlightText, highlightField);
 }
 
-void QuestionView::Combo1_LostFocus(int index) {
-    setTextColours(Text2[std::size_t(index)], plainText, plainField);
+void QuestionView::clearHighlight(int i) {
+    setTextColours(m_questionBoxes[std::size_t(i)], plainText, plainField);
 }

@@ -11,10 +11,10 @@ class QComboBox;
 class QLabel;
 class QuestionTextBox;
 
-/// The question view of the test screen (`Picture1`): a framed container that clips the white
-/// surface `Picture2`, on which the built test stands as rows of a number label `Label1`(i), a
-/// question text box `Text2`(i), an answer list `Combo1`(i) and a separator line `Line1`(i).
-/// Member 0 of each family is the template row; rows 1 to N are copies of it made by a build.
+/// The question view of the test screen: a framed container that clips the white surface, on
+/// which the built test stands as rows of a number label, a question text box, an answer list
+/// and a separator line. Member 0 of each family is the template row; rows 1 to N are copies of
+/// it made by a build.
 /// The surface scrolls by moving its top, without bounds. All geometry is kept in twips.
 class QuestionView final : public QFrame {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     ~QuestionView() override;
 
     /// The surface inside the frame, which the rows stand on.
-    QWidget* surface() const { return Picture2; }
+    QWidget* surface() const { return m_surface; }
 
     /// Replaces the rows shown by one row per question, in order, and sizes the surface to
     /// them. The scroll position stays where it is.
@@ -42,7 +42,7 @@ public:
     QWidget* lastRowControl() const;
 
     /// The number of rows shown (0 before the first build).
-    int rowCount() const { return int(Text2.size()) - 1; }
+    int rowCount() const { return int(m_questionBoxes.size()) - 1; }
 
     /// Moves the surface's top by `twips` (positive moves it down, showing what lies above).
     void moveSurfaceTop(int twips);
@@ -64,17 +64,17 @@ private:
     void finishRow(int i);
     void sizeSurface(int rows);
 
-    void Combo1_GotFocus(int index);
-    void Combo1_LostFocus(int index);
+    void highlightQuestion(int i);
+    void clearHighlight(int i);
 
     void placeLine(QWidget* line, int y) const;
 
     QWidget* m_viewport = nullptr;
-    QWidget* Picture2 = nullptr;
-    std::vector<QLabel*> Label1;
-    std::vector<QuestionTextBox*> Text2;
-    std::vector<QComboBox*> Combo1;
-    std::vector<QWidget*> Line1;
+    QWidget* m_surface = nullptr;
+    std::vector<QLabel*> m_numbers;
+    std::vector<QuestionTextBox*> m_questionBoxes;
+    std::vector<QComboBox*> m_answerLists;
+    std::vector<QWidget*> m_lines;
 
     int m_surfaceTop = 0;  // twips
     int m_lineStart = 120; // twips

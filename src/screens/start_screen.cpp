@@ -48,12 +48,12 @@ void setLook(QLabel* label, const QColor& colour, bool bold) {
 
 } // namespace
 
-Form4::Form4(ScreenServices services, QWidget* parent)
+StartScreen::StartScreen(ScreenServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_services(std::move(services)),
       m_background(Picture(QStringLiteral("start_background.png"))) {
-    setObjectName(QStringLiteral("Form4"));
+    setObjectName(QStringLiteral("startScreen"));
     setWindowTitle(QStringLiteral("Quorvane 1.0"));
     setWindowIcon(ProgramIcon());
     setFixedSize(Px(7365), Px(7395));
@@ -61,10 +61,10 @@ Form4::Form4(ScreenServices services, QWidget* parent)
     // The picture is painted over the colour; no need to clear the window first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    for (int i = 0; i < int(Label1.size()); ++i) {
+    for (int i = 0; i < int(m_labels.size()); ++i) {
         const LabelDesign& design = labelDesigns[i];
         auto* label = new QLabel(QString::fromUtf8(design.text), this);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        label->setObjectName(QStringLiteral("label_%1").arg(i));
         label->setGeometry(TwipsRect(design.place.x(), design.place.y(), design.place.width(),
                                      design.place.height()));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -73,56 +73,56 @@ Form4::Form4(ScreenServices services, QWidget* parent)
         SetTextColour(label, design.colour);
         label->setMouseTracking(true);
         label->installEventFilter(this);
-        Label1[i] = label;
+        m_labels[i] = label;
     }
 
-    Command1 = new QPushButton(QStringLiteral("CONTINUAR"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(TwipsRect(0, 6720, 7455, 690));
-    Command1->setFont(ArialFont(27.75, true));
-    SetFaceColour(Command1, QColor(0, 255, 0));
-    Command1->setAutoDefault(true);
-    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+    m_continueButton = new QPushButton(QStringLiteral("CONTINUAR"), this);
+    m_continueButton->setObjectName(QStringLiteral("continueButton"));
+    m_continueButton->setGeometry(TwipsRect(0, 6720, 7455, 690));
+    m_continueButton->setFont(ArialFont(27.75, true));
+    SetFaceColour(m_continueButton, QColor(0, 255, 0));
+    m_continueButton->setAutoDefault(true);
+    connect(m_continueButton, &QPushButton::clicked, this, &StartScreen::proceed);
     // The only control that takes the focus.
-    setFocusProxy(Command1);
-    Command1->setFocus();
+    setFocusProxy(m_continueButton);
+    m_continueButton->setFocus();
 
-    highlightedIndex = 0;
-    highlightedForeColor = labelDesigns[0].colour;
+    m_highlighted = 0;
+    m_highlightedColour = labelDesigns[0].colour;
 }
 
-void Form4::Form_Load() {
+void StartScreen::load() {
     if (m_services.centreOnScreen)
         m_services.centreOnScreen(*this, 0);
 }
 
-void Form4::paintEvent(QPaintEvent*) {
+void StartScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), windowColour);
     if (!m_background.isNull())
         painter.drawPixmap(0, 0, m_background);
 }
 
-bool Form4::eventFilter(QObject* watched, QEvent* event) {
+bool StartScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        for (int i = 0; i < int(Label1.size()); ++i) {
-            if (watched == Label1[i])
-                Label1_MouseMove(i);
+        for (int i = 0; i < int(m_labels.size()); ++i) {
+            if (watched == m_labels[i])
+                highlightLabel(i);
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void Form4::Label1_MouseMove(int index) {
-    if (index != highlightedIndex) {
-        setLook(Label1[highlightedIndex], highlightedForeColor, false);
-        highlightedForeColor = textColour(Label1[index]);
-        setLook(Label1[index], QColor(255, 255, 255), true);
+void StartScreen::highlightLabel(int index) {
+    if (index != m_highlighted) {
+        setLook(m_labels[m_highlighted], m_highlightedColour, false);
+        m_highlightedColour = textColour(m_labels[index]);
+        setLook(m_labels[index], QColor(255, 255, 255), true);
     }
-    highlightedIndex = std::uint8_t(index);
+    m_highlighted = std::uint8_t(index);
 }
 
-void Form4::Command1_Click() {
+void StartScreen::proceed() {
     if (m_services.soundCue)
         m_services.soundCue("CONTINUAR.WAV");
     emit continueRequested();
@@ -130,7 +130,7 @@ void Form4::Command1_Click() {
     close();
 }
 
-void Form4::closeEvent(QCloseEvent* event) {
+void StartScreen::closeEvent(QCloseEvent* event) {
     event->accept();
     // Closed by the user before "CONTINUAR": no other window is open, so the run is over.
     if (!m_continued && m_services.endProgram)

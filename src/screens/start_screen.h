@@ -14,14 +14,14 @@ class QPushButton;
 
 /// The start screen: the program's name and four notices over a picture of the Earth, which
 /// light up under the mouse pointer, and "CONTINUAR", which leads to the group selection.
-class Form4 final : public QWidget {
+class StartScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Form4(ScreenServices services, QWidget* parent = nullptr);
+    explicit StartScreen(ScreenServices services, QWidget* parent = nullptr);
 
     /// Runs before the window is first shown: places it on the screen.
-    void Form_Load();
+    void load();
 
 signals:
     /// "CONTINUAR" was pressed: the group selection screen is to be shown (loaded first). The
@@ -34,16 +34,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Label1_MouseMove(int index);
-    void Command1_Click();
+    void highlightLabel(int index);
+    void proceed();
 
     ScreenServices m_services;
     QPixmap m_background;
-    std::array<QLabel*, 5> Label1{};
-    QPushButton* Command1 = nullptr;
+    std::array<QLabel*, 5> m_labels{};
+    QPushButton* m_continueButton = nullptr;
 
     // The hover state: the label that holds the highlight, and the colour it gets back.
-    std::uint8_t highlightedIndex = 0;
-    QColor highlightedForeColor;
+    std::uint8_t m_highlighted = 0;
+    QColor m_highlightedColour;
     bool m_continued = false;
 };

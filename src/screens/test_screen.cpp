@@ -83,136 +83,139 @@ QLabel* rowName(const QString& name, const char* caption, QRect place, QWidget* 
 
 } // namespace
 
-Form2::Form2(ProgramFolder folder, TestSelection& selection, ScreenServices services,
-             QWidget* parent)
+TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenServices services,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_folder(std::move(folder)),
       m_selection(selection), m_services(std::move(services)),
       m_store(m_folder.configurationFolder()) {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("testScreen"));
     setWindowIcon(ProgramIcon());
     const QSize inner(Px(11385), Px(8460));
     setFixedSize(inner + QSize(2 * borderWidth, 2 * borderWidth));
     // The thin border is this window's own colour around the inner area.
     SetWindowColour(this, QColor(0, 0, 0));
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("Form2Inside"));
-    m_client->setGeometry(QRect(QPoint(borderWidth, borderWidth), inner));
-    SetWindowColour(m_client, windowColour);
+    m_innerArea = new QWidget(this);
+    m_innerArea->setObjectName(QStringLiteral("innerArea"));
+    m_innerArea->setGeometry(QRect(QPoint(borderWidth, borderWidth), inner));
+    SetWindowColour(m_innerArea, windowColour);
 
     // The format rows.
     for (int r = 0; r < FormatRowCount; ++r) {
         const int top = rowTop(r);
         if (r < TitleRowCount)
-            Combo2[r] = fieldCombo(QStringLiteral("Combo2_%1").arg(r),
-                                   TwipsRect(120, top, 4215, 360), m_client);
-        Combo3[r] = fieldCombo(QStringLiteral("Combo3_%1").arg(r), TwipsRect(4440, top, 1575, 360),
-                               m_client);
-        Combo4[r] = fieldCombo(QStringLiteral("Combo4_%1").arg(r), TwipsRect(6120, top, 975, 360),
-                               m_client);
-        Command5[r] = faceButton(QStringLiteral("Command5_%1").arg(r), QStringLiteral("GUARDAR"),
-                                 TwipsRect(7200, top, 975, 375), QColor(0, 255, 255), m_client);
-        Command5[r]->setFont(ArialFont(9));
-        connect(Command5[r], &QPushButton::clicked, this, [this, r] { Command5_Click(r); });
-        Check1[r] = optionBox(QStringLiteral("Check1_%1").arg(r), "Negrita",
-                              TwipsRect(8400, top, 1455, 375), m_client);
+            m_titleBoxes[r] = fieldCombo(QStringLiteral("titleBox_%1").arg(r),
+                                         TwipsRect(120, top, 4215, 360), m_innerArea);
+        m_fontBoxes[r] = fieldCombo(QStringLiteral("fontBox_%1").arg(r),
+                                    TwipsRect(4440, top, 1575, 360), m_innerArea);
+        m_sizeBoxes[r] = fieldCombo(QStringLiteral("sizeBox_%1").arg(r),
+                                    TwipsRect(6120, top, 975, 360), m_innerArea);
+        m_saveButtons[r] =
+            faceButton(QStringLiteral("saveButton_%1").arg(r), QStringLiteral("GUARDAR"),
+                       TwipsRect(7200, top, 975, 375), QColor(0, 255, 255), m_innerArea);
+        m_saveButtons[r]->setFont(ArialFont(9));
+        connect(m_saveButtons[r], &QPushButton::clicked, this, [this, r] { saveRow(r); });
+        m_boldChecks[r] = optionBox(QStringLiteral("boldCheck_%1").arg(r), "Negrita",
+                                    TwipsRect(8400, top, 1455, 375), m_innerArea);
     }
 
-    Label2[0] = rowName(QStringLiteral("Label2_0"), "Preguntas", TwipsRect(3000, 1560, 1335, 375),
-                        m_client);
-    Label2[1] = rowName(QStringLiteral("Label2_1"), "Posibles respuestas",
-                        TwipsRect(1920, 2040, 2415, 375), m_client);
+    m_questionsLabel = rowName(QStringLiteral("questionsLabel"), "Preguntas",
+                               TwipsRect(3000, 1560, 1335, 375), m_innerArea);
+    m_answersLabel = rowName(QStringLiteral("answersLabel"), "Posibles respuestas",
+                             TwipsRect(1920, 2040, 2415, 375), m_innerArea);
 
     // The layout options.
-    Check2[3] = optionBox(QStringLiteral("Check2_3"), "Sin respuestas",
-                          TwipsRect(120, 2040, 1695, 375), m_client);
-    Check2[0] = optionBox(QStringLiteral("Check2_0"), "Dos columnas",
-                          TwipsRect(120, 2520, 1935, 375), m_client);
-    Check2[1] = optionBox(QStringLiteral("Check2_1"), "Línea entre columnas",
-                          TwipsRect(1800, 2520, 3015, 375), m_client);
-    Check2[2] = optionBox(QStringLiteral("Check2_2"), "Reducir márgenes",
-                          TwipsRect(4200, 2520, 3015, 375), m_client);
-    for (int index = 0; index < int(Check2.size()); ++index) {
-        Check2[index]->setFont(ArialFont(9.75));
-        // Raised by every change of the tick by the user, never by the program.
-        connect(Check2[index], &QCheckBox::clicked, this, [this, index] { Check2_Click(index); });
-    }
+    m_withoutAnswersCheck = optionBox(QStringLiteral("withoutAnswersCheck"), "Sin respuestas",
+                                      TwipsRect(120, 2040, 1695, 375), m_innerArea);
+    m_twoColumnsCheck = optionBox(QStringLiteral("twoColumnsCheck"), "Dos columnas",
+                                  TwipsRect(120, 2520, 1935, 375), m_innerArea);
+    m_columnLineCheck = optionBox(QStringLiteral("columnLineCheck"), "Línea entre columnas",
+                                  TwipsRect(1800, 2520, 3015, 375), m_innerArea);
+    m_narrowMarginsCheck = optionBox(QStringLiteral("narrowMarginsCheck"), "Reducir márgenes",
+                                     TwipsRect(4200, 2520, 3015, 375), m_innerArea);
+    for (QCheckBox* option :
+         {m_twoColumnsCheck, m_columnLineCheck, m_narrowMarginsCheck, m_withoutAnswersCheck})
+        option->setFont(ArialFont(9.75));
+    // Raised by every change of the tick by the user, never by the program. The other two
+    // ticks are only read when the document is made.
+    connect(m_twoColumnsCheck, &QCheckBox::clicked, this, &TestScreen::updateColumnLineCheck);
+    connect(m_withoutAnswersCheck, &QCheckBox::clicked, this, &TestScreen::updateAnswersRow);
 
     // The question view and its buttons.
-    m_view = new QuestionView(m_client);
+    m_view = new QuestionView(m_innerArea);
 
-    Command2[0] = pictureButton(QStringLiteral("Command2_0"), QStringLiteral("arrow_up.png"),
-                                TwipsRect(10320, 3000, 975, 2415), m_client);
-    SetFaceColour(Command2[0], QColor(255, 0, 255));
-    Command2[1] = pictureButton(QStringLiteral("Command2_1"), QStringLiteral("arrow_down.png"),
-                                TwipsRect(10320, 5400, 975, 2295), m_client);
-    SetFaceColour(Command2[1], QColor(0, 0, 255));
-    for (int index = 0; index < int(Command2.size()); ++index)
-        connect(Command2[index], &QPushButton::clicked, this,
-                [this, index] { Command2_Click(index); });
+    m_scrollUp = pictureButton(QStringLiteral("scrollUp"), QStringLiteral("arrow_up.png"),
+                               TwipsRect(10320, 3000, 975, 2415), m_innerArea);
+    SetFaceColour(m_scrollUp, QColor(255, 0, 255));
+    connect(m_scrollUp, &QPushButton::clicked, this, &TestScreen::showRowsAbove);
+    m_scrollDown = pictureButton(QStringLiteral("scrollDown"), QStringLiteral("arrow_down.png"),
+                                 TwipsRect(10320, 5400, 975, 2295), m_innerArea);
+    SetFaceColour(m_scrollDown, QColor(0, 0, 255));
+    connect(m_scrollDown, &QPushButton::clicked, this, &TestScreen::showRowsBelow);
 
-    Command1 = faceButton(QStringLiteral("Command1"), QStringLiteral("Inicio"),
-                          TwipsRect(120, 7710, 7095, 705), QColor(0, 255, 0), m_client);
-    Command1->setFont(ArialFont(18, true));
-    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    m_buildButton = faceButton(QStringLiteral("buildButton"), QStringLiteral("Inicio"),
+                               TwipsRect(120, 7710, 7095, 705), QColor(0, 255, 0), m_innerArea);
+    m_buildButton->setFont(ArialFont(18, true));
+    connect(m_buildButton, &QPushButton::clicked, this, &TestScreen::buildTest);
 
-    Command6 = pictureButton(QStringLiteral("Command6"), QStringLiteral("word_document.png"),
-                             TwipsRect(7320, 7680, 735, 735), m_client);
-    connect(Command6, &QPushButton::clicked, this, &Form2::Command6_Click);
+    m_documentButton =
+        pictureButton(QStringLiteral("documentButton"), QStringLiteral("word_document.png"),
+                      TwipsRect(7320, 7680, 735, 735), m_innerArea);
+    connect(m_documentButton, &QPushButton::clicked, this, &TestScreen::makeDocument);
 
-    Command3 = pictureButton(QStringLiteral("Command3"), QStringLiteral("exit_cross.png"),
-                             TwipsRect(10800, 0, 495, 615), m_client);
-    SetFaceColour(Command3, QColor(255, 0, 0));
-    connect(Command3, &QPushButton::clicked, this, &Form2::Command3_Click);
+    m_exitButton = pictureButton(QStringLiteral("exitButton"), QStringLiteral("exit_cross.png"),
+                                 TwipsRect(10800, 0, 495, 615), m_innerArea);
+    SetFaceColour(m_exitButton, QColor(255, 0, 0));
+    connect(m_exitButton, &QPushButton::clicked, this, &TestScreen::askToLeave);
 
     setFocusOrder();
 }
 
-Form2::~Form2() = default;
+TestScreen::~TestScreen() = default;
 
-void Form2::setFocusOrder() {
+void TestScreen::setFocusOrder() {
     // The rows of the question view, made after the panel, come right after the surface: the
     // panel's controls are put after the last of them.
     setTabOrder(m_view, m_view->surface());
     const std::vector<QWidget*> order = {
         m_view->lastRowControl(),
-        Command1,
-        Command2[0],
-        Command2[1],
-        Command3,
-        Command6,
-        Command5[0],
-        Command5[1],
-        Command5[2],
-        Check1[0],
-        Check1[1],
-        Check1[2],
-        Combo2[0],
-        Combo2[1],
-        Combo2[2],
-        Combo3[0],
-        Combo3[1],
-        Combo3[2],
-        Combo4[0],
-        Combo4[1],
-        Combo4[2],
-        Combo3[3],
-        Combo4[3],
-        Command5[3],
-        Check1[3],
-        Combo3[4],
-        Combo4[4],
-        Command5[4],
-        Check1[4],
-        Check2[0],
-        Check2[1],
-        Check2[2],
-        Check2[3],
+        m_buildButton,
+        m_scrollUp,
+        m_scrollDown,
+        m_exitButton,
+        m_documentButton,
+        m_saveButtons[0],
+        m_saveButtons[1],
+        m_saveButtons[2],
+        m_boldChecks[0],
+        m_boldChecks[1],
+        m_boldChecks[2],
+        m_titleBoxes[0],
+        m_titleBoxes[1],
+        m_titleBoxes[2],
+        m_fontBoxes[0],
+        m_fontBoxes[1],
+        m_fontBoxes[2],
+        m_sizeBoxes[0],
+        m_sizeBoxes[1],
+        m_sizeBoxes[2],
+        m_fontBoxes[3],
+        m_sizeBoxes[3],
+        m_saveButtons[3],
+        m_boldChecks[3],
+        m_fontBoxes[4],
+        m_sizeBoxes[4],
+        m_saveButtons[4],
+        m_boldChecks[4],
+        m_twoColumnsCheck,
+        m_columnLineCheck,
+        m_narrowMarginsCheck,
+        m_withoutAnswersCheck,
     };
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
-void Form2::Form_Load() {
+void TestScreen::load() {
     // 1. Centred across the screen, 200 twips above the middle.
     if (m_services.centreOnScreen)
         m_services.centreOnScreen(*this, 200);
@@ -239,7 +242,7 @@ void Form2::Form_Load() {
         if (!QFontDatabase::isPrivateFamily(family))
             fonts.append(family);
     }
-    for (QComboBox* combo : Combo3) {
+    for (QComboBox* combo : m_fontBoxes) {
         combo->addItems(fonts);
         SetFreeText(combo, QString());
     }
@@ -249,7 +252,7 @@ void Form2::Form_Load() {
                                QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
                                QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"),
                                QStringLiteral("22"), QStringLiteral("24")};
-    for (QComboBox* combo : Combo4) {
+    for (QComboBox* combo : m_sizeBoxes) {
         combo->addItems(sizes);
         SetFreeText(combo, QString());
     }
@@ -259,72 +262,72 @@ void Form2::Form_Load() {
     for (int r = 0; r < FormatRowCount; ++r) {
         const LoadedFormatRow& row = loaded[std::size_t(r)];
         if (r < TitleRowCount && row.titleText)
-            SetFreeText(Combo2[r], fromUtf8(*row.titleText));
+            SetFreeText(m_titleBoxes[r], fromUtf8(*row.titleText));
         if (row.fontName)
-            SetFreeText(Combo3[r], fromUtf8(*row.fontName));
+            SetFreeText(m_fontBoxes[r], fromUtf8(*row.fontName));
         if (row.sizeText)
-            SetFreeText(Combo4[r], fromUtf8(*row.sizeText));
+            SetFreeText(m_sizeBoxes[r], fromUtf8(*row.sizeText));
     }
     for (int r = 0; r < TitleRowCount; ++r) {
         // Appending a choice leaves the shown title alone.
-        const QString title = Combo2[r]->currentText();
+        const QString title = m_titleBoxes[r]->currentText();
         for (const std::string& choice : loaded[std::size_t(r)].titleChoices)
-            Combo2[r]->addItem(fromUtf8(choice));
-        SetFreeText(Combo2[r], title);
+            m_titleBoxes[r]->addItem(fromUtf8(choice));
+        SetFreeText(m_titleBoxes[r], title);
     }
 
     // 9.
-    Check2[1]->hide();
+    m_columnLineCheck->hide();
 }
 
-bool Form2::TestBuilt() const {
+bool TestScreen::TestBuilt() const {
     return m_assembly && m_assembly->TestBuilt();
 }
 
-void Form2::Check2_Click(int index) {
-    if (index == 0) {
-        // Hiding keeps the tick; the composer reads it only with two columns.
-        Check2[1]->setVisible(Check2[0]->isChecked());
-    } else if (index == 3) {
-        const bool answersShown = !Check2[3]->isChecked();
-        Combo3[AnswersRow]->setVisible(answersShown);
-        Combo4[AnswersRow]->setVisible(answersShown);
-        Command5[AnswersRow]->setVisible(answersShown);
-        Check1[AnswersRow]->setVisible(answersShown);
-    }
+void TestScreen::updateColumnLineCheck() {
+    // Hiding keeps the tick; the composer reads it only with two columns.
+    m_columnLineCheck->setVisible(m_twoColumnsCheck->isChecked());
 }
 
-FormatRow Form2::formatRow(int r) const {
+void TestScreen::updateAnswersRow() {
+    const bool answersShown = !m_withoutAnswersCheck->isChecked();
+    m_fontBoxes[AnswersRow]->setVisible(answersShown);
+    m_sizeBoxes[AnswersRow]->setVisible(answersShown);
+    m_saveButtons[AnswersRow]->setVisible(answersShown);
+    m_boldChecks[AnswersRow]->setVisible(answersShown);
+}
+
+FormatRow TestScreen::formatRow(int r) const {
     FormatRow row;
     if (r < TitleRowCount) {
-        row.titleText = Combo2[r]->currentText().toStdString();
-        for (int k = 0; k < Combo2[r]->count(); ++k)
-            row.titleChoices.push_back(Combo2[r]->itemText(k).toStdString());
+        row.titleText = m_titleBoxes[r]->currentText().toStdString();
+        for (int k = 0; k < m_titleBoxes[r]->count(); ++k)
+            row.titleChoices.push_back(m_titleBoxes[r]->itemText(k).toStdString());
     }
-    row.fontName = Combo3[r]->currentText().toStdString();
-    row.sizeText = Combo4[r]->currentText().toStdString();
-    row.bold = Check1[r]->isChecked();
+    row.fontName = m_fontBoxes[r]->currentText().toStdString();
+    row.sizeText = m_sizeBoxes[r]->currentText().toStdString();
+    row.bold = m_boldChecks[r]->isChecked();
     return row;
 }
 
-FormatRows Form2::formatRows() const {
+FormatRows TestScreen::formatRows() const {
     FormatRows rows;
     for (int r = 0; r < FormatRowCount; ++r)
         rows[std::size_t(r)] = formatRow(r);
     return rows;
 }
 
-LayoutOptions Form2::layoutOptions() const {
+LayoutOptions TestScreen::layoutOptions() const {
     LayoutOptions layout;
-    layout.TwoColumns = Check2[0]->isChecked();
-    layout.LineBetweenColumns = Check2[1]->isChecked();
-    layout.NarrowMargins = Check2[2]->isChecked();
-    layout.WithoutAnswers = Check2[3]->isChecked();
+    layout.TwoColumns = m_twoColumnsCheck->isChecked();
+    layout.LineBetweenColumns = m_columnLineCheck->isChecked();
+    layout.NarrowMargins = m_narrowMarginsCheck->isChecked();
+    layout.WithoutAnswers = m_withoutAnswersCheck->isChecked();
     return layout;
 }
 
-void Form2::Command5_Click(int index) {
-    const SaveResult result = m_store.saveRow(std::int16_t(index), formatRow(index));
+void TestScreen::saveRow(int r) {
+    const SaveResult result = m_store.saveRow(std::int16_t(r), formatRow(r));
     // The fields stay as they are either way; a save that failed is said, with its file.
     if (!result.saved) {
         ShowNotice(this, QStringLiteral("No se han podido guardar los datos de esta fila en el "
@@ -333,12 +336,12 @@ void Form2::Command5_Click(int index) {
     }
 }
 
-void Form2::Command3_Click() {
+void TestScreen::askToLeave() {
     if (AskYesNo(this, QStringLiteral("¿Quieres salir del programa?")) && m_services.endProgram)
         m_services.endProgram();
 }
 
-void Form2::Command6_Click() {
+void TestScreen::makeDocument() {
     if (!TestBuilt()) {
         ShowNotice(this, QStringLiteral("Primero has de de pulsar el botón INICIO"));
         return;
@@ -353,21 +356,22 @@ void Form2::Command6_Click() {
     ComposeExamDocument(questions, formatRows(), layoutOptions(), *operations);
 }
 
-void Form2::Command1_Click() {
+void TestScreen::buildTest() {
     if (!m_assembly)
         return;
     m_view->showTest(m_assembly->BuildTest());
     setFocusOrder();
 }
 
-void Form2::Command2_Click(int index) {
-    if (index == 0)
-        m_view->moveSurfaceTop(QuestionView::ScrollStep);
-    else if (index == 1)
-        m_view->moveSurfaceTop(-QuestionView::ScrollStep);
+void TestScreen::showRowsAbove() {
+    m_view->moveSurfaceTop(QuestionView::ScrollStep);
 }
 
-void Form2::closeEvent(QCloseEvent* event) {
+void TestScreen::showRowsBelow() {
+    m_view->moveSurfaceTop(-QuestionView::ScrollStep);
+}
+
+void TestScreen::closeEvent(QCloseEvent* event) {
     // The window system's own close (it has no close box) ends the program like the exit
     // button, without its question.
     event->accept();

@@ -24,19 +24,19 @@ struct TestSelection;
 /// four layout options), the question view with "Inicio" and its scroll buttons, the Word
 /// button and the exit button. It has no title bar; closing it by the window system ends the
 /// program, as the exit button does after its question.
-class Form2 final : public QWidget {
+class TestScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    Form2(ProgramFolder folder, TestSelection& selection, ScreenServices services,
-          QWidget* parent = nullptr);
-    ~Form2() override;
+    TestScreen(ProgramFolder folder, TestSelection& selection, ScreenServices services,
+               QWidget* parent = nullptr);
+    ~TestScreen() override;
 
     /// The load, before the window is first shown: places the window, seeds the generator,
     /// lists the chosen group's question files and draws the first picks, fills the font and
     /// size lists, loads the saved format rows and hides "Línea entre columnas". A step that
     /// fails is skipped.
-    void Form_Load();
+    void load();
 
     /// True once "Inicio" has built a test since the load.
     bool TestBuilt() const;
@@ -45,12 +45,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Check2_Click(int index);
-    void Command5_Click(int index);
-    void Command3_Click();
-    void Command6_Click();
-    void Command1_Click();
-    void Command2_Click(int index);
+    void updateColumnLineCheck();
+    void updateAnswersRow();
+    void saveRow(int r);
+    void askToLeave();
+    void makeDocument();
+    void buildTest();
+    void showRowsAbove();
+    void showRowsBelow();
 
     FormatRow formatRow(int r) const;
     FormatRows formatRows() const;
@@ -64,17 +66,22 @@ private:
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<TestAssembly> m_assembly;
 
-    QWidget* m_client = nullptr; // the inner area, inside the thin border
-    std::array<QComboBox*, TitleRowCount> Combo2{};
-    std::array<QComboBox*, FormatRowCount> Combo3{};
-    std::array<QComboBox*, FormatRowCount> Combo4{};
-    std::array<QPushButton*, FormatRowCount> Command5{};
-    std::array<QCheckBox*, FormatRowCount> Check1{};
-    std::array<QLabel*, 2> Label2{};
-    std::array<QCheckBox*, 4> Check2{};
-    std::array<QPushButton*, 2> Command2{};
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command6 = nullptr;
-    QPushButton* Command3 = nullptr;
-    QuestionView* m_view = nullptr; // Picture1 and everything on it
+    QWidget* m_innerArea = nullptr; // the inner area, inside the thin border
+    std::array<QComboBox*, TitleRowCount> m_titleBoxes{};
+    std::array<QComboBox*, FormatRowCount> m_fontBoxes{};
+    std::array<QComboBox*, FormatRowCount> m_sizeBoxes{};
+    std::array<QPushButton*, FormatRowCount> m_saveButtons{};
+    std::array<QCheckBox*, FormatRowCount> m_boldChecks{};
+    QLabel* m_questionsLabel = nullptr;
+    QLabel* m_answersLabel = nullptr;
+    QCheckBox* m_twoColumnsCheck = nullptr;
+    QCheckBox* m_columnLineCheck = nullptr;
+    QCheckBox* m_narrowMarginsCheck = nullptr;
+    QCheckBox* m_withoutAnswersCheck = nullptr;
+    QPushButton* m_scrollUp = nullptr;
+    QPushButton* m_scrollDown = nullptr;
+    QPushButton* m_buildButton = nullptr;    // "Inicio"
+    QPushButton* m_documentButton = nullptr; // the Word button
+    QPushButton* m_exitButton = nullptr;
+    QuestionView* m_view = nullptr; // the framed question view and everything on it
 };

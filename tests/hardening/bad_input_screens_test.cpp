@@ -116,10 +116,10 @@ class BadInputScreensTest final : public QObject {
         return s;
     }
 
-    std::unique_ptr<Form2> openTestScreen(const std::string& group) {
+    std::unique_ptr<TestScreen> openTestScreen(const std::string& group) {
         m_selection = TestSelection{group, 32767};
-        auto form = std::make_unique<Form2>(ProgramFolder(m_root), m_selection, services());
-        form->Form_Load();
+        auto form = std::make_unique<TestScreen>(ProgramFolder(m_root), m_selection, services());
+        form->load();
         form->show();
         return form;
     }
@@ -130,7 +130,7 @@ class BadInputScreensTest final : public QObject {
 
     static int rows(QWidget* window) {
         int n = 0;
-        while (window->findChild<QWidget*>(QStringLiteral("Text2_%1").arg(n + 1)))
+        while (window->findChild<QWidget*>(QStringLiteral("questionBox_%1").arg(n + 1)))
             ++n;
         return n;
     }
@@ -147,10 +147,10 @@ private slots:
     void selectionScreenListsOddGroupNamesExactly() {
         MakeBadBank(m_root);
         const Snapshot before = Snapshot::of(m_root);
-        Form1 form(ProgramFolder(m_root), m_selection, services());
-        form.Form_Load();
+        GroupSelectionScreen form(ProgramFolder(m_root), m_selection, services());
+        form.load();
         form.show();
-        auto* list = form.findChild<QListWidget*>(QStringLiteral("List1"));
+        auto* list = form.findChild<QListWidget*>(QStringLiteral("groupList"));
         QVERIFY(list);
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(0)->text(), Qt8(OddGroup));
@@ -164,17 +164,17 @@ private slots:
     void missingBankGivesAnEmptyListAndAnEmptyTest() {
         WriteFile(m_root / "datos configuracion" / "numeropreguntas.txt", "5\r\n");
         const Snapshot before = Snapshot::of(m_root);
-        Form1 selection(ProgramFolder(m_root), m_selection, services());
-        selection.Form_Load();
+        GroupSelectionScreen selection(ProgramFolder(m_root), m_selection, services());
+        selection.load();
         selection.show();
-        QCOMPARE(selection.findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
+        QCOMPARE(selection.findChild<QListWidget*>(QStringLiteral("groupList"))->count(), 0);
         QCOMPARE(m_selection.SelectedGroup, std::string());
 
         auto test = openTestScreen(m_selection.SelectedGroup);
-        button(test.get(), QStringLiteral("Command1"))->click();
+        button(test.get(), QStringLiteral("buildButton"))->click();
         QCOMPARE(rows(test.get()), 0);
         QVERIFY(test->TestBuilt());
-        button(test.get(), QStringLiteral("Command6"))->click();
+        button(test.get(), QStringLiteral("documentButton"))->click();
         QVERIFY(!m_operations.lines().empty());
         QCOMPARE(m_operations.lines().back(), std::string("ReleaseApplication()"));
         QVERIFY(Snapshot::of(m_root) == before);
@@ -199,15 +199,15 @@ private slots:
         const Snapshot before = Snapshot::of(m_root);
 
         auto test = openTestScreen(group.toStdString());
-        button(test.get(), QStringLiteral("Command1"))->click();
+        button(test.get(), QStringLiteral("buildButton"))->click();
         QCOMPARE(rows(test.get()), rowCount);
         int most = 0;
         for (int i = 1; i <= rowCount; ++i)
             most = std::max(
-                most, test->findChild<QComboBox*>(QStringLiteral("Combo1_%1").arg(i))->count());
+                most, test->findChild<QComboBox*>(QStringLiteral("answerList_%1").arg(i))->count());
         QCOMPARE(most, mostAnswers);
 
-        button(test.get(), QStringLiteral("Command6"))->click();
+        button(test.get(), QStringLiteral("documentButton"))->click();
         QVERIFY(!m_operations.lines().empty());
         QCOMPARE(m_operations.lines().back(), std::string("ReleaseApplication()"));
         // Texts stand in the recording as quoted there, without the quotes around them.
@@ -248,7 +248,7 @@ private slots:
         const Snapshot before = Snapshot::of(m_root);
 
         auto test = openTestScreen("Raros");
-        const QString saveButton = QStringLiteral("Command5_%1").arg(row);
+        const QString saveButton = QStringLiteral("saveButton_%1").arg(row);
         NoticeWatch notice;
         button(test.get(), saveButton)->click();
         QVERIFY(notice.seen);
@@ -256,7 +256,7 @@ private slots:
         QVERIFY2(notice.text.contains(fileName), qPrintable(notice.text));
         QVERIFY(Snapshot::of(m_root) == before);
         // The screen goes on: a build still works after the notice.
-        button(test.get(), QStringLiteral("Command1"))->click();
+        button(test.get(), QStringLiteral("buildButton"))->click();
         QCOMPARE(rows(test.get()), 5);
     }
 
@@ -269,7 +269,7 @@ private slots:
 
         auto test = openTestScreen("Raros");
         NoticeWatch notice;
-        button(test.get(), QStringLiteral("Command5_3"))->click();
+        button(test.get(), QStringLiteral("saveButton_3"))->click();
         QVERIFY(!notice.seen);
         Snapshot after = Snapshot::of(m_root);
         const std::string saved = "datos configuracion/preguntas.txt";

@@ -22,23 +22,24 @@ private:
     ProgramFolderFixture m_fixture;
     RecordedServices m_recorded;
     TestSelection m_selection{"Alfa", 3};
-    std::unique_ptr<Form4> m_start;
-    std::unique_ptr<Form1> m_groups;
-    std::unique_ptr<Form2> m_test;
+    std::unique_ptr<StartScreen> m_start;
+    std::unique_ptr<GroupSelectionScreen> m_groups;
+    std::unique_ptr<TestScreen> m_test;
 
     QWidget* form(const QString& name) const {
-        if (name == QLatin1String("Form4"))
+        if (name == QLatin1String("startScreen"))
             return m_start.get();
-        if (name == QLatin1String("Form1"))
+        if (name == QLatin1String("groupSelectionScreen"))
             return m_groups.get();
         return m_test.get();
     }
 
 private slots:
     void initTestCase() {
-        m_start = std::make_unique<Form4>(m_recorded.services());
-        m_groups = std::make_unique<Form1>(m_fixture.folder(), m_selection, m_recorded.services());
-        m_groups->Form_Load();
+        m_start = std::make_unique<StartScreen>(m_recorded.services());
+        m_groups = std::make_unique<GroupSelectionScreen>(m_fixture.folder(), m_selection,
+                                                          m_recorded.services());
+        m_groups->load();
         m_test = OpenTestScreen(m_fixture.folder(), m_selection, m_recorded);
     }
     void cleanupTestCase() {
@@ -59,42 +60,42 @@ private slots:
                 << QString::fromLatin1(window) << QString::fromLatin1(control) << twips << points
                 << bold;
         };
-        row("Form4", "Label1_0", {120, 360, 7215, 1335}, 36, false);
-        row("Form4", "Label1_1", {480, 1560, 6015, 615}, 18, true);
-        row("Form4", "Label1_2", {480, 3960, 6015, 615}, 18, true);
-        row("Form4", "Label1_3", {720, 4560, 6015, 615}, 14.25, true);
-        row("Form4", "Label1_4", {720, 5160, 6015, 855}, 14.25, true);
-        row("Form4", "Command1", {0, 6720, 7455, 690}, 27.75, true);
-        row("Form1", "Label2_0", {240, 360, 4215, 375}, 12, true);
-        row("Form1", "List1", {360, 840, 5055, 3030}, 14.25, true);
-        row("Form1", "Label2_1", {360, 4080, 4215, 375}, 12, true);
-        row("Form1", "Combo2", {360, 4560, 5055, 525}, 18, false);
-        row("Form1", "Command1", {360, 5160, 5055, 975}, 27.75, true);
+        row("startScreen", "label_0", {120, 360, 7215, 1335}, 36, false);
+        row("startScreen", "label_1", {480, 1560, 6015, 615}, 18, true);
+        row("startScreen", "label_2", {480, 3960, 6015, 615}, 18, true);
+        row("startScreen", "label_3", {720, 4560, 6015, 615}, 14.25, true);
+        row("startScreen", "label_4", {720, 5160, 6015, 855}, 14.25, true);
+        row("startScreen", "continueButton", {0, 6720, 7455, 690}, 27.75, true);
+        row("groupSelectionScreen", "groupHeading", {240, 360, 4215, 375}, 12, true);
+        row("groupSelectionScreen", "groupList", {360, 840, 5055, 3030}, 14.25, true);
+        row("groupSelectionScreen", "countHeading", {360, 4080, 4215, 375}, 12, true);
+        row("groupSelectionScreen", "countBox", {360, 4560, 5055, 525}, 18, false);
+        row("groupSelectionScreen", "acceptButton", {360, 5160, 5055, 975}, 27.75, true);
         for (int r = 0; r < 5; ++r) {
             const int top = 120 + 480 * r;
             const QByteArray n = QByteArray::number(r);
             if (r < 3)
-                row("Form2", "Combo2_" + n, {120, top, 4215, 360}, 9.75);
-            row("Form2", "Combo3_" + n, {4440, top, 1575, 360}, 9.75);
-            row("Form2", "Combo4_" + n, {6120, top, 975, 360}, 9.75);
-            row("Form2", "Command5_" + n, {7200, top, 975, 375}, 9);
-            row("Form2", "Check1_" + n, {8400, top, 1455, 375});
+                row("testScreen", "titleBox_" + n, {120, top, 4215, 360}, 9.75);
+            row("testScreen", "fontBox_" + n, {4440, top, 1575, 360}, 9.75);
+            row("testScreen", "sizeBox_" + n, {6120, top, 975, 360}, 9.75);
+            row("testScreen", "saveButton_" + n, {7200, top, 975, 375}, 9);
+            row("testScreen", "boldCheck_" + n, {8400, top, 1455, 375});
         }
-        row("Form2", "Label2_0", {3000, 1560, 1335, 375}, 12, true);
-        row("Form2", "Label2_1", {1920, 2040, 2415, 375}, 12, true);
-        row("Form2", "Check2_3", {120, 2040, 1695, 375}, 9.75);
-        row("Form2", "Check2_0", {120, 2520, 1935, 375}, 9.75);
-        row("Form2", "Check2_1", {1800, 2520, 3015, 375}, 9.75);
-        row("Form2", "Check2_2", {4200, 2520, 3015, 375}, 9.75);
-        row("Form2", "Picture1", {120, 3000, 10215, 4695});
-        row("Form2", "Command2_0", {10320, 3000, 975, 2415});
-        row("Form2", "Command2_1", {10320, 5400, 975, 2295});
-        row("Form2", "Command1", {120, 7710, 7095, 705}, 18, true);
-        row("Form2", "Command6", {7320, 7680, 735, 735});
-        row("Form2", "Command3", {10800, 0, 495, 615});
-        row("Form2", "Label1_0", {120, 840, 735, 615}, 18, true);
-        row("Form2", "Text2_0", {600, 600, 9375, 615}, 12);
-        row("Form2", "Combo1_0", {600, 1200, 9375, 390}, 12);
+        row("testScreen", "questionsLabel", {3000, 1560, 1335, 375}, 12, true);
+        row("testScreen", "answersLabel", {1920, 2040, 2415, 375}, 12, true);
+        row("testScreen", "withoutAnswersCheck", {120, 2040, 1695, 375}, 9.75);
+        row("testScreen", "twoColumnsCheck", {120, 2520, 1935, 375}, 9.75);
+        row("testScreen", "columnLineCheck", {1800, 2520, 3015, 375}, 9.75);
+        row("testScreen", "narrowMarginsCheck", {4200, 2520, 3015, 375}, 9.75);
+        row("testScreen", "questionView", {120, 3000, 10215, 4695});
+        row("testScreen", "scrollUp", {10320, 3000, 975, 2415});
+        row("testScreen", "scrollDown", {10320, 5400, 975, 2295});
+        row("testScreen", "buildButton", {120, 7710, 7095, 705}, 18, true);
+        row("testScreen", "documentButton", {7320, 7680, 735, 735});
+        row("testScreen", "exitButton", {10800, 0, 495, 615});
+        row("testScreen", "rowNumber_0", {120, 840, 735, 615}, 18, true);
+        row("testScreen", "questionBox_0", {600, 600, 9375, 615}, 12);
+        row("testScreen", "answerList_0", {600, 1200, 9375, 390}, 12);
     }
     void controlsStandAtTheirPlaces() {
         QFETCH(QString, window);
@@ -122,13 +123,14 @@ private slots:
         QCOMPARE(m_groups->size(), QSize(383, 430));
         QCOMPARE(m_start->windowTitle(), QStringLiteral("Quorvane 1.0"));
         QCOMPARE(m_groups->windowTitle(), QStringLiteral("Quorvane 1.0"));
-        for (QWidget* window : {form("Form4"), form("Form1"), form("Form2")}) {
+        for (QWidget* window :
+             {form("startScreen"), form("groupSelectionScreen"), form("testScreen")}) {
             QVERIFY(!window->windowIcon().isNull());
             QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
             QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
             QCOMPARE(window->minimumSize(), window->maximumSize());
         }
-        for (const char* name : {"Command2_0", "Command2_1", "Command3", "Command6"})
+        for (const char* name : {"scrollUp", "scrollDown", "exitButton", "documentButton"})
             QVERIFY2(!Child<QPushButton>(m_test.get(), QString::fromLatin1(name))->icon().isNull(),
                      name);
     }

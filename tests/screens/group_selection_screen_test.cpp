@@ -21,19 +21,21 @@ private:
     ProgramFolderFixture m_fixture;
     RecordedServices m_recorded;
     TestSelection m_selection;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<GroupSelectionScreen> m_form;
 
     void open(const ProgramFolder& folder) {
-        m_form = std::make_unique<Form1>(folder, m_selection, m_recorded.services());
-        m_form->Form_Load();
+        m_form = std::make_unique<GroupSelectionScreen>(folder, m_selection, m_recorded.services());
+        m_form->load();
         m_form->show();
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     }
-    QListWidget* list() const { return m_form->findChild<QListWidget*>(QStringLiteral("List1")); }
-    QComboBox* counts() const { return m_form->findChild<QComboBox*>(QStringLiteral("Combo2")); }
+    QListWidget* list() const {
+        return m_form->findChild<QListWidget*>(QStringLiteral("groupList"));
+    }
+    QComboBox* counts() const { return m_form->findChild<QComboBox*>(QStringLiteral("countBox")); }
     QPushButton* aceptar() const {
-        return m_form->findChild<QPushButton*>(QStringLiteral("Command1"));
+        return m_form->findChild<QPushButton*>(QStringLiteral("acceptButton"));
     }
     void chooseWithTheMouse(int entry) {
         counts()->showPopup();
@@ -146,7 +148,7 @@ private slots:
 
     void aceptarPlaysItsCueAndAsksForTheTestScreenEveryTime() {
         open(m_fixture.folder());
-        QSignalSpy requested(m_form.get(), &Form1::acceptRequested);
+        QSignalSpy requested(m_form.get(), &GroupSelectionScreen::acceptRequested);
         QTest::keyClick(aceptar(), Qt::Key_Return);
         QTest::mouseClick(aceptar(), Qt::LeftButton);
         QCOMPARE(requested.count(), 2);

@@ -30,7 +30,7 @@ private:
     std::unique_ptr<ProgramFolderFixture> m_fixture;
     RecordedServices m_recorded;
     TestSelection m_selection;
-    std::unique_ptr<Form2> m_form;
+    std::unique_ptr<TestScreen> m_form;
 
     void open(std::int16_t count) {
         m_selection = TestSelection{"Alfa", count};
@@ -40,7 +40,9 @@ private:
     template <typename Control> Control* row(const char* family, int i) const {
         return Child<Control>(m_form.get(), QStringLiteral("%1_%2").arg(family).arg(i));
     }
-    QWidget* surface() const { return Child<QWidget>(m_form.get(), QStringLiteral("Picture2")); }
+    QWidget* surface() const {
+        return Child<QWidget>(m_form.get(), QStringLiteral("questionSurface"));
+    }
     void press(const char* name) {
         QTest::mouseClick(Child<QPushButton>(m_form.get(), QString::fromLatin1(name)),
                           Qt::LeftButton);
@@ -69,40 +71,40 @@ private slots:
 
     void beforeTheFirstBuildOnlyTheTemplateLineShows() {
         open(3);
-        QCOMPARE(Child<QWidget>(m_form.get(), QStringLiteral("Picture1"))->geometry(),
+        QCOMPARE(Child<QWidget>(m_form.get(), QStringLiteral("questionView"))->geometry(),
                  PixelsOf(120, 3000, 10215, 4695));
         QCOMPARE(surface()->geometry(), PixelsOf(0, 0, 10215, 6495));
         QCOMPARE(surface()->palette().color(QPalette::Window), white);
-        QVERIFY(!row<QLabel>("Label1", 0)->isVisible());
-        QVERIFY(!row<QuestionTextBox>("Text2", 0)->isVisible());
-        QVERIFY(!row<QComboBox>("Combo1", 0)->isVisible());
-        QVERIFY(row<QWidget>("Line1", 0)->isVisible());
+        QVERIFY(!row<QLabel>("rowNumber", 0)->isVisible());
+        QVERIFY(!row<QuestionTextBox>("questionBox", 0)->isVisible());
+        QVERIFY(!row<QComboBox>("answerList", 0)->isVisible());
+        QVERIFY(row<QWidget>("rowLine", 0)->isVisible());
         // From 120 to 10050 once the first picks are drawn.
-        QCOMPARE(row<QWidget>("Line1", 0)->geometry(), QRect(8, 112, 670 - 8, 1));
+        QCOMPARE(row<QWidget>("rowLine", 0)->geometry(), QRect(8, 112, 670 - 8, 1));
     }
 
     void aBuildOfThreeRowsPlacesEachRowOnePitchBelowTheLast() {
         open(3);
-        press("Command1");
+        press("buildButton");
         QVERIFY(m_form->TestBuilt());
         for (int i = 1; i <= 3; ++i) {
             const int below = 1200 * (i - 1);
-            auto* label = row<QLabel>("Label1", i);
+            auto* label = row<QLabel>("rowNumber", i);
             QVERIFY(label && label->isVisible());
             QCOMPARE(label->text(), QStringLiteral("%1-").arg(i));
             QCOMPARE(label->geometry(), PixelsOf(120, 2040 + below, 735, 615));
-            QCOMPARE(row<QuestionTextBox>("Text2", i)->geometry(),
+            QCOMPARE(row<QuestionTextBox>("questionBox", i)->geometry(),
                      PixelsOf(600, 1800 + below, 9375, 615));
-            QCOMPARE(row<QComboBox>("Combo1", i)->geometry(),
+            QCOMPARE(row<QComboBox>("answerList", i)->geometry(),
                      PixelsOf(600, 2400 + below, 9375, 390));
-            QCOMPARE(row<QWidget>("Line1", i)->geometry(), QRect(8, (2880 + below) / 15, 662, 1));
-            QVERIFY(row<QuestionTextBox>("Text2", i)->isVisible());
-            QVERIFY(row<QComboBox>("Combo1", i)->isVisible());
+            QCOMPARE(row<QWidget>("rowLine", i)->geometry(), QRect(8, (2880 + below) / 15, 662, 1));
+            QVERIFY(row<QuestionTextBox>("questionBox", i)->isVisible());
+            QVERIFY(row<QComboBox>("answerList", i)->isVisible());
             // Three answers, each with the added blank, in a drawn order.
-            auto* answers = row<QComboBox>("Combo1", i);
+            auto* answers = row<QComboBox>("answerList", i);
             QCOMPARE(answers->count(), 3);
             QCOMPARE(answers->currentText(), QString()); // nothing picked yet
-            const QString question = row<QuestionTextBox>("Text2", i)->text();
+            const QString question = row<QuestionTextBox>("questionBox", i)->text();
             QVERIFY(question.startsWith(QStringLiteral("Pregunta ")));
             const QString n = question.mid(9);
             QStringList items = {answers->itemText(0), answers->itemText(1), answers->itemText(2)};
@@ -110,54 +112,54 @@ private slots:
             QCOMPARE(items, QStringList({" Respuesta " + n + "A", " Respuesta " + n + "B",
                                          " Respuesta " + n + "C"}));
         }
-        QVERIFY(!row<QLabel>("Label1", 4));
+        QVERIFY(!row<QLabel>("rowNumber", 4));
         // 1765 + 1200 * 3 = 5365 twips, 357.67 pixels.
         QCOMPARE(surface()->height(), 358);
     }
 
     void aBuildOfNoRowsSizesTheSurfaceForNone() {
         open(0);
-        press("Command1");
+        press("buildButton");
         QVERIFY(m_form->TestBuilt());
-        QCOMPARE(rowsMade("Text2"), 0);
+        QCOMPARE(rowsMade("questionBox"), 0);
         QCOMPARE(surface()->height(), 118); // 1765 twips
-        QVERIFY(row<QWidget>("Line1", 0)->isVisible());
+        QVERIFY(row<QWidget>("rowLine", 0)->isVisible());
     }
 
     void scrollingMovesTheSurfaceOneStepAPressWithoutBounds() {
         open(3);
-        press("Command2_0");
+        press("scrollUp");
         QCOMPARE(surface()->y(), 80);
-        press("Command2_1");
+        press("scrollDown");
         for (int k = 0; k < 10; ++k)
-            press("Command2_1");
+            press("scrollDown");
         QCOMPARE(surface()->y(), -800); // -12000 twips
     }
 
     void aRebuildReplacesTheRowsAndKeepsTheScrollPosition() {
         open(3);
-        press("Command1");
-        row<QuestionTextBox>("Text2", 2)->setText(QStringLiteral("editada"));
-        press("Command2_1");
-        press("Command2_1");
-        press("Command1");
+        press("buildButton");
+        row<QuestionTextBox>("questionBox", 2)->setText(QStringLiteral("editada"));
+        press("scrollDown");
+        press("scrollDown");
+        press("buildButton");
         QCOMPARE(surface()->y(), -160);
-        QCOMPARE(rowsMade("Label1"), 3);
-        QCOMPARE(rowsMade("Text2"), 3);
-        QCOMPARE(rowsMade("Combo1"), 3);
-        QCOMPARE(rowsMade("Line1"), 3);
+        QCOMPARE(rowsMade("rowNumber"), 3);
+        QCOMPARE(rowsMade("questionBox"), 3);
+        QCOMPARE(rowsMade("answerList"), 3);
+        QCOMPARE(rowsMade("rowLine"), 3);
         for (int i = 1; i <= 3; ++i) {
-            QCOMPARE(row<QLabel>("Label1", i)->text(), QStringLiteral("%1-").arg(i));
-            QVERIFY(row<QuestionTextBox>("Text2", i)->text().startsWith("Pregunta "));
+            QCOMPARE(row<QLabel>("rowNumber", i)->text(), QStringLiteral("%1-").arg(i));
+            QVERIFY(row<QuestionTextBox>("questionBox", i)->text().startsWith("Pregunta "));
         }
         QCOMPARE(surface()->height(), 358);
     }
 
     void anAnswerListWithTheFocusHighlightsItsQuestion() {
         open(3);
-        press("Command1");
-        auto* text = row<QuestionTextBox>("Text2", 2);
-        auto* answers = row<QComboBox>("Combo1", 2);
+        press("buildButton");
+        auto* text = row<QuestionTextBox>("questionBox", 2);
+        auto* answers = row<QComboBox>("answerList", 2);
         QCOMPARE(textColour(text), black);
 
         // A click opens the list and gives it the focus.
@@ -170,7 +172,7 @@ private slots:
         QTRY_VERIFY(!answers->view()->isVisible());
         QCOMPARE(textColour(text), blue);
 
-        press("Command2_1");
+        press("scrollDown");
         QCOMPARE(textColour(text), black);
         QCOMPARE(fieldColour(text), white);
 
@@ -186,7 +188,7 @@ private slots:
         QCOMPARE(textColour(text), blue);
         QCOMPARE(fieldColour(text->editor()->viewport()), yellow);
         QTest::keyClick(answers, Qt::Key_Tab);
-        QVERIFY(row<QuestionTextBox>("Text2", 3)->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(row<QuestionTextBox>("questionBox", 3)->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(textColour(text), black);
         // And back: Shift+Tab stops at the answers of row 2 again, then at its question.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
@@ -239,15 +241,15 @@ private slots:
 
     void theWordButtonTypesTheQuestionsAsEdited() {
         open(2);
-        press("Command1");
-        auto* first = row<QuestionTextBox>("Text2", 1);
+        press("buildButton");
+        auto* first = row<QuestionTextBox>("questionBox", 1);
         QTest::mouseClick(first, Qt::LeftButton);
         QVERIFY(first->editor());
         first->editor()->selectAll();
         QTest::keyClicks(first->editor(), QStringLiteral("¿Otra?"));
-        const QString second = row<QuestionTextBox>("Text2", 2)->text();
-        const QString answer = row<QComboBox>("Combo1", 2)->itemText(0);
-        press("Command6");
+        const QString second = row<QuestionTextBox>("questionBox", 2)->text();
+        const QString answer = row<QComboBox>("answerList", 2)->itemText(0);
+        press("documentButton");
 
         const std::vector<std::string>& lines = m_recorded.operations.lines();
         auto typed = [&](const QString& text) {

@@ -26,13 +26,13 @@ private slots:
         ProgramScreens screens(fixture.folder(), selection, recorded.services());
 
         screens.start();
-        QPointer<Form4> start = screens.startScreen();
+        QPointer<StartScreen> start = screens.startScreen();
         QVERIFY(start && start->isVisible());
         QVERIFY(!screens.groupSelectionScreen());
         QVERIFY(QTest::qWaitForWindowActive(start));
 
         QTest::keyClick(start->focusWidget(), Qt::Key_Return);
-        Form1* selectionScreen = screens.groupSelectionScreen();
+        GroupSelectionScreen* selectionScreen = screens.groupSelectionScreen();
         QVERIFY(selectionScreen && selectionScreen->isVisible());
         // The start screen is gone for the rest of the run.
         QTRY_VERIFY(!start);
@@ -42,30 +42,31 @@ private slots:
         QCOMPARE(selection.QuestionCount, std::int16_t(3));
         QCOMPARE(recorded.endCalls, 0);
 
-        QTest::mouseClick(Child<QPushButton>(selectionScreen, QStringLiteral("Command1")),
+        QTest::mouseClick(Child<QPushButton>(selectionScreen, QStringLiteral("acceptButton")),
                           Qt::LeftButton);
-        Form2* test = screens.testScreen();
+        TestScreen* test = screens.testScreen();
         QVERIFY(test && test->isVisible());
         QVERIFY(selectionScreen->isVisible());
         QCOMPARE(recorded.cues.back(), std::string("CONTINUAR.WAV"));
         // In front, with the focus on the first control of its keyboard order.
         QVERIFY(QTest::qWaitForWindowActive(test));
-        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(test, QStringLiteral("Picture1")));
+        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(test, QStringLiteral("questionView")));
 
-        QTest::mouseClick(Child<QPushButton>(test, QStringLiteral("Command1")), Qt::LeftButton);
-        auto* question = Child<QuestionTextBox>(test, QStringLiteral("Text2_3"));
+        QTest::mouseClick(Child<QPushButton>(test, QStringLiteral("buildButton")), Qt::LeftButton);
+        auto* question = Child<QuestionTextBox>(test, QStringLiteral("questionBox_3"));
         QVERIFY(question && question->isVisible());
         question->setText(QStringLiteral("Cambiada"));
 
         // "ACEPTAR" again brings the same screen to the front without loading it again.
         const std::size_t centredBefore = recorded.centred.size();
-        QTest::mouseClick(Child<QPushButton>(selectionScreen, QStringLiteral("Command1")),
+        QTest::mouseClick(Child<QPushButton>(selectionScreen, QStringLiteral("acceptButton")),
                           Qt::LeftButton);
         QCOMPARE(screens.testScreen(), test);
         QCOMPARE(recorded.centred.size(), centredBefore);
         QCOMPARE(question->text(), QStringLiteral("Cambiada"));
 
-        QTest::mouseClick(Child<QPushButton>(test, QStringLiteral("Command6")), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(test, QStringLiteral("documentButton")),
+                          Qt::LeftButton);
         const std::vector<std::string>& lines = recorded.operations.lines();
         QCOMPARE(recorded.documentsStarted, 1);
         QVERIFY(!lines.empty());

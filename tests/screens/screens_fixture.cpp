@@ -75,10 +75,10 @@ QRect PixelsOf(int left, int top, int width, int height) {
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
-std::unique_ptr<Form2> OpenTestScreen(const ProgramFolder& folder, TestSelection& selection,
-                                      RecordedServices& recorded) {
-    auto form = std::make_unique<Form2>(folder, selection, recorded.services());
-    form->Form_Load();
+std::unique_ptr<TestScreen> OpenTestScreen(const ProgramFolder& folder, TestSelection& selection,
+                                           RecordedServices& recorded) {
+    auto form = std::make_unique<TestScreen>(folder, selection, recorded.services());
+    form->load();
     form->show();
     form->activateWindow();
     return form;

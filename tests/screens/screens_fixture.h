@@ -78,14 +78,14 @@ private:
 /// A rectangle in twips as the screens place it, in pixels.
 QRect PixelsOf(int left, int top, int width, int height);
 
-class Form2;
+class TestScreen;
 struct TestSelection;
 
 /// A test screen loaded for `selection` and shown; the caller waits for it to be active.
-std::unique_ptr<Form2> OpenTestScreen(const ProgramFolder& folder, TestSelection& selection,
-                                      RecordedServices& recorded);
+std::unique_ptr<TestScreen> OpenTestScreen(const ProgramFolder& folder, TestSelection& selection,
+                                           RecordedServices& recorded);
 
-/// The child of `window` named `name` (a control name such as "Combo3_4").
+/// The child of `window` named `name` (a control name such as "fontBox_4").
 template <typename Control> Control* Child(const QWidget* window, const QString& name) {
     return window->template findChild<Control*>(name);
 }

@@ -24,13 +24,13 @@ class StartScreenTest final : public QObject {
 
 private:
     RecordedServices m_recorded;
-    std::unique_ptr<Form4> m_form;
+    std::unique_ptr<StartScreen> m_form;
 
     QLabel* label(int i) const {
-        return m_form->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i));
+        return m_form->findChild<QLabel*>(QStringLiteral("label_%1").arg(i));
     }
     QPushButton* continuar() const {
-        return m_form->findChild<QPushButton*>(QStringLiteral("Command1"));
+        return m_form->findChild<QPushButton*>(QStringLiteral("continueButton"));
     }
     void moveOver(QWidget* widget, QPoint at) { QTest::mouseMove(widget, at); }
     void moveOver(QWidget* widget) { moveOver(widget, widget->rect().center()); }
@@ -40,8 +40,8 @@ private:
 private slots:
     void init() {
         m_recorded = RecordedServices();
-        m_form = std::make_unique<Form4>(m_recorded.services());
-        m_form->Form_Load();
+        m_form = std::make_unique<StartScreen>(m_recorded.services());
+        m_form->load();
         m_form->show();
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -105,9 +105,9 @@ private slots:
     }
     void continuarPlaysItsCueAsksForTheSelectionAndCloses() {
         QFETCH(int, key);
-        QSignalSpy requested(m_form.get(), &Form4::continueRequested);
+        QSignalSpy requested(m_form.get(), &StartScreen::continueRequested);
         bool visibleWhenAsked = false;
-        connect(m_form.get(), &Form4::continueRequested, this,
+        connect(m_form.get(), &StartScreen::continueRequested, this,
                 [&] { visibleWhenAsked = m_form->isVisible(); });
         if (key == 0)
             QTest::mouseClick(continuar(), Qt::LeftButton);

@@ -31,7 +31,7 @@ private:
     std::unique_ptr<ProgramFolderFixture> m_fixture;
     RecordedServices m_recorded;
     TestSelection m_selection;
-    std::unique_ptr<Form2> m_form;
+    std::unique_ptr<TestScreen> m_form;
 
     QComboBox* combo(const QString& name) const { return Child<QComboBox>(m_form.get(), name); }
     QCheckBox* box(const QString& name) const { return Child<QCheckBox>(m_form.get(), name); }
@@ -40,11 +40,11 @@ private:
     }
     QWidget* control(const QString& name) const { return Child<QWidget>(m_form.get(), name); }
 
-    // Visibility of every control of the panel, by name.
+    // Visibility of every named control of the screen, by name.
     QMap<QString, bool> panelVisibility() const {
         QMap<QString, bool> shown;
         for (QWidget* widget : m_form->findChildren<QWidget*>()) {
-            if (widget->objectName().contains(QLatin1Char('_')) &&
+            if (!widget->objectName().isEmpty() &&
                 !widget->objectName().startsWith(QStringLiteral("qt_")))
                 shown[widget->objectName()] = widget->isVisible();
         }
@@ -71,20 +71,24 @@ private slots:
         QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
         // The inner area and its thin border.
         QCOMPARE(m_form->size(), QSize(759 + 2, 564 + 2));
-        QCOMPARE(control(QStringLiteral("Form2Inside"))->geometry(), QRect(1, 1, 759, 564));
+        QCOMPARE(control(QStringLiteral("innerArea"))->geometry(), QRect(1, 1, 759, 564));
         QVERIFY(!m_form->TestBuilt());
 
-        QVERIFY(!box(QStringLiteral("Check2_1"))->isVisible());
-        const QStringList shown = {"Combo2_0", "Combo2_2", "Combo3_4",   "Combo4_4",   "Command5_4",
-                                   "Check1_4", "Check2_0", "Check2_2",   "Check2_3",   "Label2_0",
-                                   "Label2_1", "Command1", "Command2_0", "Command2_1", "Command3",
-                                   "Command6", "Picture1", "Picture2",   "Line1_0"};
+        QVERIFY(!box(QStringLiteral("columnLineCheck"))->isVisible());
+        const QStringList shown = {"titleBox_0",      "titleBox_2",         "fontBox_4",
+                                   "sizeBox_4",       "saveButton_4",       "boldCheck_4",
+                                   "twoColumnsCheck", "narrowMarginsCheck", "withoutAnswersCheck",
+                                   "questionsLabel",  "answersLabel",       "buildButton",
+                                   "scrollUp",        "scrollDown",         "exitButton",
+                                   "documentButton",  "questionView",       "questionSurface",
+                                   "rowLine_0"};
         for (const QString& name : shown)
             QVERIFY2(control(name)->isVisible(), qPrintable(name));
         for (QCheckBox* check : m_form->findChildren<QCheckBox*>())
             QVERIFY(!check->isChecked());
-        QCOMPARE(box(QStringLiteral("Check2_1"))->text(), QStringLiteral("Línea entre columnas"));
-        QCOMPARE(control(QStringLiteral("Label2_1"))->property("text").toString(),
+        QCOMPARE(box(QStringLiteral("columnLineCheck"))->text(),
+                 QStringLiteral("Línea entre columnas"));
+        QCOMPARE(control(QStringLiteral("answersLabel"))->property("text").toString(),
                  QStringLiteral("Posibles respuestas"));
     }
 
@@ -97,29 +101,30 @@ private slots:
         QVERIFY(!fonts.isEmpty());
         const QStringList sizes = {"6", "8", "9", "10", "12", "14", "16", "18", "20", "22", "24"};
         for (int r = 0; r < 5; ++r) {
-            QCOMPARE(entries(combo(QStringLiteral("Combo3_%1").arg(r))), fonts);
-            QCOMPARE(entries(combo(QStringLiteral("Combo4_%1").arg(r))), sizes);
+            QCOMPARE(entries(combo(QStringLiteral("fontBox_%1").arg(r))), fonts);
+            QCOMPARE(entries(combo(QStringLiteral("sizeBox_%1").arg(r))), sizes);
         }
     }
 
     void savedRowsAreShownAsSavedAndTitleChoicesListed() {
-        QCOMPARE(combo(QStringLiteral("Combo2_0"))->currentText(), QStringLiteral("Examen final"));
-        QCOMPARE(entries(combo(QStringLiteral("Combo2_0"))),
+        QCOMPARE(combo(QStringLiteral("titleBox_0"))->currentText(),
+                 QStringLiteral("Examen final"));
+        QCOMPARE(entries(combo(QStringLiteral("titleBox_0"))),
                  QStringList({"Examen final", "Control"}));
-        QCOMPARE(combo(QStringLiteral("Combo3_0"))->currentText(), QStringLiteral("Arial"));
-        QCOMPARE(combo(QStringLiteral("Combo4_0"))->currentText(), QStringLiteral("16"));
-        QCOMPARE(combo(QStringLiteral("Combo3_3"))->currentText(),
+        QCOMPARE(combo(QStringLiteral("fontBox_0"))->currentText(), QStringLiteral("Arial"));
+        QCOMPARE(combo(QStringLiteral("sizeBox_0"))->currentText(), QStringLiteral("16"));
+        QCOMPARE(combo(QStringLiteral("fontBox_3"))->currentText(),
                  QStringLiteral("Times New Roman"));
-        QCOMPARE(combo(QStringLiteral("Combo4_4"))->currentText(), QStringLiteral("11"));
+        QCOMPARE(combo(QStringLiteral("sizeBox_4"))->currentText(), QStringLiteral("11"));
         // Row 1 has no files: its fields stay empty, its title list too.
-        QCOMPARE(combo(QStringLiteral("Combo2_1"))->currentText(), QString());
-        QCOMPARE(combo(QStringLiteral("Combo3_1"))->currentText(), QString());
-        QCOMPARE(combo(QStringLiteral("Combo2_1"))->count(), 0);
+        QCOMPARE(combo(QStringLiteral("titleBox_1"))->currentText(), QString());
+        QCOMPARE(combo(QStringLiteral("fontBox_1"))->currentText(), QString());
+        QCOMPARE(combo(QStringLiteral("titleBox_1"))->count(), 0);
     }
 
     void dosColumnasShowsAndHidesLineaEntreColumnasKeepingItsTick() {
-        QCheckBox* twoColumns = box(QStringLiteral("Check2_0"));
-        QCheckBox* line = box(QStringLiteral("Check2_1"));
+        QCheckBox* twoColumns = box(QStringLiteral("twoColumnsCheck"));
+        QCheckBox* line = box(QStringLiteral("columnLineCheck"));
         QTest::mouseClick(twoColumns, Qt::LeftButton);
         QVERIFY(line->isVisible());
         QTest::mouseClick(line, Qt::LeftButton);
@@ -132,30 +137,30 @@ private slots:
     }
 
     void sinRespuestasHidesTheAnswersRowButItsLabel() {
-        combo(QStringLiteral("Combo3_4"))->setEditText(QStringLiteral("Courier"));
-        QTest::mouseClick(box(QStringLiteral("Check2_3")), Qt::LeftButton);
-        for (const char* name : {"Combo3_4", "Combo4_4", "Command5_4", "Check1_4"})
+        combo(QStringLiteral("fontBox_4"))->setEditText(QStringLiteral("Courier"));
+        QTest::mouseClick(box(QStringLiteral("withoutAnswersCheck")), Qt::LeftButton);
+        for (const char* name : {"fontBox_4", "sizeBox_4", "saveButton_4", "boldCheck_4"})
             QVERIFY2(!control(QString::fromLatin1(name))->isVisible(), name);
-        QVERIFY(control(QStringLiteral("Label2_1"))->isVisible());
-        QTest::mouseClick(box(QStringLiteral("Check2_3")), Qt::LeftButton);
-        for (const char* name : {"Combo3_4", "Combo4_4", "Command5_4", "Check1_4"})
+        QVERIFY(control(QStringLiteral("answersLabel"))->isVisible());
+        QTest::mouseClick(box(QStringLiteral("withoutAnswersCheck")), Qt::LeftButton);
+        for (const char* name : {"fontBox_4", "sizeBox_4", "saveButton_4", "boldCheck_4"})
             QVERIFY2(control(QString::fromLatin1(name))->isVisible(), name);
-        QCOMPARE(combo(QStringLiteral("Combo3_4"))->currentText(), QStringLiteral("Courier"));
-        QCOMPARE(combo(QStringLiteral("Combo4_4"))->currentText(), QStringLiteral("11"));
+        QCOMPARE(combo(QStringLiteral("fontBox_4"))->currentText(), QStringLiteral("Courier"));
+        QCOMPARE(combo(QStringLiteral("sizeBox_4"))->currentText(), QStringLiteral("11"));
     }
 
     void reducirMargenesChangesNothingOnScreen() {
         const QMap<QString, bool> before = panelVisibility();
-        QTest::mouseClick(box(QStringLiteral("Check2_2")), Qt::LeftButton);
-        QVERIFY(box(QStringLiteral("Check2_2"))->isChecked());
+        QTest::mouseClick(box(QStringLiteral("narrowMarginsCheck")), Qt::LeftButton);
+        QVERIFY(box(QStringLiteral("narrowMarginsCheck"))->isChecked());
         QCOMPARE(panelVisibility(), before);
     }
 
     void exitQuestionNoLeavesEverythingYesEndsTheProgram() {
-        QTest::mouseClick(button(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
         {
             MessageBoxAnswer no(QMessageBox::No);
-            QTest::mouseClick(button(QStringLiteral("Command3")), Qt::LeftButton);
+            QTest::mouseClick(button(QStringLiteral("exitButton")), Qt::LeftButton);
             QVERIFY(no.seen);
             QCOMPARE(no.title, QStringLiteral("Quorvane"));
             QCOMPARE(no.text, QStringLiteral("¿Quieres salir del programa?"));
@@ -167,17 +172,17 @@ private slots:
         QCOMPARE(m_recorded.endCalls, 0);
         QVERIFY(m_form->isVisible());
         QVERIFY(m_form->TestBuilt());
-        QVERIFY(control(QStringLiteral("Text2_3"))->isVisible());
+        QVERIFY(control(QStringLiteral("questionBox_3"))->isVisible());
 
         MessageBoxAnswer yes(QMessageBox::Yes);
-        QTest::keyClick(button(QStringLiteral("Command3")), Qt::Key_Return);
+        QTest::keyClick(button(QStringLiteral("exitButton")), Qt::Key_Return);
         QVERIFY(yes.seen);
         QCOMPARE(m_recorded.endCalls, 1);
     }
 
     void wordButtonBeforeInicioOnlyShowsTheGuard() {
         MessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(button(QStringLiteral("Command6")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
         QVERIFY(ok.seen);
         QCOMPARE(ok.title, QStringLiteral("Quorvane"));
         QCOMPARE(ok.text, QStringLiteral("Primero has de de pulsar el botón INICIO"));
@@ -188,13 +193,13 @@ private slots:
     }
 
     void wordButtonSendsTheLayoutOptionsAndTheRowsAsShown() {
-        QTest::mouseClick(box(QStringLiteral("Check2_0")), Qt::LeftButton);
-        QTest::mouseClick(box(QStringLiteral("Check2_1")), Qt::LeftButton);
-        QTest::mouseClick(box(QStringLiteral("Check2_2")), Qt::LeftButton);
-        QTest::mouseClick(box(QStringLiteral("Check1_0")), Qt::LeftButton);
-        combo(QStringLiteral("Combo4_0"))->setEditText(QStringLiteral("grande"));
-        QTest::mouseClick(button(QStringLiteral("Command1")), Qt::LeftButton);
-        QTest::mouseClick(button(QStringLiteral("Command6")), Qt::LeftButton);
+        QTest::mouseClick(box(QStringLiteral("twoColumnsCheck")), Qt::LeftButton);
+        QTest::mouseClick(box(QStringLiteral("columnLineCheck")), Qt::LeftButton);
+        QTest::mouseClick(box(QStringLiteral("narrowMarginsCheck")), Qt::LeftButton);
+        QTest::mouseClick(box(QStringLiteral("boldCheck_0")), Qt::LeftButton);
+        combo(QStringLiteral("sizeBox_0"))->setEditText(QStringLiteral("grande"));
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
 
         QCOMPARE(m_recorded.documentsStarted, 1);
         const std::vector<std::string>& lines = m_recorded.operations.lines();
@@ -221,11 +226,11 @@ private slots:
     }
 
     void guardarWritesTheRowsFile() {
-        combo(QStringLiteral("Combo2_1"))->setEditText(QStringLiteral(" Segundo "));
-        combo(QStringLiteral("Combo3_1"))->setEditText(QStringLiteral("Verdana"));
-        combo(QStringLiteral("Combo4_1"))->setEditText(QStringLiteral("diez"));
+        combo(QStringLiteral("titleBox_1"))->setEditText(QStringLiteral(" Segundo "));
+        combo(QStringLiteral("fontBox_1"))->setEditText(QStringLiteral("Verdana"));
+        combo(QStringLiteral("sizeBox_1"))->setEditText(QStringLiteral("diez"));
         MessageBoxAnswer none(QMessageBox::Ok);
-        QTest::mouseClick(button(QStringLiteral("Command5_1")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("saveButton_1")), Qt::LeftButton);
         QCOMPARE(ReadFile(m_fixture->root() / "datos configuracion" / "titulo2.txt"),
                  std::string(" Segundo \r\nVerdana\r\ndiez\r\n"));
         QTest::qWait(30);
@@ -234,16 +239,16 @@ private slots:
 
     void aFailedSaveSaysSoNamingTheFileAndKeepsTheFields() {
         std::filesystem::remove_all(m_fixture->root() / "datos configuracion");
-        combo(QStringLiteral("Combo2_0"))->setEditText(QStringLiteral("Nuevo"));
+        combo(QStringLiteral("titleBox_0"))->setEditText(QStringLiteral("Nuevo"));
         MessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(button(QStringLiteral("Command5_0")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("saveButton_0")), Qt::LeftButton);
         QVERIFY(ok.seen);
         QCOMPARE(ok.title, QStringLiteral("Quorvane"));
         QVERIFY2(ok.text.contains(QStringLiteral("«titulo1.txt»")), qPrintable(ok.text));
         QVERIFY(ok.text.startsWith(QStringLiteral("No se han podido guardar")));
         QCOMPARE(ok.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QCOMPARE(ok.icon, QMessageBox::NoIcon);
-        QCOMPARE(combo(QStringLiteral("Combo2_0"))->currentText(), QStringLiteral("Nuevo"));
+        QCOMPARE(combo(QStringLiteral("titleBox_0"))->currentText(), QStringLiteral("Nuevo"));
     }
 
     void closingByTheWindowSystemEndsTheProgram() {
@@ -253,14 +258,17 @@ private slots:
 
     void focusOrderFollowsThePanelsList() {
         const QStringList expected = {
-            "Picture1",   "Picture2",   "Command1",   "Command2_0", "Command2_1", "Command3",
-            "Command6",   "Command5_0", "Command5_1", "Command5_2", "Check1_0",   "Check1_1",
-            "Check1_2",   "Combo2_0",   "Combo2_1",   "Combo2_2",   "Combo3_0",   "Combo3_1",
-            "Combo3_2",   "Combo4_0",   "Combo4_1",   "Combo4_2",   "Combo3_3",   "Combo4_3",
-            "Command5_3", "Check1_3",   "Combo3_4",   "Combo4_4",   "Command5_4", "Check1_4",
-            "Check2_0",   "Check2_2",   "Check2_3",   "Picture1",
+            "questionView",        "questionSurface", "buildButton",     "scrollUp",
+            "scrollDown",          "exitButton",      "documentButton",  "saveButton_0",
+            "saveButton_1",        "saveButton_2",    "boldCheck_0",     "boldCheck_1",
+            "boldCheck_2",         "titleBox_0",      "titleBox_1",      "titleBox_2",
+            "fontBox_0",           "fontBox_1",       "fontBox_2",       "sizeBox_0",
+            "sizeBox_1",           "sizeBox_2",       "fontBox_3",       "sizeBox_3",
+            "saveButton_3",        "boldCheck_3",     "fontBox_4",       "sizeBox_4",
+            "saveButton_4",        "boldCheck_4",     "twoColumnsCheck", "narrowMarginsCheck",
+            "withoutAnswersCheck", "questionView",
         };
-        control(QStringLiteral("Picture1"))->setFocus(Qt::TabFocusReason);
+        control(QStringLiteral("questionView"))->setFocus(Qt::TabFocusReason);
         QStringList visited;
         for (int step = 0; step < expected.size(); ++step) {
             QWidget* focus = QApplication::focusWidget();
