@@ -58,8 +58,12 @@ std::string quoted(const fs::path& p) {
     return out;
 }
 
-ReplaceResult failure(std::string text) {
-    return ReplaceResult{false, std::move(text)};
+ReplaceResult failure(std::string text, std::error_code cause) {
+    return ReplaceResult{false, std::move(text), cause};
+}
+
+ReplaceResult failure(std::string text, int errorNumber) {
+    return failure(std::move(text), std::error_code(errorNumber, std::generic_category()));
 }
 
 fs::path folderOf(const fs::path& target) {
@@ -95,7 +99,7 @@ ReplaceResult ReplaceFileSafely(const fs::path& path, std::string_view bytes) {
     const fs::path folder = folderOf(target);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return failure("the file " + quoted(target) + " is read-only");
+        return failure("the file " + quoted(target) + " is read-only", EACCES);
 
     int fd = -1;
     fs::path temporary;
@@ -113,7 +117,8 @@ ReplaceResult ReplaceFileSafely(const fs::path& path, std::string_view bytes) {
     }
     if (fd < 0)
         return failure("cannot create a file in the folder " + quoted(folder) + ": " +
-                       std::strerror(openError));
+                           std::strerror(openError),
+                       openError);
 
     bool ok = true;
     std::size_t done = 0;
@@ -126,26 +131,32 @@ ReplaceResult ReplaceFileSafely(const fs::path& path, std::string_view bytes) {
             done += std::size_t(n);
     }
     std::string error;
-    if (!ok)
+    std::error_code cause;
+    if (!ok) {
+        cause = std::error_code(errno, std::generic_category());
         error = "cannot write " + quoted(temporary) + ": " + std::strerror(errno);
+    }
     if (ok && _commit(fd) != 0) {
         ok = false;
+        cause = std::error_code(errno, std::generic_category());
         error = "cannot flush " + quoted(temporary) + ": " + std::strerror(errno);
     }
     if (_close(fd) != 0 && ok) {
         ok = false;
+        cause = std::error_code(errno, std::generic_category());
         error = "cannot close " + quoted(temporary) + ": " + std::strerror(errno);
     }
     if (ok && !MoveFileExW(temporary.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
+        cause = std::error_code(static_cast<int>(GetLastError()), std::system_category());
         error = lastErrorText(("cannot replace " + quoted(target)).c_str());
     }
     if (!ok) {
         _wremove(temporary.c_str());
-        return failure(error);
+        return failure(error, cause);
     }
-    return ReplaceResult{true, {}};
+    return ReplaceResult{true, {}, {}};
 }
 
 #else
@@ -183,10 +194,13 @@ ReplaceResult ReplaceFileSafely(const fs::path& path, std::string_view bytes) {
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
-        return failure("the path " + quoted(target) + " is a folder");
+        return failure("the path " + quoted(target) + " is a folder", EISDIR);
     // A read-only file is left alone: its owner made it so, and Windows refuses to replace it.
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        return failure(errnoText("the file " + quoted(target) + " cannot be written", errno));
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        const int cause = errno;
+        return failure(errnoText("the file " + quoted(target) + " cannot be written", cause),
+                       cause);
+    }
 
     int fd = -1;
     fs::path temporary;
@@ -207,23 +221,29 @@ ReplaceResult ReplaceFileSafely(const fs::path& path, std::string_view bytes) {
             break;
     }
     if (fd < 0)
-        return failure(
-            errnoText("cannot create a file in the folder " + quoted(folder), openError));
+        return failure(errnoText("cannot create a file in the folder " + quoted(folder), openError),
+                       openError);
 
     std::string error;
+    int cause = 0;
+    // Each failed step keeps the system's reason along with the text.
+    const auto failed = [&](const std::string& what) {
+        cause = errno;
+        error = errnoText(what, cause);
+    };
     if (!writeAll(fd, bytes))
-        error = errnoText("cannot write " + quoted(temporary), errno);
+        failed("cannot write " + quoted(temporary));
     else if (exists && ::fchmod(fd, old.st_mode & 07777) != 0)
-        error = errnoText("cannot set the rights of " + quoted(temporary), errno);
+        failed("cannot set the rights of " + quoted(temporary));
     else if (::fsync(fd) != 0)
-        error = errnoText("cannot flush " + quoted(temporary), errno);
+        failed("cannot flush " + quoted(temporary));
     if (::close(fd) != 0 && error.empty())
-        error = errnoText("cannot close " + quoted(temporary), errno);
+        failed("cannot close " + quoted(temporary));
     if (error.empty() && ::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errnoText("cannot replace " + quoted(target), errno);
+        failed("cannot replace " + quoted(target));
     if (!error.empty()) {
         ::unlink(temporary.c_str());
-        return failure(error);
+        return failure(error, cause);
     }
 
     // Make the rename itself durable; a failure here no longer puts the data at risk.
@@ -232,7 +252,7 @@ ReplaceResult ReplaceFileSafely(const fs::path& path, std::string_view bytes) {
         ::fsync(folderFd);
         ::close(folderFd);
     }
-    return ReplaceResult{true, {}};
+    return ReplaceResult{true, {}, {}};
 }
 
 #endif

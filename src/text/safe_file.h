@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 /// The bytes of a text file holding these lines (UTF-8), each followed by CR LF, encoded by
 /// the rule of EncodeText.
@@ -11,7 +12,8 @@ std::string EncodeLines(std::span<const std::string> lines);
 
 struct ReplaceResult {
     bool replaced = false;
-    std::string error; ///< why not, when not replaced
+    std::string error;     ///< why not, when not replaced
+    std::error_code cause; ///< the system's reason, when one made it fail (errno values)
 };
 
 /// Replaces the file at `path` with `bytes`: written to a new file beside it, flushed to disk,

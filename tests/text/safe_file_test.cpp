@@ -72,6 +72,7 @@ TEST(ReplaceFileSafely, MissingFolderFailsWithAReason) {
     const ReplaceResult result = ReplaceFileSafely(folder.path() / "no" / "f.txt", "x");
     EXPECT_FALSE(result.replaced);
     EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.cause, std::errc::no_such_file_or_directory);
     EXPECT_TRUE(FolderNames(folder.path()).empty());
 }
 
@@ -81,6 +82,7 @@ TEST(ReplaceFileSafely, FolderInThePlaceOfTheFileFails) {
     const ReplaceResult result = ReplaceFileSafely(folder.path() / "respuestas.txt", "x");
     EXPECT_FALSE(result.replaced);
     EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.cause, std::errc::is_a_directory);
     EXPECT_TRUE(fs::is_directory(folder.path() / "respuestas.txt"));
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"respuestas.txt"});
 }
@@ -96,6 +98,7 @@ TEST(ReplaceFileSafely, ReadOnlyFolderOrFileFailsAndKeepsTheOldFile) {
     ReplaceResult result = ReplaceFileSafely(file, "new\r\n");
     EXPECT_FALSE(result.replaced);
     EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.cause, std::errc::permission_denied);
     EXPECT_EQ(ReadFile(file), "old\r\n");
 
     ::chmod(file.c_str(), 0644);
@@ -104,6 +107,7 @@ TEST(ReplaceFileSafely, ReadOnlyFolderOrFileFailsAndKeepsTheOldFile) {
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_FALSE(result.replaced);
     EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.cause, std::errc::permission_denied);
     EXPECT_EQ(ReadFile(file), "old\r\n");
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"titulo2.txt"});
 }
@@ -127,6 +131,7 @@ TEST(ReplaceFileSafely, FailedWriteRemovesTheNewFileAndKeepsTheOldOneByteForByte
 
     EXPECT_FALSE(result.replaced);
     EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.cause, std::errc::file_too_large);
     EXPECT_EQ(ReadFile(file), old);
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"titulo3.txt"});
 }

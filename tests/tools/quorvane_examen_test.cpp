@@ -533,22 +533,111 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BoldEmpty", {"--negrita=", "--salida", "#"}, "del 1 al 5"},
         ErrorCase{"SeedNegative", {"--semilla", "-3", "--salida", "#"}, "0 a 4294967295"},
         ErrorCase{"SeedTooLarge", {"--semilla", "4294967296", "--salida", "#"}, "0 a 4294967295"},
-        ErrorCase{"UnknownGroup",
+        ErrorCase{"UnknownGroupListsTheGroups",
                   {"--carpeta", "@", "--grupo", "Química", "--salida", "#"},
-                  "no existe el grupo «Química»"},
+                  "no existe el grupo «Química»; los grupos son: Biología, Historia"},
         ErrorCase{"GroupInOtherCase",
                   {"--carpeta", "@", "--grupo", "historia", "--salida", "#"},
                   "no existe el grupo"},
         ErrorCase{
             "MissingProgramFolder", {"--carpeta", "/no/existe", "--salida", "#"}, "no existe"},
-        ErrorCase{"OutputInMissingFolder",
+        ErrorCase{"ProgramFolderIsAFile", {"--carpeta", "#", "--salida", "#"}, "no es una carpeta"},
+        ErrorCase{"OutputInMissingFolderSaysWhy",
                   {"--carpeta", "@", "--salida", "/no/existe/examen.docx"},
-                  "no se puede escribir «/no/existe/examen.docx»"},
-        ErrorCase{"OutputIsAFolder", {"--carpeta", "@", "--salida", "@"}, "no se puede escribir"},
+                  "no se puede escribir «/no/existe/examen.docx»: No existe el fichero o el "
+                  "directorio"},
+        ErrorCase{
+            "OutputIsAFolderSaysWhy", {"--carpeta", "@", "--salida", "@"}, "»: Es un directorio"},
         ErrorCase{"ControlCharactersStayOnOneLine",
                   {"--carpeta", "@", "--grupo", "uno\ndos\rtres", "--salida", "#"},
                   "«uno?dos?tres»"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuorvaneExamen, ReadOnlyOutputFolderSaysPermissionDenied) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const fs::path locked = m_scratch.path() / "cerrada";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const Finished run = make({"--salida", (locked / "examen.docx").string()});
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("no se puede escribir «" + (locked / "examen.docx").string() +
+                           "»: Permiso denegado"),
+              std::string::npos)
+        << run.err;
+}
+
+struct WarningCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string warning; // the one line expected on standard error
+    std::size_t questions;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QuorvaneExamenWarnings : public QuorvaneExamen,
+                               public testing::WithParamInterface<WarningCase> {};
+
+TEST_P(QuorvaneExamenWarnings, GiveOneLineAndStillWriteTheExam) {
+    const WarningCase& c = GetParam();
+    fs::create_directories(folder() / "Preguntas" / "Vacío");
+    const Finished run = make(c.options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "quorvane-examen: aviso: " + c.warning + "\n");
+    WrittenExam exam(output());
+    ASSERT_TRUE(exam.valid());
+    EXPECT_EQ(exam.questions().size(), c.questions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Warnings, QuorvaneExamenWarnings,
+    testing::Values(
+        WarningCase{"FewerQuestionsThanAsked",
+                    {"--preguntas", "50"},
+                    "el grupo «Biología» solo tiene 8 preguntas: el examen lleva 8 en vez de 50",
+                    8},
+        WarningCase{"EmptyGroup",
+                    {"--grupo", "Vacío"},
+                    "el grupo «Vacío» no tiene preguntas: el examen solo lleva los títulos",
+                    0},
+        WarningCase{"LineBetweenColumnsWithoutTwoColumns",
+                    {"--linea-entre-columnas"},
+                    "--linea-entre-columnas no hace nada sin --dos-columnas",
+                    3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuorvaneExamen, AsManyQuestionsAsTheGroupHoldsGiveNoWarning) {
+    const Finished run = make({"--preguntas", "8", "--dos-columnas", "--linea-entre-columnas"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(QuorvaneExamen, PrintsItsVersion) {
+    const Finished run = examen({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "quorvane-examen 1.00\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(QuorvaneExamen, WritesTheDocumentToStandardOutputForADash) {
+    const Finished toFile = make({});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    const std::string fromFile = ReadFile(output());
+    fs::remove(output());
+
+    const Finished run =
+        examen({"--carpeta", folder().string(), "--semilla", "1", "--salida", "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // The same document, byte for byte, and no file of that name.
+    EXPECT_EQ(run.out, fromFile);
+    EXPECT_FALSE(fs::exists(output()));
+    EXPECT_FALSE(fs::exists(m_scratch.path() / "-"));
+}
 
 TEST_F(QuorvaneExamen, FailsOnAProgramFolderWithoutGroups) {
     fs::remove_all(folder() / "Preguntas");

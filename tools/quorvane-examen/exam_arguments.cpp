@@ -30,14 +30,19 @@ constexpr std::string_view HelpText =
     "  --semilla N             semilla del sorteo, de 0 a 4294967295, para repetir el\n"
     "                          mismo examen; si no se da, se toma del reloj\n"
     "  --salida FICHERO.docx   documento que se escribe (obligatoria); si ya existe,\n"
-    "                          se sustituye entero o se deja como estaba\n"
+    "                          se sustituye entero o se deja como estaba; con «-», el\n"
+    "                          documento sale por la salida estándar\n"
     "  -h, --help              muestra esta ayuda\n"
+    "  --version               muestra la versión\n"
     "\n"
     "Los títulos, las fuentes y los tamaños son los guardados en «datos configuracion»;\n"
     "lo que falte se toma como título vacío, fuente Times New Roman y tamaño 12.\n"
     "\n"
-    "Estado de salida: 0 si el examen se ha escrito; 2 si un argumento no es válido,\n"
-    "el grupo no existe o no se puede escribir la salida.\n";
+    "Estado de salida: 0 si el examen se ha escrito (con un aviso por cada cosa que no\n"
+    "ha podido ser como se pedía: menos preguntas, un grupo vacío); 2 si un argumento no\n"
+    "es válido, el grupo no existe o no se puede escribir la salida.\n";
+
+constexpr std::string_view VersionText = "quorvane-examen 1.00\n";
 
 // Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
 ArgumentError error(std::string_view first, std::string_view value = {},
@@ -82,10 +87,17 @@ std::string_view ExamHelpText() {
     return HelpText;
 }
 
+std::string_view ExamVersionText() {
+    return VersionText;
+}
+
 ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) {
     for (std::string_view argument : arguments)
         if (argument == "--help" || argument == "-h")
             return HelpRequested{};
+    for (std::string_view argument : arguments)
+        if (argument == "--version")
+            return VersionRequested{};
 
     ExamArguments parsed;
     bool haveOutput = false;

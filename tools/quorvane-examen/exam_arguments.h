@@ -20,26 +20,32 @@ struct ExamArguments {
     LayoutOptions layout;                               ///< the four option flags
     std::array<bool, FormatRowCount> bold{};            ///< --negrita, by row index 0 to 4
     std::optional<std::uint32_t> seed;                  ///< --semilla; none: the clock
-    std::filesystem::path output;                       ///< --salida, always given
+    std::filesystem::path output;                       ///< --salida, always given; "-": stdout
 };
 
 /// `--help` was asked for.
 struct HelpRequested {};
+
+/// `--version` was asked for.
+struct VersionRequested {};
 
 /// A one-line message in Spanish for an argument that cannot be taken.
 struct ArgumentError {
     std::string message;
 };
 
-using ParsedArguments = std::variant<ExamArguments, HelpRequested, ArgumentError>;
+using ParsedArguments = std::variant<ExamArguments, HelpRequested, VersionRequested, ArgumentError>;
 
 /// Reads the arguments after the program name. Every option with a value takes it as the next
 /// argument or after "=" ("--grupo Historia", "--grupo=Historia"); a later option replaces an
 /// earlier one. `--preguntas` takes 0 to 32767, `--semilla` 0 to 4294967295, both in decimal
 /// digits; `--negrita` row numbers 1 to 5 separated by commas. `--salida` is required. An
 /// unknown option, a stray argument, a missing or malformed value is an error; `--help` (or
-/// `-h`) anywhere wins over everything else.
+/// `-h`) anywhere wins over everything else, then `--version`.
 ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments);
 
 /// The text of `--help`, in Spanish, ending with a line end.
 std::string_view ExamHelpText();
+
+/// The text of `--version`, "quorvane-examen 1.00", ending with a line end.
+std::string_view ExamVersionText();

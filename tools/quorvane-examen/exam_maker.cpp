@@ -1,5 +1,6 @@
 #include "exam_maker.h"
 
+#include "error_texts.h"
 #include "exam_arguments.h"
 
 #include "bank/program_folder.h"
@@ -11,11 +12,20 @@
 #include "document/word_automation.h"
 #include "document/wordprocessor/docx_writer.h"
 #include "document/wordprocessor/word_application.h"
+#include "text/safe_file.h"
+#include "text/text_encoding.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -29,7 +39,100 @@ ExamOutcome failure(std::string_view first, std::string_view value, std::string_
     std::string message(first);
     message += value;
     message += rest;
-    return ExamOutcome{false, std::move(message)};
+    return ExamOutcome{false, std::move(message), {}};
+}
+
+/// A name as a message shows it: decoded as text files are (UTF-8, else Windows-1252), so that
+/// a name copied from Windows reads right.
+std::string shownName(std::string_view name) {
+    return DecodeText(name);
+}
+
+/// Why the program folder cannot serve; none when it is a folder.
+std::optional<ExamOutcome> unusableProgramFolder(const fs::path& root) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(root, ec);
+    const std::string name = shownName(Utf8FromPath(root));
+    if (status.type() == fs::file_type::directory)
+        return std::nullopt;
+    if (status.type() == fs::file_type::not_found)
+        return failure("la carpeta del programa «", name, "» no existe");
+    if (ec)
+        return failure("no se puede abrir la carpeta del programa «", name,
+                       "»: " + SpanishReason(ec));
+    return failure("«", name, "» no es una carpeta");
+}
+
+/// The message for a program folder without groups; with the system's reason when the question
+/// bank cannot be listed at all.
+ExamOutcome noGroups(const ProgramFolder& folder) {
+    const std::string bank = shownName(Utf8FromPath(folder.questionBank()));
+    std::error_code ec;
+    fs::directory_iterator listing(folder.questionBank(), ec);
+    if (ec)
+        return failure("no hay ningún grupo de preguntas: no se puede leer «", bank,
+                       "»: " + SpanishReason(ec));
+    return failure("no hay ningún grupo de preguntas en «", bank, "»");
+}
+
+/// "no existe el grupo «X»; los grupos son: A, B, C".
+ExamOutcome unknownGroup(std::string_view group, const std::vector<std::string>& groups) {
+    std::string known;
+    for (const std::string& name : groups) {
+        if (!known.empty())
+            known += ", ";
+        known += shownName(name);
+    }
+    return failure("no existe el grupo «", shownName(group), "»; los grupos son: " + known);
+}
+
+/// The warnings about an exam that differs from what was asked; empty when it is as asked.
+std::vector<std::string> examWarnings(const ExamArguments& arguments, std::string_view group,
+                                      std::size_t files, std::int16_t asked) {
+    std::vector<std::string> warnings;
+    const std::string name = shownName(group);
+    if (files == 0) {
+        warnings.push_back("el grupo «" + name +
+                           "» no tiene preguntas: el examen solo lleva los "
+                           "títulos");
+    } else if (asked > 0 && static_cast<std::size_t>(asked) > files) {
+        const std::string count = std::to_string(files);
+        warnings.push_back("el grupo «" + name + "» solo tiene " + count +
+                           " preguntas: el examen lleva " + count + " en vez de " +
+                           std::to_string(asked));
+    }
+    if (arguments.layout.LineBetweenColumns && !arguments.layout.TwoColumns)
+        warnings.push_back("--linea-entre-columnas no hace nada sin --dos-columnas");
+    return warnings;
+}
+
+/// Writes the document: to standard output for "-", else safely replacing the output file.
+/// None when written; otherwise the message that says why not.
+std::optional<ExamOutcome> writeDocument(const wordprocessor::Document& document,
+                                         const fs::path& output) {
+    const std::optional<std::string> bytes = wordprocessor::DocxBytes(document);
+    if (!bytes)
+        return failure("no se puede hacer el documento", {});
+    if (output == "-") {
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        errno = 0;
+        const bool written = std::fwrite(bytes->data(), 1, bytes->size(), stdout) == bytes->size();
+        if (!written || std::fflush(stdout) != 0) {
+            const int cause = errno != 0 ? errno : EIO;
+            return failure("no se puede escribir en la salida estándar: ",
+                           SpanishReason(std::error_code(cause, std::generic_category())));
+        }
+        return std::nullopt;
+    }
+    const ReplaceResult result = ReplaceFileSafely(output, *bytes);
+    if (result.replaced)
+        return std::nullopt;
+    std::string reason;
+    if (result.cause)
+        reason = ": " + SpanishReason(result.cause);
+    return failure("no se puede escribir «", shownName(Utf8FromPath(output)), "»" + reason);
 }
 
 /// The document the embedded word processor made, as the Word button makes it; none when it
@@ -66,18 +169,16 @@ FormatRows RowsWithDefaults(const std::array<LoadedFormatRow, FormatRowCount>& l
 ExamOutcome MakeExam(const ExamArguments& arguments) {
     const ProgramFolder folder = arguments.programFolder ? ProgramFolder(*arguments.programFolder)
                                                          : ProgramFolder::ofRunningExecutable();
-    std::error_code ec;
-    if (!fs::is_directory(folder.root(), ec))
-        return failure("la carpeta del programa «", Utf8FromPath(folder.root()), "» no existe");
+    if (std::optional<ExamOutcome> unusable = unusableProgramFolder(folder.root()))
+        return *unusable;
 
     const std::vector<std::string> groups = ListGroups(folder);
     if (groups.empty())
-        return failure("no hay ningún grupo de preguntas en «", Utf8FromPath(folder.questionBank()),
-                       "»");
+        return noGroups(folder);
     std::string group = groups.front();
     if (arguments.group) {
         if (std::find(groups.begin(), groups.end(), *arguments.group) == groups.end())
-            return failure("no existe el grupo «", *arguments.group, "»");
+            return unknownGroup(*arguments.group, groups);
         group = *arguments.group;
     }
 
@@ -86,11 +187,13 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
     selection.QuestionCount = arguments.questionCount
                                   ? *arguments.questionCount
                                   : ReadQuestionCountList(folder).defaultCount.value_or(0);
+    const std::int16_t asked = selection.QuestionCount;
 
     EngineRandomSource random = arguments.seed ? EngineRandomSource(*arguments.seed)
                                                : EngineRandomSource::seededFromClock();
-    TestAssembly assembly(random, selection, folder.groupFolder(group),
-                          ListQuestionFiles(folder, group));
+    QuestionFileList files = ListQuestionFiles(folder, group);
+    const std::size_t fileCount = files.size();
+    TestAssembly assembly(random, selection, folder.groupFolder(group), std::move(files));
     assembly.drawFirstPicks();
     const std::vector<TestQuestion> questions = assembly.BuildTest();
 
@@ -99,7 +202,9 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
 
     const std::optional<wordprocessor::Document> document =
         ComposeIntoWordProcessor(questions, rows, arguments.layout);
-    if (!document || !wordprocessor::WriteDocx(*document, arguments.output))
-        return failure("no se puede escribir «", Utf8FromPath(arguments.output), "»");
-    return ExamOutcome{true, {}};
+    if (!document)
+        return failure("no se puede hacer el documento", {});
+    if (std::optional<ExamOutcome> notWritten = writeDocument(*document, arguments.output))
+        return *notWritten;
+    return ExamOutcome{true, {}, examWarnings(arguments, group, fileCount, asked)};
 }

@@ -28,21 +28,32 @@ int fail(std::string_view message) {
     return BadUse;
 }
 
+void warn(std::string_view message) {
+    std::fprintf(stderr, "quorvane-examen: aviso: %s\n", oneLine(message).c_str());
+}
+
+/// Prints a fixed text on standard output; 0, or 1 when it could not be written.
+int print(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedArguments parsed = ParseExamArguments(arguments);
-    if (std::holds_alternative<HelpRequested>(parsed)) {
-        const std::string_view help = ExamHelpText();
-        std::fwrite(help.data(), 1, help.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    if (std::holds_alternative<HelpRequested>(parsed))
+        return print(ExamHelpText());
+    if (std::holds_alternative<VersionRequested>(parsed))
+        return print(ExamVersionText());
     if (const auto* error = std::get_if<ArgumentError>(&parsed))
         return fail(error->message);
 
     const ExamOutcome outcome = MakeExam(std::get<ExamArguments>(parsed));
     if (!outcome.written)
         return fail(outcome.error);
+    for (const std::string& warning : outcome.warnings)
+        warn(warning);
     return 0;
 }
