@@ -5,11 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 
-install_missing "${QUORVANE_BUILD_PACKAGES[@]}"
-# The exam document opens in LibreOffice Writer; a window-less LibreOffice cannot show it.
-if ! package_installed libreoffice-writer; then
-    install_missing libreoffice-writer
-fi
+# The exam document opens in LibreOffice Writer (a window-less LibreOffice cannot show it), in
+# Spanish like the screens.
+install_missing "${QUORVANE_BUILD_PACKAGES[@]}" "${QUORVANE_DESKTOP_PACKAGES[@]}"
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
 cmake --build build/release -j "$(nproc)"

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 
-install_missing "${QUORVANE_BUILD_PACKAGES[@]}" xvfb xauth unzip libxml2-utils
+install_missing "${QUORVANE_BUILD_PACKAGES[@]}" "${QUORVANE_TEST_PACKAGES[@]}"
 # The round-trip tests open the produced documents in a real word processor.
 command -v soffice >/dev/null 2>&1 || install_missing libreoffice-writer-nogui
 

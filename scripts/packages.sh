@@ -21,11 +21,24 @@ install_missing() {
     quorvane_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs: the compiler, CMake, Qt 6 Widgets and Multimedia, libzip, GoogleTest,
-# the offscreen and X11 platform plugins, Qt's own translations and metric-compatible fonts.
+# What building the program needs: the compiler, CMake, Qt 6 Widgets and Multimedia, libzip, the
+# offscreen and X11 platform plugins, Qt's own translations and metric-compatible fonts.
 QUORVANE_BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    libzip-dev libgtest-dev libgmock-dev libxml2-dev
+    libzip-dev
     fonts-liberation fonts-liberation2
+)
+
+# What the teacher sees beside the program: the word processor that the exam opens in, with its
+# menus and its spelling dictionary in Spanish.
+QUORVANE_DESKTOP_PACKAGES=(
+    libreoffice-writer libreoffice-l10n-es hunspell-es
+)
+
+# What only the tests need: GoogleTest, libxml2 to read the documents they make, a virtual
+# display for the screens and the tools that look into a .docx.
+QUORVANE_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libxml2-dev
+    xvfb xauth unzip libxml2-utils
 )

@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-install_missing "${QUORVANE_BUILD_PACKAGES[@]}" xvfb xauth
+# A new build folder configures the tests too.
+install_missing "${QUORVANE_BUILD_PACKAGES[@]}" "${QUORVANE_TEST_PACKAGES[@]}"
 
 build=${BUILD:-build/screenshots}
 out=${1:-$build/pictures}
