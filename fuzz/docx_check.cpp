@@ -1,10 +1,10 @@
 #include "docx_check.h"
 
 #include "fuzz_support.h"
+#include "support/zip_reader.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <memory>
@@ -22,9 +22,6 @@ using wordprocessor::Run;
 constexpr const char* WordNamespace =
     "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
-struct ZipCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
 struct DocFreer {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -46,20 +43,6 @@ XmlDocument parseStrictly(const std::string& xml, const std::string& partName) {
     FUZZ_CHECK(doc != nullptr && context->wellFormed && context->nsWellFormed,
                partName + " is not well-formed XML");
     return doc;
-}
-
-std::string readEntry(zip_t* archive, zip_int64_t index, const std::string& name) {
-    zip_stat_t stat;
-    FUZZ_CHECK(zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
-                   (stat.valid & ZIP_STAT_SIZE),
-               "size of " + name);
-    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
-    FUZZ_CHECK(file != nullptr, "cannot open " + name + " in the zip");
-    std::string data(static_cast<std::size_t>(stat.size), '\0');
-    const zip_int64_t got = zip_fread(file, data.data(), stat.size);
-    zip_fclose(file);
-    FUZZ_CHECK(got == static_cast<zip_int64_t>(stat.size), "cannot read " + name);
-    return data;
 }
 
 bool isWord(const xmlNode* node, const char* name) {
@@ -210,30 +193,14 @@ void checkDocumentPart(const xmlDoc* xml, const Document& document) {
 } // namespace
 
 void CheckDocx(std::string_view bytes, const Document& document) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    FUZZ_CHECK(source != nullptr, "zip source");
-    std::unique_ptr<zip_t, ZipCloser> archive(
-        zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (archive == nullptr)
-        zip_source_free(source);
-    zip_error_fini(&error);
-    FUZZ_CHECK(archive != nullptr, "libzip cannot open the .docx");
-
+    const ZipArchive archive = ReadZip(bytes);
+    FUZZ_CHECK(archive.ok(), "the .docx is not a sound zip: " + archive.error);
     for (const char* needed :
          {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml"})
-        FUZZ_CHECK(zip_name_locate(archive.get(), needed, 0) >= 0,
-                   std::string("the .docx lacks ") + needed);
-
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* entryName = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
-        FUZZ_CHECK(entryName != nullptr, "an entry without a name");
-        const std::string name = entryName;
-        const std::string data = readEntry(archive.get(), i, name);
-        const XmlDocument xml = parseStrictly(data, name);
-        if (name == "word/document.xml")
+        FUZZ_CHECK(archive.find(needed) != nullptr, std::string("the .docx lacks ") + needed);
+    for (const ZipEntry& entry : archive.entries) {
+        const XmlDocument xml = parseStrictly(entry.data, entry.name);
+        if (entry.name == "word/document.xml")
             checkDocumentPart(xml.get(), document);
     }
 }

@@ -15,7 +15,7 @@ fi
 seconds=$1
 shift
 
-install_missing cmake make pkg-config clang-14 libclang-rt-14-dev libzip-dev libxml2-dev
+install_missing cmake make pkg-config clang-14 libclang-rt-14-dev zlib1g-dev libxml2-dev
 
 build=build/fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

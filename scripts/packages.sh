@@ -21,12 +21,12 @@ install_missing() {
     quorvane_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the program needs: the compiler, CMake, Qt 6 Widgets and Multimedia, libzip, the
+# What building the program needs: the compiler, CMake, Qt 6 Widgets and Multimedia, zlib, the
 # offscreen and X11 platform plugins, Qt's own translations and metric-compatible fonts.
 QUORVANE_BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    libzip-dev
+    zlib1g-dev
     fonts-liberation fonts-liberation2
 )
 
@@ -37,8 +37,9 @@ QUORVANE_DESKTOP_PACKAGES=(
 )
 
 # What only the tests need: GoogleTest, libxml2 to read the documents they make, a virtual
-# display for the screens and the tools that look into a .docx.
+# display for the screens and the tools that look into a .docx (unzip and Python's zipfile check
+# the zip writer as readers of others).
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libxml2-dev
-    xvfb xauth unzip libxml2-utils
+    xvfb xauth unzip libxml2-utils python3
 )

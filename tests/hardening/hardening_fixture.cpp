@@ -1,8 +1,9 @@
 #include "hardening_fixture.h"
 
+#include "support/zip_reader.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <zip.h>
 
 #include <memory>
 #include <sstream>
@@ -60,9 +61,6 @@ std::string Snapshot::differences(const Snapshot& other) const {
 
 namespace {
 
-struct ZipDiscard {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
 struct DocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -93,31 +91,13 @@ void collectRunText(const xmlNode* node, std::string& text) {
 } // namespace
 
 std::string ReadDocx(const std::string& bytes, std::vector<std::string>& paragraphs) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    std::unique_ptr<zip_t, ZipDiscard> archive(
-        source == nullptr ? nullptr
-                          : zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (archive == nullptr && source != nullptr)
-        zip_source_free(source);
-    zip_error_fini(&error);
-    if (archive == nullptr)
-        return "libzip cannot open the document";
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const ZipArchive archive = ReadZip(bytes);
+    if (!archive.ok())
+        return "not a sound zip: " + archive.error;
     bool sawDocument = false;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        const std::string name = zip_get_name(archive.get(), index, 0);
-        zip_stat_t stat;
-        zip_file_t* file = zip_fopen_index(archive.get(), index, 0);
-        if (file == nullptr || zip_stat_index(archive.get(), index, 0, &stat) != 0)
-            return "cannot read " + name;
-        std::string data(static_cast<std::size_t>(stat.size), '\0');
-        const zip_int64_t got = zip_fread(file, data.data(), stat.size);
-        zip_fclose(file);
-        if (got != static_cast<zip_int64_t>(stat.size))
-            return "cannot read " + name;
+    for (const ZipEntry& entry : archive.entries) {
+        const std::string& name = entry.name;
+        const std::string& data = entry.data;
         std::unique_ptr<xmlDoc, DocFree> xml(
             xmlReadMemory(data.data(), static_cast<int>(data.size()), name.c_str(), nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

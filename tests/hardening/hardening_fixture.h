@@ -39,13 +39,13 @@ struct ExamRun {
     std::string fault;                   ///< what was wrong with the document, if anything
 };
 
-/// Reads a .docx from its bytes: a zip that libzip opens, passing its consistency check, whose
+/// Reads a .docx from its bytes: a zip that passes the strict reading of ReadZip, whose
 /// every part parses as XML. Fills `paragraphs` with the text of word/document.xml's paragraphs
 /// (TAB and LF as themselves); the fault found, or an empty text.
 std::string ReadDocx(const std::string& bytes, std::vector<std::string>& paragraphs);
 
 /// Runs quorvane-examen with these arguments and `--salida` a fresh file in `outputFolder`;
-/// reads the document it wrote: a zip that libzip opens whose every part parses as XML.
+/// reads the document it wrote: a zip that ReadZip reads whose every part parses as XML.
 ExamRun RunExamen(const std::vector<std::string>& arguments,
                   const std::filesystem::path& outputFolder);
 

@@ -3,13 +3,13 @@
 
 #include "support/scratch_folder.h"
 #include "support/test_files.h"
+#include "support/zip_reader.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -114,28 +114,13 @@ class WrittenExam {
 public:
     explicit WrittenExam(const fs::path& docx) {
         const std::string bytes = ReadFile(docx);
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-        zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-        zip_error_fini(&error);
-        if (zip == nullptr) {
-            if (source)
-                zip_source_free(source);
-            ADD_FAILURE() << docx << " is not a zip";
+        const ZipArchive archive = ReadZip(bytes);
+        if (!archive.ok()) {
+            ADD_FAILURE() << docx << " is not a sound zip: " << archive.error;
             return;
         }
-        zip_stat_t stat;
-        std::string xml;
-        if (zip_stat(zip, "word/document.xml", 0, &stat) == 0) {
-            xml.resize(stat.size);
-            zip_file_t* file = zip_fopen(zip, "word/document.xml", 0);
-            if (file) {
-                zip_fread(file, xml.data(), stat.size);
-                zip_fclose(file);
-            }
-        }
-        zip_close(zip);
+        const ZipEntry* part = archive.find("word/document.xml");
+        const std::string xml = part ? part->data : std::string();
         m_doc.reset(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "document.xml", nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR));
         EXPECT_NE(m_doc, nullptr) << "word/document.xml of " << docx << " does not parse";

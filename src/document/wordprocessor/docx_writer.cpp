@@ -1,15 +1,12 @@
 #include "docx_writer.h"
 
 #include "text/safe_file.h"
-
-#include <zip.h>
+#include "zip_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <ctime>
 #include <string_view>
 
 namespace wordprocessor {
@@ -390,10 +387,15 @@ std::string plainPart(std::string_view body) {
     return out;
 }
 
-std::string documentPart(const Document& document) {
+// The document part goes to the compressor in pieces of about this size, so that it is
+// never held whole.
+constexpr std::size_t DocumentPieceBytes = 32 * 1024;
+
+bool writeDocumentPart(ZipWriter& zip, const Document& document) {
+    if (!zip.beginEntry("word/document.xml"))
+        return false;
     std::string out(XmlDeclaration);
-    // Sized for the usual exam, so that the text is not copied as it grows.
-    out.reserve(document.paragraphs.size() * 512 + 1024);
+    out.reserve(DocumentPieceBytes + 4096);
     out += "<w:document ";
     out += WordNamespace;
     out += "><w:body>";
@@ -404,114 +406,38 @@ std::string documentPart(const Document& document) {
         if (!paragraph.runs.empty())
             markFormat = paragraph.runs.back().format;
         appendParagraph(out, paragraph, markFormat, properties, scratch);
+        if (out.size() >= DocumentPieceBytes) {
+            if (!zip.write(out))
+                return false;
+            out.clear();
+        }
     }
     appendSection(out, document.page);
     out += "</w:body></w:document>";
-    return out;
+    return zip.write(out) && zip.endEntry();
 }
-
-/// A zip archive built in memory; its bytes once closed.
-class MemoryZip {
-public:
-    MemoryZip() {
-        zip_error_t error;
-        zip_error_init(&error);
-        m_source = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (m_source != nullptr) {
-            // The source outlives the archive, so that its bytes can be read after closing.
-            zip_source_keep(m_source);
-            m_archive = zip_open_from_source(m_source, ZIP_TRUNCATE, &error);
-        }
-        zip_error_fini(&error);
-    }
-    ~MemoryZip() {
-        if (m_archive != nullptr)
-            zip_discard(m_archive);
-        if (m_source != nullptr)
-            zip_source_free(m_source);
-    }
-    MemoryZip(const MemoryZip&) = delete;
-    MemoryZip& operator=(const MemoryZip&) = delete;
-
-    /// 1 January 1980, 00:00 local time: the first time a zip entry can hold.
-    static time_t partTime() {
-        std::tm start{};
-        start.tm_year = 80;
-        start.tm_mday = 1;
-        start.tm_isdst = -1;
-        return std::mktime(&start);
-    }
-
-    /// Adds a part; `data` must stay unchanged until `close`.
-    bool add(const char* name, std::string_view data) {
-        if (m_archive == nullptr)
-            return false;
-        zip_source_t* part = zip_source_buffer(m_archive, data.data(), data.size(), 0);
-        if (part == nullptr)
-            return false;
-        const zip_int64_t index = zip_file_add(m_archive, name, part, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(part);
-            return false;
-        }
-        // The fastest deflate: the parts are repetitive XML, which compresses well anyway.
-        zip_set_file_compression(m_archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-        // One fixed time for every part, as word processors write them: the same document
-        // always gives the same bytes, whenever it is written.
-        zip_file_set_mtime(m_archive, static_cast<zip_uint64_t>(index), partTime(), 0);
-        return true;
-    }
-
-    std::optional<std::string> close() {
-        if (m_archive == nullptr)
-            return std::nullopt;
-        const int closed = zip_close(m_archive);
-        if (closed != 0)
-            return std::nullopt;
-        m_archive = nullptr;
-        if (zip_source_open(m_source) != 0)
-            return std::nullopt;
-        std::optional<std::string> bytes;
-        if (zip_source_seek(m_source, 0, SEEK_END) == 0) {
-            const zip_int64_t size = zip_source_tell(m_source);
-            if (size >= 0 && zip_source_seek(m_source, 0, SEEK_SET) == 0) {
-                std::string data(static_cast<std::size_t>(size), '\0');
-                if (zip_source_read(m_source, data.data(), static_cast<zip_uint64_t>(size)) == size)
-                    bytes = std::move(data);
-            }
-        }
-        zip_source_close(m_source);
-        return bytes;
-    }
-
-private:
-    zip_source_t* m_source = nullptr;
-    zip_t* m_archive = nullptr;
-};
 
 } // namespace
 
-std::optional<std::string> DocxBytes(const Document& document) {
-    // The parts live until the archive is closed: libzip reads them only then.
-    const std::string contentTypes = plainPart(ContentTypes);
-    const std::string packageRelationships = plainPart(PackageRelationships);
-    const std::string documentXml = documentPart(document);
-    const std::string documentRelationships = plainPart(DocumentRelationships);
-    const std::string styles = wordPart("w:styles", StylesBody);
-    const std::string settings = wordPart("w:settings", SettingsBody);
-    const std::string application = plainPart(ApplicationProperties);
-
-    MemoryZip zip;
+bool WriteDocx(const Document& document, ByteSink& sink) {
+    // The fastest deflate: the parts are repetitive XML, which compresses well anyway.
+    ZipWriter zip(sink, 1);
     // The content types first, as every writer of the format puts them.
-    const bool added =
-        zip.add("[Content_Types].xml", contentTypes) &&
-        zip.add("_rels/.rels", packageRelationships) && zip.add("word/document.xml", documentXml) &&
-        zip.add("word/_rels/document.xml.rels", documentRelationships) &&
-        zip.add("word/styles.xml", styles) && zip.add("word/settings.xml", settings) &&
-        zip.add("docProps/app.xml", application);
-    if (!added)
+    return zip.addEntry("[Content_Types].xml", plainPart(ContentTypes)) &&
+           zip.addEntry("_rels/.rels", plainPart(PackageRelationships)) &&
+           writeDocumentPart(zip, document) &&
+           zip.addEntry("word/_rels/document.xml.rels", plainPart(DocumentRelationships)) &&
+           zip.addEntry("word/styles.xml", wordPart("w:styles", StylesBody)) &&
+           zip.addEntry("word/settings.xml", wordPart("w:settings", SettingsBody)) &&
+           zip.addEntry("docProps/app.xml", plainPart(ApplicationProperties)) && zip.finish();
+}
+
+std::optional<std::string> DocxBytes(const Document& document) {
+    std::string bytes;
+    StringSink sink(bytes);
+    if (!WriteDocx(document, sink))
         return std::nullopt;
-    return zip.close();
+    return bytes;
 }
 
 bool WriteDocx(const Document& document, const std::filesystem::path& path) {

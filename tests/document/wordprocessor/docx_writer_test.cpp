@@ -1,17 +1,16 @@
 #include "document/wordprocessor/docx_writer.h"
 #include "support/scratch_folder.h"
 #include "support/test_files.h"
+#include "support/zip_reader.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -32,40 +31,19 @@ constexpr const char* WordNamespace =
 struct Archive {
     std::vector<std::string> names;
     std::map<std::string, std::string> parts;
-    std::vector<time_t> times; // each entry's modification time, in archive order
+    std::vector<ZipEntry> entries; // without their data
 };
 
 Archive Unzip(const std::string& bytes) {
     Archive archive;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* zip =
-        source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    zip_error_fini(&error);
-    if (zip == nullptr) {
-        if (source)
-            zip_source_free(source);
-        ADD_FAILURE() << "the container does not open as a zip";
-        return archive;
+    ZipArchive zip = ReadZip(bytes);
+    EXPECT_TRUE(zip.ok()) << "the container is not a sound zip: " << zip.error;
+    for (ZipEntry& entry : zip.entries) {
+        archive.names.push_back(entry.name);
+        archive.parts[entry.name] = std::move(entry.data);
+        entry.data.clear();
+        archive.entries.push_back(std::move(entry));
     }
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
-        std::string data(stat.size, '\0');
-        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
-        EXPECT_NE(file, nullptr) << stat.name;
-        if (file) {
-            EXPECT_EQ(zip_fread(file, data.data(), stat.size), static_cast<zip_int64_t>(stat.size));
-            zip_fclose(file);
-        }
-        archive.names.push_back(stat.name);
-        archive.parts[stat.name] = std::move(data);
-        archive.times.push_back(stat.mtime);
-    }
-    zip_close(zip); // also frees the source
     return archive;
 }
 
@@ -232,14 +210,13 @@ TEST(DocxBytes, HoldsEveryPartWellFormedAndReferencedConsistently) {
 
 TEST(DocxBytes, GivesEveryPartOneFixedTimeSoTheSameDocumentAlwaysGivesTheSameBytes) {
     const Archive archive = Unzip(DocxBytes(Document{}).value());
-    ASSERT_FALSE(archive.times.empty());
-    std::tm start{}; // 1 January 1980, local time: the earliest time a zip entry holds
-    start.tm_year = 80;
-    start.tm_mday = 1;
-    start.tm_isdst = -1;
-    const time_t expected = std::mktime(&start);
-    for (std::size_t i = 0; i < archive.times.size(); ++i)
-        EXPECT_EQ(archive.times[i], expected) << archive.names[i];
+    ASSERT_FALSE(archive.entries.empty());
+    // MS-DOS fields of 1 January 1980, 00:00: the earliest time a zip entry holds.
+    for (const ZipEntry& entry : archive.entries) {
+        EXPECT_EQ(entry.dosDate, (1 << 5) | 1) << entry.name;
+        EXPECT_EQ(entry.dosTime, 0) << entry.name;
+    }
+    EXPECT_EQ(DocxBytes(Document{}), DocxBytes(Document{}));
 }
 
 TEST(DocxBytes, StylesGiveANewDocumentItsDefaults) {
