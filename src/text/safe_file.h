@@ -16,10 +16,66 @@ struct ReplaceResult {
     std::error_code cause; ///< the system's reason, when one made it fail (errno values)
 };
 
-/// Replaces the file at `path` with `bytes`: written to a new file beside it, flushed to disk,
-/// then renamed over it. On any failure the old file stays as it was and the new one is removed.
-/// The new file's name beside the target is random and created exclusively. A replaced file keeps
-/// its rights; a new one gets 0666 less the umask. A symbolic link is written through to its file.
-/// Fails with a reason when the folder is missing or not writable, the path is a folder, or the
-/// old file is read-only (it is left alone, as Windows does).
+/// A file that replaces the one at a path once it is whole. The bytes go to a new file beside the
+/// target; commit() flushes it to disk, renames it over the target and flushes the folder, so the
+/// target holds either all its old bytes or all the new ones, whatever happens in between.
+/// Destroyed without a successful commit, the new file is removed and the target is untouched.
+///
+/// Only a regular file, or a missing one, is ever replaced. A symbolic link is written through to
+/// its regular file; a link that points nowhere or round in a loop is refused, as are a folder,
+/// a device, a FIFO or a socket, a read-only file (by its rights bits, so also for root; it is
+/// left alone, as Windows does), and a folder that is missing or not writable. A replaced file
+/// keeps its rights; a new one gets 0666 less the umask.
+///
+/// The new file's name is hidden, random, created exclusively and short enough for the folder
+/// even beside a name of the longest length. Hidden new files of earlier saves of the same target
+/// that nobody touched for an hour (a save that was killed) are removed on the way.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const std::filesystem::path& path);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    /// Adds bytes at the end of the new file. False once anything has failed, here or before
+    /// (the reason comes back from commit()); the bytes are then dropped.
+    bool write(std::string_view bytes);
+
+    /// Makes the new file the target. Called once; later calls and writes fail.
+    ReplaceResult commit();
+
+    /// Whether everything so far has worked.
+    bool ok() const { return m_failure.error.empty(); }
+
+    /// The file that will be replaced: the path given, or the file its link points to.
+    const std::filesystem::path& target() const { return m_target; }
+
+private:
+    bool fail(std::string error, std::error_code cause = {});
+    bool flushBuffer();
+    void discard();
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    int m_fd = -1;
+    int m_slot = -1; ///< the place of m_temporary among those the signal handler removes
+    bool m_done = false;
+    std::string m_buffer;
+    ReplaceResult m_failure;
+};
+
+/// Replaces the file at `path` with `bytes` through a ReplacementFile.
 ReplaceResult ReplaceFileSafely(const std::filesystem::path& path, std::string_view bytes);
+
+/// From now on SIGTERM and SIGINT first remove the new files of replacements under way, then end
+/// the process as the signal would have. A signal the process ignores stays ignored. For a
+/// program's main; the handler only unlinks, which is safe in a signal handler.
+void RemoveReplacementFilesOnSignals();
+
+/// The name of the hidden new file for a target named `name` in a folder whose names may be at
+/// most `nameLimit` long, with `random` (16 hex digits) making it unique. A name that leaves room
+/// is kept whole: ".NAME.RANDOM.tmp"; a longer one is cut at a character and tagged with a digest
+/// of the whole name: ".NAM~DIGEST.RANDOM.tmp". For tests.
+std::filesystem::path::string_type
+ReplacementFileName(const std::filesystem::path::string_type& name, std::size_t nameLimit,
+                    std::string_view random);

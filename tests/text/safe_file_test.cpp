@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,23 +93,28 @@ TEST(ReplaceFileSafely, FolderInThePlaceOfTheFileFails) {
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"respuestas.txt"});
 }
 
-TEST(ReplaceFileSafely, ReadOnlyFolderOrFileFailsAndKeepsTheOldFile) {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root writes into read-only folders and files";
+TEST(ReplaceFileSafely, ReadOnlyFileIsLeftAloneByItsRightsEvenForRoot) {
     ScratchFolder folder;
     const fs::path file = folder.path() / "titulo2.txt";
     WriteFile(file, "old\r\n");
-
     ::chmod(file.c_str(), 0444);
-    ReplaceResult result = ReplaceFileSafely(file, "new\r\n");
+    const ReplaceResult result = ReplaceFileSafely(file, "new\r\n");
     EXPECT_FALSE(result.replaced);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_NE(result.error.find("read-only"), std::string::npos) << result.error;
     EXPECT_EQ(result.cause, std::errc::permission_denied);
     EXPECT_EQ(ReadFile(file), "old\r\n");
+    EXPECT_EQ(modeOf(file), 0444u);
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"titulo2.txt"});
+}
 
-    ::chmod(file.c_str(), 0644);
+TEST(ReplaceFileSafely, ReadOnlyFolderFailsAndKeepsTheOldFile) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root writes into read-only folders";
+    ScratchFolder folder;
+    const fs::path file = folder.path() / "titulo2.txt";
+    WriteFile(file, "old\r\n");
     ::chmod(folder.path().c_str(), 0555);
-    result = ReplaceFileSafely(file, "new\r\n");
+    const ReplaceResult result = ReplaceFileSafely(file, "new\r\n");
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_FALSE(result.replaced);
     EXPECT_FALSE(result.error.empty());
@@ -135,5 +146,264 @@ TEST(ReplaceFileSafely, FailedWriteRemovesTheNewFileAndKeepsTheOldOneByteForByte
     EXPECT_EQ(ReadFile(file), old);
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"titulo3.txt"});
 }
+
+// A non-regular target in the folder, made by the row; the entry must stay as it was.
+struct OddTarget {
+    const char* name;
+    const char* reason; ///< a word of the refusal
+    bool (*make)(const fs::path& target);
+};
+
+std::ostream& operator<<(std::ostream& os, const OddTarget& row) {
+    return os << row.name;
+}
+
+bool makeFifo(const fs::path& target) {
+    return ::mkfifo(target.c_str(), 0644) == 0;
+}
+
+bool makeSocket(const fs::path& target) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = target.string();
+    if (fd < 0 || name.size() >= sizeof(address.sun_path))
+        return false;
+    name.copy(address.sun_path, name.size());
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// The null device's own numbers, made in the scratch folder (only root may).
+bool makeDevice(const fs::path& target) {
+    return ::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+bool makeLinkToDevice(const fs::path& target) {
+    const fs::path device = target.parent_path() / "null";
+    if (!makeDevice(device))
+        return false;
+    fs::create_symlink("null", target);
+    return true;
+}
+
+bool makeDanglingLink(const fs::path& target) {
+    fs::create_symlink("nowhere.docx", target);
+    return true;
+}
+
+bool makeLinkLoop(const fs::path& target) {
+    fs::create_symlink("other.docx", target);
+    fs::create_symlink(target.filename(), target.parent_path() / "other.docx");
+    return true;
+}
+
+bool makeLinkToFolder(const fs::path& target) {
+    fs::create_directory(target.parent_path() / "folder");
+    fs::create_symlink("folder", target);
+    return true;
+}
+
+struct EntryState {
+    fs::file_type type;
+    fs::path linkTarget;
+    bool operator==(const EntryState&) const = default;
+};
+
+EntryState StateOf(const fs::path& path) {
+    const fs::file_type type = fs::symlink_status(path).type();
+    return {type, type == fs::file_type::symlink ? fs::read_symlink(path) : fs::path()};
+}
+
+class ReplaceOddTarget : public testing::TestWithParam<OddTarget> {};
+
+TEST_P(ReplaceOddTarget, IsRefusedWithTheReasonAndLeftAsItWas) {
+    ScratchFolder folder;
+    const fs::path target = folder.path() / "examen.docx";
+    if (!GetParam().make(target))
+        GTEST_SKIP() << "cannot make a " << GetParam().name << " here (root only)";
+    const std::vector<std::string> before = FolderNames(folder.path());
+    const EntryState state = StateOf(target);
+
+    const ReplaceResult result = ReplaceFileSafely(target, "PK new");
+    EXPECT_FALSE(result.replaced);
+    EXPECT_NE(result.error.find(GetParam().reason), std::string::npos) << result.error;
+    EXPECT_EQ(StateOf(target), state);
+    EXPECT_EQ(FolderNames(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReplaceOddTarget,
+    testing::Values(OddTarget{"Fifo", "not a regular file", makeFifo},
+                    OddTarget{"Socket", "not a regular file", makeSocket},
+                    OddTarget{"Device", "not a regular file", makeDevice},
+                    OddTarget{"LinkToDevice", "not a regular file", makeLinkToDevice},
+                    OddTarget{"DanglingLink", "points to no file", makeDanglingLink},
+                    OddTarget{"LinkLoop", "loop", makeLinkLoop},
+                    OddTarget{"LinkToFolder", "folder", makeLinkToFolder}),
+    [](const testing::TestParamInfo<OddTarget>& info) { return std::string(info.param.name); });
+
+// Names up to the folder's limit (255 bytes here) are saved, whatever their last characters.
+struct LongName {
+    const char* name;
+    std::string fileName;
+};
+
+std::ostream& operator<<(std::ostream& os, const LongName& row) {
+    return os << row.name;
+}
+
+class ReplaceLongName : public testing::TestWithParam<LongName> {};
+
+TEST_P(ReplaceLongName, IsCreatedAndReplaced) {
+    ScratchFolder folder;
+    const fs::path file = folder.path() / GetParam().fileName;
+    ASSERT_EQ(GetParam().fileName.size() <= 255, true);
+    ReplaceResult result = ReplaceFileSafely(file, "first");
+    ASSERT_TRUE(result.replaced) << result.error;
+    result = ReplaceFileSafely(file, "second");
+    ASSERT_TRUE(result.replaced) << result.error;
+    EXPECT_EQ(ReadFile(file), "second");
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{GetParam().fileName});
+}
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ReplaceLongName,
+                         testing::Values(LongName{"Bytes233", std::string(228, 'e') + ".docx"},
+                                         LongName{"Bytes234", std::string(229, 'e') + ".docx"},
+                                         LongName{"Bytes250", std::string(245, 'e') + ".docx"},
+                                         LongName{"Bytes255", std::string(250, 'e') + ".docx"},
+                                         LongName{"TwoByteCharacters255", "e" + Repeated("ñ", 127)},
+                                         LongName{"ThreeByteCharacters255", Repeated("€", 85)}),
+                         [](const testing::TestParamInfo<LongName>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ReplacementFileName, KeepsAShortNameWholeAndCutsALongOneAtACharacterWithADigest) {
+    const std::string random = "0123456789abcdef";
+    EXPECT_EQ(ReplacementFileName("examen.docx", 255, random), ".examen.docx.0123456789abcdef.tmp");
+
+    const std::string longName = Repeated("ñ", 120) + ".docx"; // 245 bytes
+    const std::string made = ReplacementFileName(longName, 255, random);
+    EXPECT_LE(made.size(), 255u);
+    EXPECT_TRUE(made.starts_with("." + Repeated("ñ", 112) + "~")) << made;
+    EXPECT_TRUE(made.ends_with(".0123456789abcdef.tmp")) << made;
+
+    // Long names alike in their first part get names of their own.
+    const std::string otherName = Repeated("ñ", 120) + ".txt1";
+    EXPECT_NE(ReplacementFileName(otherName, 255, random), made);
+    EXPECT_LE(ReplacementFileName("x", 31, random).size(), 31u);
+}
+
+// Writes a hidden new file as a killed save leaves it, last touched `age` ago.
+void LeaveTemporary(const fs::path& file, std::chrono::minutes age) {
+    WriteFile(file, "PK half");
+    fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+}
+
+TEST(ReplaceFileSafely, RemovesItsOwnNewFilesLeftByKilledSavesOnceAnHourOld) {
+    ScratchFolder folder;
+    const fs::path file = folder.path() / "examen.docx";
+    const std::string longName = std::string(240, 'l') + ".docx";
+    WriteFile(file, "old");
+    WriteFile(folder.path() / longName, "old");
+    const std::string ownOld = ".examen.docx.00000000deadbeef.tmp";
+    const std::string ownRecent = ".examen.docx.1111111111111111.tmp"; // a save under way
+    const std::string otherFile = ".otro.docx.2222222222222222.tmp";
+    const std::string notOurs = ".examen.docx.backup.tmp";
+    const std::string longOld = ReplacementFileName(longName, 255, "3333333333333333");
+    for (const std::string& name : {ownOld, otherFile, notOurs, longOld})
+        LeaveTemporary(folder.path() / name, std::chrono::minutes(61));
+    LeaveTemporary(folder.path() / ownRecent, std::chrono::minutes(50));
+
+    ASSERT_TRUE(ReplaceFileSafely(file, "new").replaced);
+    EXPECT_EQ(FolderNames(folder.path()),
+              (std::vector<std::string>{ownRecent, notOurs, longOld, otherFile, "examen.docx",
+                                        longName}));
+    ASSERT_TRUE(ReplaceFileSafely(folder.path() / longName, "new").replaced);
+    EXPECT_EQ(FolderNames(folder.path()),
+              (std::vector<std::string>{ownRecent, notOurs, otherFile, "examen.docx", longName}));
+}
+
+TEST(ReplacementFile, WritesInPiecesAndReplacesTheTargetOnlyOnCommit) {
+    ScratchFolder folder;
+    const fs::path file = folder.path() / "examen.docx";
+    WriteFile(file, "old");
+    std::string expected;
+    {
+        ReplacementFile replacement(file);
+        for (const std::size_t size : {1u, 70000u, 5u, 65536u, 300000u, 2u}) {
+            const std::string piece(size, char('a' + expected.size() % 26));
+            EXPECT_TRUE(replacement.write(piece));
+            expected += piece;
+        }
+        EXPECT_EQ(ReadFile(file), "old");
+        EXPECT_EQ(FolderNames(folder.path()).size(), 2u);
+        const ReplaceResult result = replacement.commit();
+        ASSERT_TRUE(result.replaced) << result.error;
+        EXPECT_FALSE(replacement.write("more"));
+        EXPECT_FALSE(replacement.commit().replaced);
+    }
+    EXPECT_EQ(ReadFile(file), expected);
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"examen.docx"});
+}
+
+TEST(ReplacementFile, DroppedWithoutCommitRemovesTheNewFileAndKeepsTheOldOne) {
+    ScratchFolder folder;
+    const fs::path file = folder.path() / "examen.docx";
+    WriteFile(file, "old");
+    {
+        ReplacementFile replacement(file);
+        EXPECT_TRUE(replacement.write(std::string(200000, 'n')));
+    }
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"examen.docx"});
+}
+
+TEST(ReplacementFile, RefusedTargetFailsEveryWriteAndTheCommitWithTheReason) {
+    ScratchFolder folder;
+    fs::create_directory(folder.path() / "examen.docx");
+    ReplacementFile replacement(folder.path() / "examen.docx");
+    EXPECT_FALSE(replacement.ok());
+    EXPECT_FALSE(replacement.write("x"));
+    const ReplaceResult result = replacement.commit();
+    EXPECT_FALSE(result.replaced);
+    EXPECT_NE(result.error.find("folder"), std::string::npos) << result.error;
+    EXPECT_EQ(result.cause, std::errc::is_a_directory);
+}
+
+class ReplacementFileSignal : public testing::TestWithParam<int> {};
+
+TEST_P(ReplacementFileSignal, EndsTheProcessAndRemovesTheNewFile) {
+    ScratchFolder folder;
+    const fs::path file = folder.path() / "examen.docx";
+    WriteFile(file, "old");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        RemoveReplacementFilesOnSignals();
+        ReplacementFile replacement(file);
+        replacement.write(std::string(100000, 'n'));
+        ::kill(::getpid(), GetParam());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"examen.docx"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ReplacementFileSignal, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "Term" : "Int");
+                         });
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "exam_arguments.h"
 #include "exam_maker.h"
 
+#include "text/safe_file.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -41,6 +43,8 @@ int print(std::string_view text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl+C or a kill while the document is written leaves no hidden file beside it.
+    RemoveReplacementFilesOnSignals();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedArguments parsed = ParseExamArguments(arguments);
     if (std::holds_alternative<HelpRequested>(parsed))
