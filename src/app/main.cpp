@@ -1,4 +1,5 @@
 #include "app/centre_on_screen.h"
+#include "app/program_arguments.h"
 #include "app/qt_translations.h"
 #include "app/screenshot_tour.h"
 #include "app/sound_cue.h"
@@ -14,6 +15,11 @@
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTimer>
+
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -33,10 +39,55 @@ private:
     bool m_quitting = false;
 };
 
+/// The arguments Qt left, as UTF-8 on Windows and as the bytes given elsewhere, so that a folder
+/// name reaches its folder whatever its characters.
+std::vector<std::string> remainingArguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    const QStringList given = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < given.size(); ++i)
+        arguments.push_back(given[i].toStdString());
+#else
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+#endif
+    return arguments;
+}
+
+int printHelp() {
+    const std::string_view help = ProgramHelpText();
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The help is printed before Qt starts, so that it needs no display.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h")
+            return printHelp();
+
     QApplication app(argc, argv);
+    const std::vector<std::string> given = remainingArguments(argc, argv);
+    const std::vector<std::string_view> arguments(given.begin(), given.end());
+    const ParsedProgramArguments parsed = ParseProgramArguments(arguments);
+    if (std::holds_alternative<ProgramHelpRequested>(parsed))
+        return printHelp();
+    if (const auto* error = std::get_if<ProgramArgumentError>(&parsed)) {
+        std::fprintf(stderr, "quorvane: %s (véase --help)\n", error->message.c_str());
+        return 2;
+    }
+    const std::optional<std::filesystem::path>& explicitFolder =
+        std::get<ProgramArguments>(parsed).programFolder;
+    if (std::error_code ec; explicitFolder && !std::filesystem::is_directory(*explicitFolder, ec)) {
+        std::fprintf(stderr, "quorvane: la carpeta del programa «%s» no existe\n",
+                     Utf8FromPath(*explicitFolder).c_str());
+        return 2;
+    }
+
     // The classic look: faces painted flat in their own colours, as the screens are drawn.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
@@ -44,7 +95,7 @@ int main(int argc, char** argv) {
     InstallQtTranslations(app, QLocale::system());
     wordprocessor::RegisterAsWordApplication();
 
-    const ProgramFolder folder = ProgramFolder::ofRunningExecutable();
+    const ProgramFolder folder = ProgramFolder::locate(explicitFolder);
     TestSelection selection;
     SoundCue soundCue(folder);
 

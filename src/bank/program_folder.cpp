@@ -1,6 +1,11 @@
 #include "bank/program_folder.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -8,12 +13,123 @@
 #endif
 #include <windows.h>
 
-#include <vector>
+#include <shlobj.h>
+#else
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+#ifndef QUORVANE_INSTALLED_SAMPLE
+#define QUORVANE_INSTALLED_SAMPLE "../share/quorvane"
 #endif
 
 namespace fs = std::filesystem;
 
+namespace {
+
+/// The parts of the program folder that a teacher's folder gets from the installed sample.
+/// The sounds are not copied: they are read from the sample where they are.
+constexpr std::string_view CopiedParts[] = {"Preguntas", "datos configuracion"};
+
+/// Copies the folder `part` of `sample` into `folder` unless `folder` has one: into a fresh
+/// hidden folder first, renamed into place when whole, so an interrupted copy leaves no half
+/// bank behind, and a program started at the same moment never sees one.
+void copyPartFromSample(const fs::path& sample, const fs::path& folder, std::string_view part) {
+    std::error_code ec;
+    const fs::path source = sample / PathFromUtf8(part);
+    const fs::path target = folder / PathFromUtf8(part);
+    if (fs::exists(fs::symlink_status(target, ec)) || !fs::is_directory(source, ec))
+        return;
+    const fs::path scratch = folder / PathFromUtf8("." + std::string(part) + ".nuevo-" +
+                                                   std::to_string(std::random_device{}()));
+    fs::copy(source, scratch, fs::copy_options::recursive, ec);
+    if (!ec)
+        // Fails when another start made the part meanwhile: theirs stays, ours goes.
+        fs::rename(scratch, target, ec);
+    if (ec)
+        fs::remove_all(scratch, ec);
+}
+
+#ifndef _WIN32
+fs::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        return fs::path(home);
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] != '\0')
+        return fs::path(found->pw_dir);
+    return {};
+}
+
+/// The value of XDG_DOCUMENTS_DIR in the text of a user-dirs file: a line
+/// XDG_DOCUMENTS_DIR="$HOME/Documentos" or XDG_DOCUMENTS_DIR="/an/absolute/path", backslash
+/// escaping the next character, as xdg-user-dirs writes it. Any other form is not taken, as
+/// the desktop's own readers do not take it; the last line that names the folder wins.
+std::optional<fs::path> documentsFromUserDirs(const std::string& text, const fs::path& home) {
+    constexpr std::string_view Key = "XDG_DOCUMENTS_DIR";
+    std::optional<fs::path> found;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (!line.starts_with(Key))
+            continue;
+        line.remove_prefix(Key.size());
+        if (!line.starts_with("=\""))
+            continue;
+        line.remove_prefix(2);
+        std::string value;
+        bool closed = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (line[i] == '"') {
+                closed = true;
+                break;
+            } else {
+                value += line[i];
+            }
+        }
+        if (!closed)
+            continue;
+        constexpr std::string_view HomeVariable = "$HOME";
+        if (value == HomeVariable || value == "$HOME/") {
+            found = home;
+        } else if (value.starts_with("$HOME/")) {
+            found = home / PathFromUtf8(std::string_view(value).substr(HomeVariable.size() + 1));
+        } else if (value.starts_with('/')) {
+            found = PathFromUtf8(value);
+        }
+    }
+    return found;
+}
+
+/// The text of a small file; none when it cannot be read. A user-dirs file is a few lines, so
+/// anything past the first 64 KiB is not looked at.
+std::optional<std::string> readSmallFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(64 * 1024, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    return text;
+}
+#endif
+
+} // namespace
+
 ProgramFolder::ProgramFolder(fs::path root) : m_root(std::move(root)) {}
+
+ProgramFolder::ProgramFolder(fs::path root, fs::path installedSample)
+    : m_root(std::move(root)), m_installedSample(std::move(installedSample)) {}
 
 ProgramFolder ProgramFolder::ofRunningExecutable() {
     std::error_code ec;
@@ -36,6 +152,31 @@ ProgramFolder ProgramFolder::ofRunningExecutable() {
     return ProgramFolder(fs::current_path(ec));
 }
 
+ProgramFolder ProgramFolder::locate(std::optional<fs::path> explicitFolder) {
+    return locate(std::move(explicitFolder), ofRunningExecutable().root());
+}
+
+ProgramFolder ProgramFolder::locate(std::optional<fs::path> explicitFolder,
+                                    const fs::path& executableFolder) {
+    std::error_code ec;
+    fs::path sample = InstalledSampleFolder(executableFolder);
+    if (!fs::is_directory(sample, ec))
+        sample.clear();
+    if (explicitFolder)
+        return ProgramFolder(std::move(*explicitFolder), sample);
+    if (fs::is_directory(executableFolder / "Preguntas", ec))
+        return ProgramFolder(executableFolder, sample);
+    const fs::path teacher = TeacherFolder();
+    if (teacher.empty())
+        return ProgramFolder(executableFolder, sample);
+    if (!sample.empty()) {
+        fs::create_directories(teacher, ec);
+        for (std::string_view part : CopiedParts)
+            copyPartFromSample(sample, teacher, part);
+    }
+    return ProgramFolder(teacher, sample);
+}
+
 fs::path ProgramFolder::questionBank() const {
     return m_root / "Preguntas";
 }
@@ -53,7 +194,45 @@ fs::path ProgramFolder::questionCountListFile() const {
 }
 
 fs::path ProgramFolder::soundFile(std::string_view name) const {
-    return m_root / "sonidos" / PathFromUtf8(name);
+    fs::path own = m_root / "sonidos" / PathFromUtf8(name);
+    std::error_code ec;
+    if (m_installedSample.empty() || fs::is_regular_file(own, ec))
+        return own;
+    fs::path installed = m_installedSample / "sonidos" / PathFromUtf8(name);
+    return fs::is_regular_file(installed, ec) ? installed : own;
+}
+
+fs::path InstalledSampleFolder(const fs::path& executableFolder) {
+    return (executableFolder / PathFromUtf8(QUORVANE_INSTALLED_SAMPLE)).lexically_normal();
+}
+
+fs::path DocumentsFolder() {
+#ifdef _WIN32
+    PWSTR path = nullptr;
+    fs::path documents;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)) && path)
+        documents = fs::path(std::wstring(path));
+    CoTaskMemFree(path);
+    return documents;
+#else
+    const fs::path home = homeFolder();
+    if (home.empty())
+        return {};
+    fs::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
+        config = fs::path(xdg);
+    else
+        config = home / ".config";
+    if (const std::optional<std::string> text = readSmallFile(config / "user-dirs.dirs"))
+        if (std::optional<fs::path> documents = documentsFromUserDirs(*text, home))
+            return std::move(*documents);
+    return home;
+#endif
+}
+
+fs::path TeacherFolder() {
+    const fs::path documents = DocumentsFolder();
+    return documents.empty() ? fs::path() : documents / "Quorvane";
 }
 
 fs::path PathFromUtf8(std::string_view utf8) {

@@ -1,16 +1,36 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
-/// The folder that holds the executable, and every data path beneath it.
+/// The program folder: the question bank, the settings and the sounds, and every data path
+/// beneath it.
 class ProgramFolder {
 public:
+    /// A folder whose sounds are its own alone.
     explicit ProgramFolder(std::filesystem::path root);
+    /// A folder that reads a sound from the installed sample when it has no such file itself.
+    ProgramFolder(std::filesystem::path root, std::filesystem::path installedSample);
 
     /// The folder of the running executable (/proc/self/exe on Linux, the module file name on
     /// Windows); the working folder when the system cannot tell.
     static ProgramFolder ofRunningExecutable();
+
+    /// The folder every program of Quorvane works on, found by one rule:
+    /// 1. `explicitFolder` (--carpeta) when given, used as it is;
+    /// 2. else the executable's folder when it holds "Preguntas" (a portable copy, a build tree);
+    /// 3. else the teacher's own folder, TeacherFolder(). Parts of it that are missing
+    ///    ("Preguntas", "datos configuracion") are first copied from the installed sample, each
+    ///    whole or not at all and never over a file that is there, so a teacher's own bank and
+    ///    settings are never touched and a group the teacher removed does not come back.
+    /// The installed sample is `InstalledSampleFolder(executableFolder)`; sounds missing from
+    /// the folder are read from it. Never fails: a folder that cannot be made is returned as
+    /// it is, and the bank and the saves then find nothing or fail where they are used.
+    static ProgramFolder locate(std::optional<std::filesystem::path> explicitFolder);
+    /// The same rule for a given executable folder.
+    static ProgramFolder locate(std::optional<std::filesystem::path> explicitFolder,
+                                const std::filesystem::path& executableFolder);
 
     const std::filesystem::path& root() const { return m_root; }
     /// "Preguntas": one subfolder per question group.
@@ -21,12 +41,27 @@ public:
     std::filesystem::path configurationFolder() const;
     /// "datos configuracion/numeropreguntas.txt".
     std::filesystem::path questionCountListFile() const;
-    /// "sonidos/<name>".
+    /// "sonidos/<name>"; the installed sample's when this folder has no such file and there is
+    /// an installed sample.
     std::filesystem::path soundFile(std::string_view name) const;
 
 private:
     std::filesystem::path m_root;
+    std::filesystem::path m_installedSample;
 };
+
+/// The sample program folder that an install lays in share/quorvane, found from the folder of
+/// the executable (bin/); the build tree lays one in the same place.
+std::filesystem::path InstalledSampleFolder(const std::filesystem::path& executableFolder);
+
+/// The teacher's documents folder: on Windows the Documents known folder; elsewhere
+/// XDG_DOCUMENTS_DIR of the user-dirs file ($XDG_CONFIG_HOME/user-dirs.dirs, by default
+/// ~/.config/user-dirs.dirs), as `xdg-user-dir DOCUMENTS` gives it, and the home folder when
+/// the file names none. Empty when not even a home folder is known.
+std::filesystem::path DocumentsFolder();
+
+/// "Quorvane" in the documents folder; empty when there is no documents folder.
+std::filesystem::path TeacherFolder();
 
 /// A path from a UTF-8 name, and the UTF-8 name of a path component, on every platform. On POSIX
 /// the bytes pass unchanged both ways, so a name that is not UTF-8 still reaches its file.

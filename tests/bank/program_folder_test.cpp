@@ -1,8 +1,11 @@
 #include "bank/program_folder.h"
 
 #include "bank_fixture.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -24,6 +27,10 @@ TEST(ProgramFolder, OfTheRunningExecutableIsTheFolderHoldingIt) {
     EXPECT_TRUE(fs::is_regular_file(folder.root() / "bank_tests")) << folder.root();
 }
 
+TEST(ProgramFolder, TheInstalledSampleLiesInShareBesideBin) {
+    EXPECT_EQ(InstalledSampleFolder(fs::path("/usr/bin")), fs::path("/usr/share/quorvane"));
+}
+
 TEST(PathFromUtf8, NamesOfAnyCharactersReachTheSameFile) {
     ScratchFolder temp;
     const std::string names[] = {"árbol ñandú", "comillas \"dobles\" y 'simples'", "a & b < c > d",
@@ -35,5 +42,167 @@ TEST(PathFromUtf8, NamesOfAnyCharactersReachTheSameFile) {
         EXPECT_EQ(Utf8FromPath(path.filename()), name);
     }
 }
+
+#ifndef _WIN32
+
+/// A machine in a scratch folder: an empty home, and an install of the programs in usr/bin with
+/// a small sample in usr/share/quorvane.
+class TeacherFolderTest : public ::testing::Test {
+protected:
+    TeacherFolderTest()
+        : m_home(m_temp.path() / "home"), m_homeVariable("HOME", m_home.string()),
+          m_configVariable("XDG_CONFIG_HOME", std::nullopt) {
+        fs::create_directories(m_home);
+        fs::create_directories(bin());
+        WriteFile(sample() / "Preguntas" / "Historia" / "001.txt", "H1\r\n\r\n¿Quién?\r\nYo\r\n");
+        WriteFile(sample() / "datos configuracion" / "numeropreguntas.txt", "10\r\n20\r\n");
+        WriteFile(sample() / "datos configuracion" / "titulo1.txt", "Examen\r\nArial\r\n14\r\n");
+        WriteFile(sample() / "sonidos" / "LIST.WAV", "RIFF");
+    }
+
+    const fs::path& home() const { return m_home; }
+    fs::path bin() const { return m_temp.path() / "usr" / "bin"; }
+    fs::path sample() const { return m_temp.path() / "usr" / "share" / "quorvane"; }
+    fs::path documents() const { return m_home / "Documentos"; }
+    void nameDocumentsFolder() {
+        WriteFile(m_home / ".config" / "user-dirs.dirs",
+                  "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Escritorio\"\n"
+                  "XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
+    }
+
+private:
+    ScratchFolder m_temp;
+    fs::path m_home;
+    ScopedEnvironment m_homeVariable;
+    ScopedEnvironment m_configVariable;
+};
+
+struct UserDirsCase {
+    const char* name;
+    std::string file;   ///< the user-dirs file; empty: there is none
+    fs::path documents; ///< relative to the home folder; empty: the home folder itself
+};
+
+class DocumentsFolderTest : public TeacherFolderTest,
+                            public ::testing::WithParamInterface<UserDirsCase> {};
+
+TEST_P(DocumentsFolderTest, IsWhatTheUserDirsFileNames) {
+    if (!GetParam().file.empty())
+        WriteFile(home() / ".config" / "user-dirs.dirs", GetParam().file);
+    const fs::path documents =
+        GetParam().documents.empty() ? home() : home() / GetParam().documents;
+    EXPECT_EQ(DocumentsFolder(), documents);
+    EXPECT_EQ(TeacherFolder(), documents / "Quorvane");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramFolder, DocumentsFolderTest,
+    ::testing::Values(
+        UserDirsCase{"NoFileIsTheHome", "", ""},
+        UserDirsCase{"UnderTheHome", "XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n", "Documentos"},
+        UserDirsCase{"AmongCommentsAndOtherFolders",
+                     "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Descargas\"\n"
+                     "  XDG_DOCUMENTS_DIR=\"$HOME/Mis documentos\"\nXDG_MUSIC_DIR=\"$HOME\"\n",
+                     "Mis documentos"},
+        UserDirsCase{"TheHomeItself", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", ""},
+        UserDirsCase{"EscapedCharacters", "XDG_DOCUMENTS_DIR=\"$HOME/Los \\\"docs\\\" \\$x\"\n",
+                     "Los \"docs\" $x"},
+        UserDirsCase{"TheLastLineWins",
+                     "XDG_DOCUMENTS_DIR=\"$HOME/Viejo\"\nXDG_DOCUMENTS_DIR=\"$HOME/Nuevo\"\n",
+                     "Nuevo"},
+        UserDirsCase{"ARelativeValueIsNotTaken", "XDG_DOCUMENTS_DIR=\"Documentos\"\n", ""},
+        UserDirsCase{"AnUnclosedValueIsNotTaken", "XDG_DOCUMENTS_DIR=\"$HOME/Documentos\n", ""},
+        UserDirsCase{"AnotherVariableIsNotTaken", "XDG_DOCUMENTS_DIR=\"$USER/Documentos\"\n", ""},
+        UserDirsCase{"BlanksAroundTheSignAreNotTaken", "XDG_DOCUMENTS_DIR = \"$HOME/Otro\"\n", ""},
+        UserDirsCase{"ALongerNameIsAnotherFolder", "XDG_DOCUMENTS_DIRS=\"$HOME/Otro\"\n", ""},
+        UserDirsCase{"CrLfLineEnds", "XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\r\n", "Documentos"}),
+    [](const ::testing::TestParamInfo<UserDirsCase>& info) { return info.param.name; });
+
+TEST_F(TeacherFolderTest, AnAbsoluteDocumentsFolderAndXdgConfigHomeAreTaken) {
+    const fs::path config = home() / "elsewhere";
+    const ScopedEnvironment configVariable("XDG_CONFIG_HOME", config.string());
+    WriteFile(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs/profesora\"\n");
+    EXPECT_EQ(DocumentsFolder(), fs::path("/srv/docs/profesora"));
+
+    // A relative XDG_CONFIG_HOME is not taken: ~/.config is read instead.
+    const ScopedEnvironment relative("XDG_CONFIG_HOME", "elsewhere");
+    EXPECT_EQ(DocumentsFolder(), home());
+}
+
+TEST_F(TeacherFolderTest, IsMadeFromTheInstalledSampleOnTheFirstStart) {
+    nameDocumentsFolder();
+    const ProgramFolder folder = ProgramFolder::locate(std::nullopt, bin());
+
+    EXPECT_EQ(folder.root(), documents() / "Quorvane");
+    EXPECT_EQ(ReadFile(folder.groupFolder("Historia") / "001.txt"),
+              ReadFile(sample() / "Preguntas" / "Historia" / "001.txt"));
+    EXPECT_EQ(ReadFile(folder.questionCountListFile()), "10\r\n20\r\n");
+    EXPECT_EQ(FolderNames(folder.configurationFolder()),
+              (std::vector<std::string>{"numeropreguntas.txt", "titulo1.txt"}));
+    // The sounds are not copied; they are read where they were installed. Nothing else is
+    // left in the folder, no half-made copy either.
+    EXPECT_EQ(FolderNames(folder.root()),
+              (std::vector<std::string>{"Preguntas", "datos configuracion"}));
+    EXPECT_EQ(folder.soundFile("LIST.WAV"), sample() / "sonidos" / "LIST.WAV");
+    EXPECT_EQ(folder.soundFile("CONTINUAR.WAV"), folder.root() / "sonidos" / "CONTINUAR.WAV");
+}
+
+TEST_F(TeacherFolderTest, NeverTouchesWhatTheTeacherHas) {
+    nameDocumentsFolder();
+    const fs::path teacher = documents() / "Quorvane";
+    WriteFile(teacher / "Preguntas" / "Física" / "f1.txt", "mine");
+    WriteFile(teacher / "sonidos" / "LIST.WAV", "my own cue");
+
+    const ProgramFolder first = ProgramFolder::locate(std::nullopt, bin());
+    // The teacher's bank stays as it is: no sample group joins it. The settings were missing,
+    // so they come from the sample.
+    EXPECT_EQ(FolderNames(teacher / "Preguntas"), std::vector<std::string>{"Física"});
+    EXPECT_EQ(ReadFile(teacher / "Preguntas" / "Física" / "f1.txt"), "mine");
+    EXPECT_EQ(ReadFile(teacher / "datos configuracion" / "numeropreguntas.txt"), "10\r\n20\r\n");
+    EXPECT_EQ(first.soundFile("LIST.WAV"), teacher / "sonidos" / "LIST.WAV");
+
+    // Saved settings and a removed group stay so at the next start, and after a reinstall
+    // with another sample.
+    WriteFile(teacher / "datos configuracion" / "titulo1.txt", "Mi examen\r\nArial\r\n12\r\n");
+    fs::remove(teacher / "datos configuracion" / "numeropreguntas.txt");
+    WriteFile(sample() / "datos configuracion" / "titulo1.txt", "Otro\r\nArial\r\n10\r\n");
+    WriteFile(sample() / "Preguntas" / "Química" / "q1.txt", "new");
+    const ProgramFolder again = ProgramFolder::locate(std::nullopt, bin());
+    EXPECT_EQ(again.root(), teacher);
+    EXPECT_EQ(ReadFile(teacher / "datos configuracion" / "titulo1.txt"),
+              "Mi examen\r\nArial\r\n12\r\n");
+    EXPECT_FALSE(fs::exists(teacher / "datos configuracion" / "numeropreguntas.txt"));
+    EXPECT_EQ(FolderNames(teacher / "Preguntas"), std::vector<std::string>{"Física"});
+}
+
+TEST_F(TeacherFolderTest, AFolderBesideTheExecutableHoldingPreguntasWins) {
+    WriteFile(bin() / "Preguntas" / "Arte" / "a1.txt", "portable");
+    const ProgramFolder folder = ProgramFolder::locate(std::nullopt, bin());
+    EXPECT_EQ(folder.root(), bin());
+    EXPECT_EQ(FolderNames(home()), std::vector<std::string>{});
+}
+
+TEST_F(TeacherFolderTest, AGivenFolderWinsAndIsTakenAsItIs) {
+    WriteFile(bin() / "Preguntas" / "Arte" / "a1.txt", "portable");
+    const fs::path given = home() / "otra carpeta";
+    fs::create_directories(given);
+
+    const ProgramFolder folder = ProgramFolder::locate(given, bin());
+    EXPECT_EQ(folder.root(), given);
+    EXPECT_EQ(FolderNames(given), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(home()), std::vector<std::string>{"otra carpeta"});
+    // Its missing sounds still play from the installed sample.
+    EXPECT_EQ(folder.soundFile("LIST.WAV"), sample() / "sonidos" / "LIST.WAV");
+}
+
+TEST_F(TeacherFolderTest, WithoutAnInstalledSampleNothingIsMade) {
+    fs::remove_all(sample());
+    const ProgramFolder folder = ProgramFolder::locate(std::nullopt, bin());
+    EXPECT_EQ(folder.root(), home() / "Quorvane");
+    EXPECT_EQ(FolderNames(home()), std::vector<std::string>{});
+    EXPECT_EQ(folder.soundFile("LIST.WAV"), home() / "Quorvane" / "sonidos" / "LIST.WAV");
+}
+
+#endif
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "screens_fixture.h"
 
 #include "app/centre_on_screen.h"
+#include "app/program_arguments.h"
 #include "app/qt_translations.h"
 #include "app/sound_cue.h"
 #include "screens/message_boxes.h"
@@ -128,6 +129,46 @@ private slots:
             delete translator;
         }
         QVERIFY(!InstallQtTranslations(*qApp, QLocale(QLocale::Zulu, QLocale::SouthAfrica)));
+    }
+
+    void programArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("folder"); // the folder taken, "(none)", "(help)" or "error: ..."
+        const QString none = QStringLiteral("(none)");
+        QTest::newRow("nothing") << QStringList{} << none;
+        QTest::newRow("a folder") << QStringList{"--carpeta", "/srv/mi banco"} << "/srv/mi banco";
+        QTest::newRow("a folder after =") << QStringList{"--carpeta=/srv/b"} << "/srv/b";
+        QTest::newRow("the last one wins")
+            << QStringList{"--carpeta", "/a", "--carpeta=/b"} << "/b";
+        QTest::newRow("help") << QStringList{"--carpeta", "/a", "-h"} << "(help)";
+        QTest::newRow("no folder after the option")
+            << QStringList{"--carpeta"} << "error: falta el valor de la opción --carpeta";
+        QTest::newRow("an empty folder")
+            << QStringList{"--carpeta="} << "error: --carpeta necesita una carpeta";
+        QTest::newRow("an unknown option")
+            << QStringList{"--grupo", "Historia"} << "error: opción desconocida: --grupo";
+        QTest::newRow("a stray argument")
+            << QStringList{"Historia"} << "error: argumento de más: Historia";
+    }
+
+    void programArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, folder);
+        std::vector<std::string> bytes;
+        for (const QString& argument : arguments)
+            bytes.push_back(argument.toStdString());
+        const std::vector<std::string_view> views(bytes.begin(), bytes.end());
+        const ParsedProgramArguments parsed = ParseProgramArguments(views);
+        QString seen;
+        if (std::holds_alternative<ProgramHelpRequested>(parsed))
+            seen = QStringLiteral("(help)");
+        else if (const auto* error = std::get_if<ProgramArgumentError>(&parsed))
+            seen = QStringLiteral("error: ") + QString::fromStdString(error->message);
+        else if (const auto& given = std::get<ProgramArguments>(parsed).programFolder)
+            seen = QString::fromStdString(given->string());
+        else
+            seen = QStringLiteral("(none)");
+        QCOMPARE(seen, folder);
     }
 };
 

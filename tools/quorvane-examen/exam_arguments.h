@@ -14,7 +14,7 @@
 
 /// What the command line of quorvane-examen asks for.
 struct ExamArguments {
-    std::optional<std::filesystem::path> programFolder; ///< --carpeta; none: the executable's
+    std::optional<std::filesystem::path> programFolder; ///< --carpeta; none: ProgramFolder::locate's
     std::optional<std::string> group;                   ///< --grupo; none: the first group
     std::optional<std::int16_t> questionCount;          ///< --preguntas; none: the count list's
     LayoutOptions layout;                               ///< the four option flags

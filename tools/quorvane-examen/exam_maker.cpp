@@ -167,8 +167,7 @@ FormatRows RowsWithDefaults(const std::array<LoadedFormatRow, FormatRowCount>& l
 }
 
 ExamOutcome MakeExam(const ExamArguments& arguments) {
-    const ProgramFolder folder = arguments.programFolder ? ProgramFolder(*arguments.programFolder)
-                                                         : ProgramFolder::ofRunningExecutable();
+    const ProgramFolder folder = ProgramFolder::locate(arguments.programFolder);
     if (std::optional<ExamOutcome> unusable = unusableProgramFolder(folder.root()))
         return *unusable;
 

@@ -1,6 +1,7 @@
 #include "document/wordprocessor/desktop_handoff.h"
 
 #include "document/wordprocessor/docx_writer.h"
+#include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
 #include "support/test_files.h"
 
@@ -21,28 +22,6 @@ namespace fs = std::filesystem;
 using namespace wordprocessor;
 
 namespace {
-
-/// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 void WriteExecutable(const fs::path& path, const std::string& script) {
     std::ofstream(path, std::ios::binary) << script;
