@@ -112,7 +112,8 @@ void WholeDocumentPath(benchmark::State& state, const BenchBank& bank) {
     bool written = false;
     const auto createApplication =
         EmbeddedApplication([&](const std::vector<wordprocessor::Document>& documents) {
-            written = !documents.empty() && wordprocessor::WriteDocx(documents.back(), output);
+            written =
+                !documents.empty() && wordprocessor::WriteDocx(documents.back(), output).replaced;
         });
     for (auto _ : state) {
         written = false;
@@ -166,7 +167,7 @@ void WriteExamDocx(benchmark::State& state, const BenchBank& bank) {
     }
     const std::filesystem::path output = OutputPath(bank);
     for (auto _ : state) {
-        if (!wordprocessor::WriteDocx(made.back(), output)) {
+        if (!wordprocessor::WriteDocx(made.back(), output).replaced) {
             state.SkipWithError("no .docx was written");
             break;
         }

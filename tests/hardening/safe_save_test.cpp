@@ -119,7 +119,7 @@ const Saver Savers[] = {
      [](const fs::path& folder) { return FormatSettingsStore(folder).saveRow(0, NewRow()).saved; }},
     {"WriteDocx", "examen.docx",
      [](const fs::path& folder) {
-         return wordprocessor::WriteDocx(NewDocument(), folder / "examen.docx");
+         return wordprocessor::WriteDocx(NewDocument(), folder / "examen.docx").replaced;
      }},
 };
 

@@ -106,27 +106,60 @@ std::vector<std::string> examWarnings(const ExamArguments& arguments, std::strin
     return warnings;
 }
 
-/// Writes the document: to standard output for "-", else safely replacing the output file.
-/// None when written; otherwise the message that says why not.
-std::optional<ExamOutcome> writeDocument(const wordprocessor::Document& document,
-                                         const fs::path& output) {
-    const std::optional<std::string> bytes = wordprocessor::DocxBytes(document);
-    if (!bytes)
-        return failure("no se puede hacer el documento", {});
-    if (output == "-") {
+/// Standard output as the sink of a .docx; remembers why a write failed.
+class StandardOutputSink final : public wordprocessor::ByteSink {
+public:
+    StandardOutputSink() {
 #ifdef _WIN32
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        errno = 0;
-        const bool written = std::fwrite(bytes->data(), 1, bytes->size(), stdout) == bytes->size();
-        if (!written || std::fflush(stdout) != 0) {
-            const int cause = errno != 0 ? errno : EIO;
-            return failure("no se puede escribir en la salida estándar: ",
-                           SpanishReason(std::error_code(cause, std::generic_category())));
-        }
-        return std::nullopt;
     }
-    const ReplaceResult result = ReplaceFileSafely(output, *bytes);
+    bool write(std::string_view bytes) override {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size())
+            return true;
+        fail();
+        return false;
+    }
+    bool flush() {
+        errno = 0;
+        if (std::fflush(stdout) == 0)
+            return true;
+        fail();
+        return false;
+    }
+    std::error_code cause() const {
+        return m_cause;
+    }
+
+private:
+    void fail() {
+        if (!m_cause)
+            m_cause = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    }
+    std::error_code m_cause;
+};
+
+/// Writes the document, streamed as it is made: to standard output for "-", else safely
+/// replacing the output file. None when written; otherwise the message that says why not.
+std::optional<ExamOutcome> writeDocument(const wordprocessor::Document& document,
+                                         const fs::path& output) {
+    if (output == "-") {
+        StandardOutputSink sink;
+        const bool made = wordprocessor::WriteDocx(document, sink);
+        if (made && sink.flush())
+            return std::nullopt;
+        if (!sink.cause())
+            return failure("no se puede hacer el documento", {});
+        return failure("no se puede escribir en la salida estándar: ", SpanishReason(sink.cause()));
+    }
+    ReplacementFile file(output);
+    wordprocessor::ReplacementFileSink sink(file);
+    // A container that cannot be made, with the file still sound, is no fault of the file;
+    // the new file is removed when `file` goes.
+    if (!wordprocessor::WriteDocx(document, sink) && file.ok())
+        return failure("no se puede hacer el documento", {});
+    const ReplaceResult result = file.commit();
     if (result.replaced)
         return std::nullopt;
     std::string reason;

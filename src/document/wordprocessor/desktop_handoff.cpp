@@ -37,7 +37,7 @@ std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documen
     HandOffFiles handOff{*folder, {}};
     for (std::size_t i = 0; i < documents.size(); ++i) {
         fs::path file = *folder / ("documento" + std::to_string(i + 1) + ".docx");
-        if (!WriteDocx(documents[i], file)) {
+        if (!WriteDocx(documents[i], file).replaced) {
             std::error_code ec;
             fs::remove_all(*folder, ec);
             return std::nullopt;

@@ -440,11 +440,14 @@ std::optional<std::string> DocxBytes(const Document& document) {
     return bytes;
 }
 
-bool WriteDocx(const Document& document, const std::filesystem::path& path) {
-    const std::optional<std::string> bytes = DocxBytes(document);
-    if (!bytes)
-        return false;
-    return ReplaceFileSafely(path, *bytes).replaced;
+ReplaceResult WriteDocx(const Document& document, const std::filesystem::path& path) {
+    ReplacementFile file(path);
+    ReplacementFileSink sink(file);
+    const bool made = WriteDocx(document, sink);
+    // A failed write has its reason in the file; commit() gives it and removes the new file.
+    if (made || !file.ok())
+        return file.commit();
+    return ReplaceResult{false, "the .docx container cannot be made", {}};
 }
 
 } // namespace wordprocessor

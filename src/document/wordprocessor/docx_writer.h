@@ -1,6 +1,8 @@
 #pragma once
 
 #include "document_model.h"
+#include "text/safe_file.h"
+#include "zip_writer.h"
 
 #include <filesystem>
 #include <optional>
@@ -8,7 +10,15 @@
 
 namespace wordprocessor {
 
-class ByteSink;
+/// The bytes of a ReplacementFile as a sink; the file's own failure says why a write failed.
+class ReplacementFileSink final : public ByteSink {
+public:
+    explicit ReplacementFileSink(ReplacementFile& file) : m_file(file) {}
+    bool write(std::string_view bytes) override { return m_file.write(bytes); }
+
+private:
+    ReplacementFile& m_file;
+};
 
 /// The document as the bytes of a .docx file; none when the container cannot be made.
 /// Any text gives a file that word processors open: XML's special characters are escaped;
@@ -23,8 +33,9 @@ std::optional<std::string> DocxBytes(const Document& document);
 /// sink got then is not a whole .docx.
 bool WriteDocx(const Document& document, ByteSink& sink);
 
-/// Writes the document as a .docx: to a new file beside `path`, then renamed over it, so a
-/// failure never leaves a half-written file. False on failure.
-bool WriteDocx(const Document& document, const std::filesystem::path& path);
+/// Writes the document as a .docx, streamed into a new file beside `path` that is flushed and
+/// renamed over it once whole (see ReplacementFile), so a failure never leaves a half-written
+/// file and a written exam survives a crash. Not replaced, with the reason, on failure.
+ReplaceResult WriteDocx(const Document& document, const std::filesystem::path& path);
 
 } // namespace wordprocessor

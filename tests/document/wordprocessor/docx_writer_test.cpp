@@ -487,19 +487,25 @@ TEST(WriteDocx, WritesTheBytesAndReplacesAnOldFileLeavingNothingBeside) {
     ASSERT_FALSE(folder.path().empty());
     const fs::path target = folder.path() / "examen.docx";
     { std::ofstream(target) << "old contents"; }
-    const Document document = OneParagraph({Plain("Examen")});
-    ASSERT_TRUE(WriteDocx(document, target));
-    EXPECT_EQ(ReadFile(target), DocxBytes(document).value());
+    // Enough paragraphs that document.xml streams into the file in many pieces.
+    Document document;
+    for (int i = 0; i < 3000; ++i)
+        document.paragraphs.push_back(
+            Paragraph{i % 200, 0, {Plain("Pregunta " + std::to_string(i))}});
+    ASSERT_TRUE(WriteDocx(document, target).replaced);
+    EXPECT_TRUE(ReadFile(target) == DocxBytes(document).value());
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"examen.docx"});
 }
 
 TEST(WriteDocx, FailsIntoAMissingFolderOrOverAFolderAndLeavesThemAlone) {
     ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    EXPECT_FALSE(WriteDocx(Document{}, folder.path() / "no" / "examen.docx"));
+    const ReplaceResult missing = WriteDocx(Document{}, folder.path() / "no" / "examen.docx");
+    EXPECT_FALSE(missing.replaced);
+    EXPECT_FALSE(missing.error.empty());
     const fs::path asFolder = folder.path() / "examen.docx";
     fs::create_directory(asFolder);
-    EXPECT_FALSE(WriteDocx(Document{}, asFolder));
+    EXPECT_FALSE(WriteDocx(Document{}, asFolder).replaced);
     EXPECT_TRUE(fs::is_directory(asFolder));
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"examen.docx"});
 }

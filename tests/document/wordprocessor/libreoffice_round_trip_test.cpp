@@ -178,7 +178,7 @@ protected:
             ComposedDocument(questions, rows, layout);
         ASSERT_TRUE(document);
         const fs::path docx = m_work.path() / "examen.docx";
-        ASSERT_TRUE(wordprocessor::WriteDocx(*document, docx));
+        ASSERT_TRUE(wordprocessor::WriteDocx(*document, docx).replaced);
         const std::optional<std::string> text =
             TextThroughLibreOffice(*m_office, docx, m_work.path());
         ASSERT_TRUE(text);
