@@ -5,7 +5,9 @@
 #include "app/sound_cue.h"
 #include "bank/program_folder.h"
 #include "bank/test_selection.h"
+#include "document/wordprocessor/desktop_handoff.h"
 #include "document/wordprocessor/word_application.h"
+#include "screens/message_boxes.h"
 #include "screens/pictures.h"
 #include "screens/program_screens.h"
 #include "screens/start_screen.h"
@@ -93,7 +95,10 @@ int main(int argc, char** argv) {
         QApplication::setStyle(style);
     QApplication::setWindowIcon(screens::ProgramIcon());
     InstallQtTranslations(app, QLocale::system());
-    wordprocessor::RegisterAsWordApplication();
+    // A document that no desktop program could take is kept in the documents folder; say where.
+    wordprocessor::RegisterAsWordApplication([](const std::vector<std::filesystem::path>& kept) {
+        screens::ShowKeptDocuments(QApplication::activeWindow(), kept);
+    });
 
     const ProgramFolder folder = ProgramFolder::locate(explicitFolder);
     TestSelection selection;
@@ -107,6 +112,8 @@ int main(int argc, char** argv) {
 
     ProgramScreens screens(folder, selection, std::move(services));
     screens.start();
+    // Folders that earlier runs' documents were handed over in, once the start screen is up.
+    QTimer::singleShot(0, [] { wordprocessor::RemoveStaleTemporaryFolders(); });
 
     QuitWhenShown quitWhenShown;
     if (qEnvironmentVariableIntValue("QUORVANE_QUIT_WHEN_SHOWN") == 1 && screens.startScreen())

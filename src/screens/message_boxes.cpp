@@ -1,7 +1,9 @@
 #include "screens/message_boxes.h"
 
+#include <QFile>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 namespace screens {
 
@@ -18,6 +20,21 @@ void ShowNotice(QWidget* parent, const QString& text) {
                     parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+}
+
+void ShowKeptDocuments(QWidget* parent, const std::vector<std::filesystem::path>& kept) {
+    if (kept.empty())
+        return;
+    QStringList paths;
+    for (const std::filesystem::path& path : kept)
+        paths << QFile::decodeName(QByteArray::fromStdString(path.string()));
+    const QString text =
+        kept.size() == 1
+            ? QStringLiteral("No hay ningún programa que pueda abrir el examen. Se ha guardado "
+                             "en:\n\n%1")
+            : QStringLiteral("No hay ningún programa que pueda abrir los exámenes. Se han "
+                             "guardado en:\n\n%1");
+    ShowNotice(parent, text.arg(paths.join(QLatin1Char('\n'))));
 }
 
 } // namespace screens

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <vector>
+
 class QString;
 class QWidget;
 
@@ -14,5 +17,9 @@ bool AskYesNo(QWidget* parent, const QString& text);
 
 /// A modal notice with OK alone and no icon.
 void ShowNotice(QWidget* parent, const QString& text);
+
+/// The notice that no program could open the exam and where it was kept instead: one path a
+/// line, as the file system names it.
+void ShowKeptDocuments(QWidget* parent, const std::vector<std::filesystem::path>& kept);
 
 } // namespace screens

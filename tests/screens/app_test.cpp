@@ -115,6 +115,19 @@ private slots:
         QTRY_COMPARE(beeps, 1);
     }
 
+    void keptDocumentNoticeSaysWhereWithOkAlone() {
+        const std::filesystem::path kept = "/home/profesora/Documentos/Examen-20261223-213005.docx";
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        screens::ShowKeptDocuments(nullptr, {kept});
+        QVERIFY(ok.seen);
+        QCOMPARE(ok.title, QStringLiteral("Quorvane"));
+        QCOMPARE(ok.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(ok.icon, QMessageBox::NoIcon);
+        QVERIFY2(ok.text.endsWith(QStringLiteral("\n") + QString::fromStdString(kept.string())),
+                 qPrintable(ok.text));
+        QVERIFY(ok.text.contains(QStringLiteral("el examen")));
+    }
+
     void messageBoxesUseQtsTranslationForTheSystemsLanguage() {
         QVERIFY(InstallQtTranslations(*qApp, QLocale(QLocale::Spanish, QLocale::Spain)));
         MessageBoxAnswer no(QMessageBox::No);

@@ -2,13 +2,17 @@
 
 #include "docx_writer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -22,19 +26,26 @@ namespace fs = std::filesystem;
 
 namespace wordprocessor {
 
-void HandToDesktop(const std::vector<Document>& documents) {
-    // The failure rule: a document that cannot be handed over just does not appear.
-    (void)HandDocumentsTo(documents, &OpenOnDesktop);
+// The folder under which the private temporary folders are made: $TMPDIR when that is an
+// absolute existing folder, else /tmp.
+fs::path TemporaryParent();
+
+std::vector<fs::path> HandToDesktop(const std::vector<Document>& documents) {
+    // The failure rule: a document that cannot be written just does not appear.
+    const std::optional<HandOffFiles> handOff =
+        HandDocumentsTo(documents, &OpenOnDesktop, &KeepInDocumentsFolder);
+    return handOff ? handOff->kept : std::vector<fs::path>{};
 }
 
 std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documents,
-                                            const DocumentOpener& open) {
+                                            const DocumentOpener& open,
+                                            const DocumentKeeper& keep) {
     if (documents.empty())
         return std::nullopt;
     const std::optional<fs::path> folder = CreatePrivateTemporaryFolder();
     if (!folder)
         return std::nullopt;
-    HandOffFiles handOff{*folder, {}};
+    HandOffFiles handOff{*folder, {}, {}};
     for (std::size_t i = 0; i < documents.size(); ++i) {
         fs::path file = *folder / ("documento" + std::to_string(i + 1) + ".docx");
         if (!WriteDocx(documents[i], file).replaced) {
@@ -44,49 +55,199 @@ std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documen
         }
         handOff.files.push_back(std::move(file));
     }
-    // A file that nobody took is not left lying about; the others must stay, since the word
-    // processor reads them after we have gone on.
-    bool anyOpened = false;
+    // A file that a program took must stay, since the program reads it after we have gone on.
+    // One that nobody took is kept where the user finds it and removed from here; when it
+    // cannot be kept anywhere else, it stays here rather than being lost.
     for (const fs::path& file : handOff.files) {
-        const bool opened = open && open(file);
-        anyOpened = anyOpened || opened;
-        if (!opened) {
+        if (open && open(file))
+            continue;
+        const std::optional<fs::path> kept = keep ? keep(file) : std::nullopt;
+        if (kept) {
             std::error_code ec;
             fs::remove(file, ec);
         }
+        handOff.kept.push_back(kept.value_or(file));
     }
-    if (!anyOpened) {
-        std::error_code ec;
-        fs::remove_all(*folder, ec);
-    }
+    std::error_code ec;
+    if (fs::is_empty(*folder, ec) && !ec)
+        fs::remove(*folder, ec);
     return handOff;
 }
 
 bool OpenOnDesktop(const fs::path& file) {
     const char* path = std::getenv("PATH");
-    const std::vector<std::string> command = DesktopOpenCommand(file, path ? path : "");
-    return !command.empty() && StartDetached(command).has_value();
+    for (const std::vector<std::string>& command : DesktopOpenCommands(file, path ? path : ""))
+        if (StartDetached(command))
+            return true;
+    return false;
 }
 
-std::vector<std::string> DesktopOpenCommand(const fs::path& file, std::string_view searchPath) {
+std::vector<std::vector<std::string>> DesktopOpenCommands(const fs::path& file,
+                                                          std::string_view searchPath) {
+    std::vector<std::vector<std::string>> commands;
     if (const std::optional<fs::path> office = FindProgram("soffice", searchPath))
-        return {office->string(), "--writer", "-n", file.string()};
+        commands.push_back({office->string(), "--writer", "-n", file.string()});
     if (const std::optional<fs::path> opener = FindProgram("xdg-open", searchPath))
-        return {opener->string(), file.string()};
-    return {};
+        commands.push_back({opener->string(), file.string()});
+    return commands;
+}
+
+std::optional<fs::path> KeepInDocumentsFolder(const fs::path& file) {
+    const char* path = std::getenv("PATH");
+    const std::time_t now = std::time(nullptr);
+    const std::optional<fs::path> documents = DocumentsFolder(path ? path : "");
+    if (documents)
+        if (std::optional<fs::path> kept = KeepDocument(file, *documents, now))
+            return kept;
+    const std::optional<fs::path> home = HomeFolder();
+    if (home && home != documents)
+        return KeepDocument(file, *home, now);
+    return std::nullopt;
+}
+
+void RemoveStaleTemporaryFolders() {
+    constexpr std::time_t Day = 24 * 60 * 60;
+    RemoveStaleTemporaryFolders(TemporaryParent(), std::time(nullptr) - Day);
 }
 
 #ifndef _WIN32
 
-std::optional<fs::path> CreatePrivateTemporaryFolder() {
-    fs::path parent = "/tmp";
-    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr) {
-        const fs::path candidate(tmpdir);
-        std::error_code ec;
-        if (candidate.is_absolute() && fs::is_directory(candidate, ec))
-            parent = candidate;
+namespace {
+
+constexpr std::string_view TemporaryPrefix = "quorvane-";
+
+// Reads everything a child writes to `fd` until it closes it or the deadline passes; at most
+// `limit` bytes are kept.
+std::string readUntil(int fd, std::chrono::steady_clock::time_point deadline, std::size_t limit) {
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        out.append(buffer,
+                   std::min(static_cast<std::size_t>(n), limit - std::min(limit, out.size())));
     }
-    std::string pattern = (parent / "quorvane-XXXXXX").string();
+    return out;
+}
+
+// Runs a program from its argument vector and gives what it printed, when it ended well within
+// the time given; a program still running then is killed.
+std::optional<std::string> outputOf(const std::vector<std::string>& arguments,
+                                    std::chrono::milliseconds limit) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (started != 0) {
+        ::close(pipeFds[0]);
+        return std::nullopt;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string out = readUntil(pipeFds[0], deadline, 64 * 1024);
+    ::close(pipeFds[0]);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return std::nullopt;
+    }
+    if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return out;
+}
+
+bool isFolder(const fs::path& path) {
+    std::error_code ec;
+    return path.is_absolute() && fs::is_directory(path, ec);
+}
+
+// "quorvane-" and the six letters or digits that mkdtemp puts in place of "XXXXXX".
+bool isTemporaryFolderName(std::string_view name) {
+    if (name.size() != TemporaryPrefix.size() + 6 || !name.starts_with(TemporaryPrefix))
+        return false;
+    return std::all_of(name.begin() + TemporaryPrefix.size(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// "Examen-20261223-213000.docx", then "Examen-20261223-213000-2.docx" and on.
+std::string keptName(std::time_t when, int attempt) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = "Examen-";
+    name += stamp;
+    if (attempt > 1)
+        name += "-" + std::to_string(attempt);
+    return name + ".docx";
+}
+
+bool copyInto(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
+} // namespace
+
+fs::path TemporaryParent() {
+    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && isFolder(tmpdir))
+        return tmpdir;
+    return "/tmp";
+}
+
+std::optional<fs::path> CreatePrivateTemporaryFolder() {
+    std::string pattern = (TemporaryParent() / "quorvane-XXXXXX").string();
     // mkdtemp picks a random name and creates it exclusively, with mode 0700.
     if (::mkdtemp(pattern.data()) == nullptr)
         return std::nullopt;
@@ -96,6 +257,81 @@ std::optional<fs::path> CreatePrivateTemporaryFolder() {
         return std::nullopt;
     }
     return fs::path(pattern);
+}
+
+std::optional<fs::path> KeepDocument(const fs::path& file, const fs::path& folder,
+                                     std::time_t when) {
+    const int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return std::nullopt;
+    std::optional<fs::path> kept;
+    for (int attempt = 1; attempt <= 100 && !kept; ++attempt) {
+        const fs::path target = folder / keptName(when, attempt);
+        // Created exclusively: an existing file of that name, or a link there, is never touched.
+        const int to =
+            ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (to < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        const bool copied =
+            ::lseek(from, 0, SEEK_SET) == 0 && copyInto(from, to) && ::fsync(to) == 0;
+        if (::close(to) == 0 && copied)
+            kept = target;
+        else
+            ::unlink(target.c_str());
+        if (!copied)
+            break;
+    }
+    ::close(from);
+    return kept;
+}
+
+std::optional<fs::path> HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && isFolder(home))
+        return fs::path(home);
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && isFolder(found->pw_dir))
+        return fs::path(found->pw_dir);
+    return std::nullopt;
+}
+
+std::optional<fs::path> DocumentsFolder(std::string_view searchPath) {
+    if (const std::optional<fs::path> program = FindProgram("xdg-user-dir", searchPath)) {
+        if (std::optional<std::string> printed =
+                outputOf({program->string(), "DOCUMENTS"}, std::chrono::seconds(2))) {
+            while (!printed->empty() && (printed->back() == '\n' || printed->back() == '\r'))
+                printed->pop_back();
+            if (printed->find('\n') == std::string::npos && isFolder(*printed))
+                return fs::path(*printed);
+        }
+    }
+    return HomeFolder();
+}
+
+std::size_t RemoveStaleTemporaryFolders(const fs::path& parent, std::time_t olderThan) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(parent, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& folder = it->path();
+        if (!isTemporaryFolderName(folder.filename().string()))
+            continue;
+        struct stat info {};
+        // lstat: a link of that name is never followed, whatever it points to.
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != ::geteuid() || info.st_mtime >= olderThan)
+            continue;
+        std::error_code removeError;
+        if (fs::remove_all(folder, removeError) > 0 && !removeError)
+            ++removed;
+    }
+    return removed;
 }
 
 std::optional<fs::path> FindProgram(std::string_view program, std::string_view searchPath) {
@@ -198,6 +434,26 @@ std::optional<int> StartDetached(const std::vector<std::string>& arguments) {
 // word processor's document is not handed to any other program there.
 std::optional<fs::path> CreatePrivateTemporaryFolder() {
     return std::nullopt;
+}
+
+fs::path TemporaryParent() {
+    return fs::temp_directory_path();
+}
+
+std::optional<fs::path> KeepDocument(const fs::path&, const fs::path&, std::time_t) {
+    return std::nullopt;
+}
+
+std::optional<fs::path> HomeFolder() {
+    return std::nullopt;
+}
+
+std::optional<fs::path> DocumentsFolder(std::string_view) {
+    return std::nullopt;
+}
+
+std::size_t RemoveStaleTemporaryFolders(const fs::path&, std::time_t) {
+    return 0;
 }
 
 std::optional<fs::path> FindProgram(std::string_view, std::string_view) {

@@ -2,6 +2,8 @@
 
 #include "document_model.h"
 
+#include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,26 +14,68 @@
 namespace wordprocessor {
 
 /// Writes each document as a .docx into a private temporary folder and opens it on the
-/// desktop as a new, untitled document, without waiting. Without a word processor nothing
-/// appears and nothing fails.
-void HandToDesktop(const std::vector<Document>& documents);
+/// desktop as a new, untitled document, without waiting. A document that no desktop program
+/// takes (none on PATH, or none could be started) is kept in the user's documents folder
+/// instead (`KeepInDocumentsFolder`), so that it is never lost. Where the documents that no
+/// program took were kept, in order; empty when every document was opened, or none was given.
+std::vector<std::filesystem::path> HandToDesktop(const std::vector<Document>& documents);
 
 /// Opens one file on the desktop; false when nothing could be started.
 using DocumentOpener = std::function<bool(const std::filesystem::path& file)>;
 
+/// Keeps a file that no program took somewhere the user finds it; where, or none when it could
+/// not be kept.
+using DocumentKeeper =
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& file)>;
+
 /// The folder a hand-off made and the .docx files in it, one per document, in order
-/// ("documento1.docx", "documento2.docx", ...).
+/// ("documento1.docx", "documento2.docx", ...), and where the files that no program took were
+/// kept.
 struct HandOffFiles {
     std::filesystem::path folder;
     std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> kept;
 };
 
-/// `HandToDesktop` with the opener given: writes the documents into a new private temporary
-/// folder and passes each file to `open`, in order. None, and nothing opened, when the folder
-/// cannot be made or a document cannot be written (what was written is removed again).
-/// No documents: no folder.
+/// `HandToDesktop` with the opener and the keeper given: writes the documents into a new
+/// private temporary folder and passes each file to `open`, in order. A file that `open` does
+/// not take goes to `keep` and is removed from the temporary folder once kept; when it cannot
+/// be kept it stays where it is, and that is where it is kept. The folder is removed when it
+/// ends up empty. None, and nothing opened, when the folder cannot be made or a document cannot
+/// be written (what was written is removed again). No documents: no folder.
 std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documents,
-                                            const DocumentOpener& open);
+                                            const DocumentOpener& open, const DocumentKeeper& keep);
+
+/// Copies `file` into `folder` as "Examen-AAAAMMDD-HHMMSS.docx" from the local time `when`,
+/// never over an existing file: when that name is taken, "Examen-AAAAMMDD-HHMMSS-2.docx",
+/// "-3" and so on (each name created exclusively). The new file's path; none when the folder
+/// cannot take it (what was begun is removed).
+std::optional<std::filesystem::path> KeepDocument(const std::filesystem::path& file,
+                                                  const std::filesystem::path& folder,
+                                                  std::time_t when);
+
+/// The keeper of `HandToDesktop`: `KeepDocument` at the present time into `DocumentsFolder`,
+/// else into `HomeFolder`.
+std::optional<std::filesystem::path> KeepInDocumentsFolder(const std::filesystem::path& file);
+
+/// The user's documents folder: what `xdg-user-dir DOCUMENTS` prints, the program found on
+/// `searchPath` and run with an argument vector (at most two seconds), when that is an
+/// existing absolute folder; otherwise `HomeFolder`.
+std::optional<std::filesystem::path> DocumentsFolder(std::string_view searchPath);
+
+/// The user's home folder: $HOME when it is an absolute existing folder, else the one of the
+/// user's account. None when neither is there.
+std::optional<std::filesystem::path> HomeFolder();
+
+/// Removes the folders that earlier runs' hand-offs left under `parent` and that are older
+/// than `olderThan` (last changed before it): only folders of ours, that is real folders (not
+/// links) owned by this user, named as `CreatePrivateTemporaryFolder` names them. How many were
+/// removed.
+std::size_t RemoveStaleTemporaryFolders(const std::filesystem::path& parent, std::time_t olderThan);
+
+/// `RemoveStaleTemporaryFolders` under the temporary folder, for folders older than a day; for
+/// the program's start-up.
+void RemoveStaleTemporaryFolders();
 
 /// A new, empty folder that only the user can enter (mode 0700), under $TMPDIR when that is an
 /// absolute path, else under /tmp, with a random name ("quorvane-XXXXXX") that is created
@@ -44,11 +88,12 @@ std::optional<std::filesystem::path> CreatePrivateTemporaryFolder();
 std::optional<std::filesystem::path> FindProgram(std::string_view program,
                                                  std::string_view searchPath);
 
-/// The argument vector that opens `file` as a new, untitled document: LibreOffice's
-/// `soffice --writer -n FILE` when soffice is found on `searchPath`, otherwise
-/// `xdg-open FILE`; empty when neither is there. The program comes first, as a full path.
-std::vector<std::string> DesktopOpenCommand(const std::filesystem::path& file,
-                                            std::string_view searchPath);
+/// The argument vectors that may open `file` as a new, untitled document, to be tried in
+/// order: LibreOffice's `soffice --writer -n FILE` when soffice is found on `searchPath`, then
+/// `xdg-open FILE` when that is found; empty when neither is there. The program comes first in
+/// each, as a full path.
+std::vector<std::vector<std::string>> DesktopOpenCommands(const std::filesystem::path& file,
+                                                          std::string_view searchPath);
 
 /// Starts a program from its argument vector (the first element a full path), without a
 /// shell and without waiting: it runs in a session of its own with standard input from
@@ -57,8 +102,8 @@ std::vector<std::string> DesktopOpenCommand(const std::filesystem::path& file,
 /// Its process id, or none when it could not be started.
 std::optional<int> StartDetached(const std::vector<std::string>& arguments);
 
-/// The opener of `HandToDesktop`: `DesktopOpenCommand` on $PATH, started with
-/// `StartDetached`.
+/// The opener of `HandToDesktop`: the `DesktopOpenCommands` on $PATH, each started with
+/// `StartDetached` until one starts.
 bool OpenOnDesktop(const std::filesystem::path& file);
 
 } // namespace wordprocessor

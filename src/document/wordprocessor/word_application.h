@@ -3,6 +3,7 @@
 #include "document/automation/object.h"
 #include "document_model.h"
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -36,8 +37,12 @@ automation::ObjectPtr CreateWordApplication(ReleaseHandler onRelease);
 /// made visible and holds at least one document.
 ReleaseHandler HandOffWhenVisible(std::function<void(const std::vector<Document>&)> handOff);
 
+/// Told where the documents that no desktop program could take were kept (never empty).
+using KeptDocumentsHandler = std::function<void(const std::vector<std::filesystem::path>& kept)>;
+
 /// Registers the embedded word processor as "Word.application"; on release a visible
-/// application with documents hands them to the desktop (`HandToDesktop`).
-void RegisterAsWordApplication();
+/// application with documents hands them to the desktop (`HandToDesktop`), and `onKept`, when
+/// given, hears of the documents kept instead.
+void RegisterAsWordApplication(KeptDocumentsHandler onKept = {});
 
 } // namespace wordprocessor

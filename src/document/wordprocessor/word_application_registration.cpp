@@ -6,9 +6,14 @@
 
 namespace wordprocessor {
 
-void RegisterAsWordApplication() {
-    automation::RegisterInProcessClass("Word.application", [] {
-        return CreateWordApplication(HandOffWhenVisible(&HandToDesktop));
+void RegisterAsWordApplication(KeptDocumentsHandler onKept) {
+    automation::RegisterInProcessClass("Word.application", [onKept] {
+        return CreateWordApplication(
+            HandOffWhenVisible([onKept](const std::vector<Document>& documents) {
+                const std::vector<std::filesystem::path> kept = HandToDesktop(documents);
+                if (!kept.empty() && onKept)
+                    onKept(kept);
+            }));
     });
 }
 

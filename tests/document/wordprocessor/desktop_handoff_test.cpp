@@ -1,6 +1,9 @@
 #include "document/wordprocessor/desktop_handoff.h"
 
+#include "document/automation/object.h"
+#include "document/automation/value.h"
 #include "document/wordprocessor/docx_writer.h"
+#include "document/wordprocessor/word_application.h"
 #include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
 #include "support/test_files.h"
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -94,13 +98,19 @@ TEST(HandDocumentsTo, WritesEachDocumentIntoAFolderOnlyTheOwnerCanEnterAndOpensE
     const std::vector<Document> documents = TwoDocuments();
     std::vector<fs::path> opened;
     std::vector<std::string> contentsWhenOpened;
-    const std::optional<HandOffFiles> handOff =
-        HandDocumentsTo(documents, [&](const fs::path& file) {
+    const std::optional<HandOffFiles> handOff = HandDocumentsTo(
+        documents,
+        [&](const fs::path& file) {
             opened.push_back(file);
             contentsWhenOpened.push_back(ReadFile(file));
             return true;
+        },
+        [](const fs::path& file) -> std::optional<fs::path> {
+            ADD_FAILURE() << "an opened file was kept: " << file;
+            return std::nullopt;
         });
     ASSERT_TRUE(handOff);
+    EXPECT_TRUE(handOff->kept.empty());
     EXPECT_EQ(handOff->folder.parent_path(), tmp.path());
     const mode_t mode = ModeOf(handOff->folder);
     EXPECT_TRUE(S_ISDIR(mode));
@@ -151,25 +161,196 @@ TEST(CreatePrivateTemporaryFolder, TakesTmpWhenTmpdirIsRelativeOrMissing) {
     }
 }
 
-TEST(HandDocumentsTo, LeavesNothingBehindWhenNoOpenerTakesTheFiles) {
+TEST(HandDocumentsTo, KeepsWhatNoOpenerTookAndLeavesNoTemporaryFolderBehind) {
     ScratchFolder tmp;
+    ScratchFolder keptFolder;
     ScopedEnvironment tmpdir("TMPDIR", tmp.path().string());
+    const std::vector<Document> documents = TwoDocuments();
     int calls = 0;
-    const std::optional<HandOffFiles> handOff =
-        HandDocumentsTo(TwoDocuments(), [&](const fs::path&) {
-            ++calls;
-            return false;
+    // The first document opens; the second does not and is kept.
+    const std::optional<HandOffFiles> handOff = HandDocumentsTo(
+        documents, [&](const fs::path&) { return ++calls == 1; },
+        [&](const fs::path& file) -> std::optional<fs::path> {
+            const fs::path copy = keptFolder.path() / "guardado.docx";
+            fs::copy_file(file, copy);
+            return copy;
         });
     ASSERT_TRUE(handOff);
     EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_EQ(handOff->kept, std::vector<fs::path>{keptFolder.path() / "guardado.docx"});
+    EXPECT_EQ(ReadFile(keptFolder.path() / "guardado.docx"), DocxBytes(documents[1]).value());
+    // The opened file stays for its program; the kept one is gone from the temporary folder.
+    EXPECT_TRUE(fs::exists(handOff->files[0]));
+    EXPECT_FALSE(fs::exists(handOff->files[1]));
 
-    EXPECT_FALSE(HandDocumentsTo({}, [&](const fs::path&) {
-        ++calls;
-        return true;
-    }));
+    // Nothing opened and everything kept: no temporary folder is left.
+    const std::optional<HandOffFiles> allKept = HandDocumentsTo(
+        documents, [](const fs::path&) { return false; },
+        [&](const fs::path& file) -> std::optional<fs::path> {
+            const fs::path copy = keptFolder.path() / file.filename();
+            fs::copy_file(file, copy);
+            return copy;
+        });
+    ASSERT_TRUE(allKept);
+    EXPECT_EQ(allKept->kept.size(), 2u);
+    EXPECT_FALSE(fs::exists(allKept->folder));
+
+    int keeps = 0;
+    EXPECT_FALSE(HandDocumentsTo(
+        {}, [&](const fs::path&) { return ++calls > 0; },
+        [&](const fs::path&) -> std::optional<fs::path> {
+            ++keeps;
+            return std::nullopt;
+        }));
     EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_EQ(keeps, 0);
+}
+
+TEST(HandDocumentsTo, AFileThatCannotBeKeptElsewhereStaysWhereItIs) {
+    ScratchFolder tmp;
+    ScopedEnvironment tmpdir("TMPDIR", tmp.path().string());
+    const std::optional<HandOffFiles> handOff = HandDocumentsTo(
+        TwoDocuments(), [](const fs::path&) { return false; },
+        [](const fs::path&) -> std::optional<fs::path> { return std::nullopt; });
+    ASSERT_TRUE(handOff);
+    EXPECT_EQ(handOff->kept, handOff->files);
+    for (const fs::path& file : handOff->files)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+/// 23 December 2026, 21:30:05 local time.
+std::time_t FixedLocalTime() {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 23;
+    local.tm_hour = 21;
+    local.tm_min = 30;
+    local.tm_sec = 5;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+TEST(KeepDocument, NamesTheFileByTheTimeAndNeverReplacesAnythingThere) {
+    ScratchFolder tmp;
+    const fs::path source = tmp.path() / "documento1.docx";
+    WriteFile(source, "examen nuevo");
+    const fs::path folder = tmp.path() / "Documentos";
+    fs::create_directory(folder);
+    const std::time_t when = FixedLocalTime();
+
+    const std::optional<fs::path> first = KeepDocument(source, folder, when);
+    EXPECT_EQ(first, folder / "Examen-20261223-213005.docx");
+    // The next name is taken by a link to another file: neither is touched.
+    const fs::path other = tmp.path() / "otro.txt";
+    WriteFile(other, "de otro");
+    fs::create_symlink(other, folder / "Examen-20261223-213005-2.docx");
+    const std::optional<fs::path> second = KeepDocument(source, folder, when);
+    EXPECT_EQ(second, folder / "Examen-20261223-213005-3.docx");
+
+    EXPECT_EQ(ReadFile(folder / "Examen-20261223-213005.docx"), "examen nuevo");
+    EXPECT_EQ(ReadFile(folder / "Examen-20261223-213005-3.docx"), "examen nuevo");
+    EXPECT_EQ(ReadFile(other), "de otro");
+    EXPECT_TRUE(fs::is_symlink(folder / "Examen-20261223-213005-2.docx"));
+    EXPECT_FALSE(KeepDocument(source, tmp.path() / "no", when));
+    EXPECT_FALSE(KeepDocument(tmp.path() / "falta.docx", folder, when));
+}
+
+struct DocumentsFolderCase {
+    const char* name;
+    std::string
+        script; // the xdg-user-dir stand-in's body; "@" stands for a real folder; empty: none
+    bool givesTheFolder;
+};
+
+void PrintTo(const DocumentsFolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DocumentsFolderTest : public testing::TestWithParam<DocumentsFolderCase> {};
+
+TEST_P(DocumentsFolderTest, AsksXdgUserDirAndOtherwiseTakesTheHomeFolder) {
+    const DocumentsFolderCase& c = GetParam();
+    ScratchFolder tmp;
+    const fs::path bin = tmp.path() / "bin";
+    const fs::path home = tmp.path() / "casa";
+    const fs::path documents = tmp.path() / "Mis documentos";
+    for (const fs::path& folder : {bin, home, documents})
+        fs::create_directory(folder);
+    std::string script = c.script;
+    if (const std::size_t at = script.find('@'); at != std::string::npos)
+        script.replace(at, 1, documents.string());
+    if (!script.empty())
+        WriteExecutable(bin / "xdg-user-dir", "#!/bin/sh\n" + script);
+    ScopedEnvironment homeVariable("HOME", home.string());
+
+    EXPECT_EQ(DocumentsFolder(bin.string() + ":/usr/bin:/bin"),
+              c.givesTheFolder ? documents : home);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentsFolderTest,
+    testing::Values(DocumentsFolderCase{"PrintsTheFolder", "[ \"$1\" = DOCUMENTS ] && echo '@'\n",
+                                        true},
+                    DocumentsFolderCase{"NoProgram", "", false},
+                    DocumentsFolderCase{"PrintsAMissingFolder", "echo /no/such/folder\n", false},
+                    DocumentsFolderCase{"PrintsARelativeName", "echo Documentos\n", false},
+                    DocumentsFolderCase{"Fails", "echo '@'; exit 1\n", false},
+                    DocumentsFolderCase{"Hangs", "echo '@'; exec sleep 30\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HomeFolder, TakesHomeWhenItIsAFolderElseTheAccountsFolder) {
+    ScratchFolder tmp;
+    {
+        ScopedEnvironment home("HOME", tmp.path().string());
+        EXPECT_EQ(HomeFolder(), tmp.path());
+    }
+    ScopedEnvironment home("HOME", "relativa");
+    const std::optional<fs::path> account = HomeFolder();
+    ASSERT_TRUE(account);
+    EXPECT_TRUE(account->is_absolute());
+    EXPECT_TRUE(fs::is_directory(*account));
+}
+
+TEST(RemoveStaleTemporaryFolders, RemovesOnlyOurOwnOldFoldersOfOurName) {
+    ScratchFolder tmp;
+    const fs::path parent = tmp.path();
+    const std::time_t now = std::time(nullptr);
+    const std::time_t dayAgo = now - 24 * 60 * 60;
+    const auto age = [](const fs::path& path, std::time_t when) {
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    const auto folder = [&](const std::string& name, std::time_t when) {
+        fs::create_directory(parent / name);
+        WriteFile(parent / name / "documento1.docx", "x");
+        age(parent / name, when);
+    };
+    folder("quorvane-aB3xY9", dayAgo - 60);   // ours and old: removed
+    folder("quorvane-Zz0000", now - 60);      // ours, an hour old at most: kept
+    folder("quorvane-toolong1", dayAgo - 60); // not a name we make
+    folder("otro-aB3xY9", dayAgo - 60);
+    WriteFile(parent / "quorvane-file00", "x"); // a file of our name
+    age(parent / "quorvane-file00", dayAgo - 60);
+    // A link of our name to an old folder: neither the link is followed nor the folder emptied.
+    folder("destino", dayAgo - 60);
+    fs::create_directory_symlink(parent / "destino", parent / "quorvane-link00");
+    age(parent / "quorvane-link00", dayAgo - 60);
+    const bool root = ::geteuid() == 0;
+    if (root) { // another user's folder of our name
+        folder("quorvane-other0", dayAgo - 60);
+        ASSERT_EQ(::chown((parent / "quorvane-other0").c_str(), 65534, 65534), 0);
+    }
+
+    EXPECT_EQ(RemoveStaleTemporaryFolders(parent, dayAgo), 1u);
+
+    EXPECT_FALSE(fs::exists(parent / "quorvane-aB3xY9"));
+    for (const char* kept : {"quorvane-Zz0000", "quorvane-toolong1", "otro-aB3xY9",
+                             "quorvane-file00", "quorvane-link00", "destino/documento1.docx"})
+        EXPECT_TRUE(fs::exists(parent / kept)) << kept;
+    if (root) {
+        EXPECT_TRUE(fs::exists(parent / "quorvane-other0" / "documento1.docx"));
+    }
 }
 
 TEST(FindProgram, TakesTheFirstExecutableFileOnAbsoluteEntriesOnly) {
@@ -200,7 +381,7 @@ TEST(FindProgram, TakesTheFirstExecutableFileOnAbsoluteEntriesOnly) {
     EXPECT_FALSE(FindProgram("", real.string()));
 }
 
-TEST(DesktopOpenCommand, PrefersLibreOfficeAsANewDocumentThenTheDesktopOpener) {
+TEST(DesktopOpenCommands, TryLibreOfficeAsANewDocumentFirstThenTheDesktopOpener) {
     ScratchFolder tmp;
     const fs::path office = tmp.path() / "office";
     const fs::path desktop = tmp.path() / "desktop";
@@ -209,13 +390,17 @@ TEST(DesktopOpenCommand, PrefersLibreOfficeAsANewDocumentThenTheDesktopOpener) {
     WriteExecutable(office / "soffice", "#!/bin/sh\n");
     WriteExecutable(desktop / "xdg-open", "#!/bin/sh\n");
     const fs::path file = "/tmp/quorvane-abc123/documento1.docx";
+    const std::vector<std::string> soffice = {(office / "soffice").string(), "--writer", "-n",
+                                              file.string()};
+    const std::vector<std::string> xdgOpen = {(desktop / "xdg-open").string(), file.string()};
 
-    EXPECT_EQ(
-        DesktopOpenCommand(file, desktop.string() + ":" + office.string()),
-        (std::vector<std::string>{(office / "soffice").string(), "--writer", "-n", file.string()}));
-    EXPECT_EQ(DesktopOpenCommand(file, desktop.string()),
-              (std::vector<std::string>{(desktop / "xdg-open").string(), file.string()}));
-    EXPECT_TRUE(DesktopOpenCommand(file, tmp.path().string()).empty());
+    EXPECT_EQ(DesktopOpenCommands(file, desktop.string() + ":" + office.string()),
+              (std::vector<std::vector<std::string>>{soffice, xdgOpen}));
+    EXPECT_EQ(DesktopOpenCommands(file, office.string()),
+              (std::vector<std::vector<std::string>>{soffice}));
+    EXPECT_EQ(DesktopOpenCommands(file, desktop.string()),
+              (std::vector<std::vector<std::string>>{xdgOpen}));
+    EXPECT_TRUE(DesktopOpenCommands(file, tmp.path().string()).empty());
 }
 
 TEST(StartDetached, PassesEveryArgumentUnchangedWithoutAShellAndLeavesNoZombie) {
@@ -300,10 +485,89 @@ TEST(HandToDesktop, OpensEachDocumentWithSofficeFromThePathAsANewDocument) {
     EXPECT_EQ(ReadFile(record.string() + ".copy"), DocxBytes(one.front()).value());
 }
 
-TEST(HandToDesktop, WithoutAnyWordProcessorShowsNothingAndLeavesNothing) {
-    ScratchFolder tmp;
-    ScopedEnvironment path("PATH", tmp.path().string());
-    ScopedEnvironment tmpdir("TMPDIR", tmp.path().string());
-    HandToDesktop(TwoDocuments());
-    EXPECT_TRUE(fs::is_empty(tmp.path()));
+/// A desktop of stand-ins: a folder for programs, which is the whole PATH, a home folder, a
+/// documents folder and a temporary folder.
+class HandToDesktopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const fs::path& folder : {bin(), home(), documents(), temporary()})
+            fs::create_directory(folder);
+    }
+    fs::path bin() const { return m_root.path() / "bin"; }
+    fs::path home() const { return m_root.path() / "casa"; }
+    fs::path documents() const { return m_root.path() / "Documentos"; }
+    fs::path temporary() const { return m_root.path() / "tmp"; }
+
+    /// A program of that name that cannot be started: its interpreter is missing.
+    void brokenProgram(const char* name) const {
+        WriteExecutable(bin() / name, "#!/no/such/interpreter\n");
+    }
+
+    ScratchFolder m_root;
+    ScopedEnvironment m_path{"PATH", bin().string()};
+    ScopedEnvironment m_home{"HOME", home().string()};
+    ScopedEnvironment m_tmpdir{"TMPDIR", temporary().string()};
+};
+
+TEST_F(HandToDesktopTest, WithNoProgramOnThePathKeepsEveryDocumentInTheHomeFolder) {
+    const std::vector<Document> documents = TwoDocuments();
+    const std::vector<fs::path> kept = HandToDesktop(documents);
+
+    ASSERT_EQ(kept.size(), 2u);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].parent_path(), home());
+        const std::string name = kept[i].filename().string();
+        EXPECT_TRUE(name.starts_with("Examen-") && name.ends_with(".docx")) << name;
+        EXPECT_EQ(ReadFile(kept[i]), DocxBytes(documents[i]).value());
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    EXPECT_TRUE(fs::is_empty(temporary()));
+}
+
+TEST_F(HandToDesktopTest, WhenNeitherProgramStartsKeepsTheDocumentInTheDocumentsFolder) {
+    brokenProgram("soffice");
+    brokenProgram("xdg-open");
+    WriteExecutable(bin() / "xdg-user-dir", "#!/bin/sh\necho '" + documents().string() + "'\n");
+    ScopedEnvironment path("PATH", bin().string() + ":/usr/bin:/bin");
+    const std::vector<Document> one = {TwoDocuments().front()};
+
+    const std::vector<fs::path> kept = HandToDesktop(one);
+
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].parent_path(), documents());
+    EXPECT_EQ(ReadFile(kept[0]), DocxBytes(one.front()).value());
+    EXPECT_TRUE(fs::is_empty(temporary()));
+    EXPECT_TRUE(fs::is_empty(home()));
+}
+
+TEST_F(HandToDesktopTest, TriesTheDesktopOpenerWhenLibreOfficeCannotStart) {
+    brokenProgram("soffice");
+    const fs::path record = m_root.path() / "xdg-open-args";
+    WriteExecutable(bin() / "xdg-open", RecordingScript(record));
+    ScopedEnvironment path("PATH", bin().string() + ":/usr/bin:/bin");
+
+    EXPECT_TRUE(HandToDesktop({TwoDocuments().front()}).empty());
+
+    ASSERT_TRUE(WaitForFile(record));
+    const std::vector<std::string> arguments = Lines(ReadFile(record));
+    ASSERT_EQ(arguments.size(), 1u);
+    EXPECT_EQ(fs::path(arguments[0]).filename(), "documento1.docx");
+    EXPECT_TRUE(fs::is_empty(home()));
+}
+
+TEST_F(HandToDesktopTest, TheRegisteredApplicationTellsWhereItKeptTheDocument) {
+    std::vector<fs::path> told;
+    RegisterAsWordApplication([&](const std::vector<fs::path>& kept) { told = kept; });
+    {
+        const automation::ObjectPtr word = automation::CreateObject("Word.application");
+        ASSERT_TRUE(word);
+        const automation::ObjectPtr documents = word->getProperty("Documents");
+        ASSERT_TRUE(documents);
+        ASSERT_TRUE(documents->callMethod("Add", {}));
+        ASSERT_TRUE(word->putProperty("Visible", automation::Value(true)));
+    }
+    RegisterAsWordApplication();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].parent_path(), home());
+    EXPECT_TRUE(fs::exists(told[0]));
 }
