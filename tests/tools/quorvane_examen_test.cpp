@@ -432,6 +432,17 @@ TEST_F(QuorvaneExamen, TakesDefaultsForWhatTheSettingsFilesLack) {
     EXPECT_EQ(exam.select("//w:rFonts | //w:sz"), std::vector<std::string>{});
 }
 
+TEST_F(QuorvaneExamen, AnEmptyFirstTitleStillHasTheFontAndSizeOfItsRow) {
+    WriteFile(folder() / "datos configuracion" / "titulo1.txt", "\r\nArial\r\n16\r\n");
+    ASSERT_EQ(make({}).status, 0);
+    WrittenExam exam(output());
+    ASSERT_TRUE(exam.valid());
+    EXPECT_EQ(exam.paragraphs().front(), "");
+    EXPECT_EQ(exam.select("//w:p[1]/w:pPr/w:rPr/w:rFonts/@w:ascii"),
+              std::vector<std::string>{"Arial"});
+    EXPECT_EQ(exam.select("//w:p[1]/w:pPr/w:rPr/w:sz/@w:val"), std::vector<std::string>{"32"});
+}
+
 TEST_F(QuorvaneExamen, UsesTheFolderOfTheExecutableByDefault) {
     const fs::path copy = folder() / "quorvane-examen";
     fs::copy_file(Examen, copy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct CharacterFormat {
 /// Text typed with one character format. The text holds no CR: a TAB (9) is a tab stop and
 /// an LF (10) a line break inside the paragraph.
 struct Run {
-    std::string text;  // UTF-8
+    std::string text; // UTF-8
     CharacterFormat format;
 };
 
@@ -26,6 +27,10 @@ struct Paragraph {
     int spaceAfterTwips = 0;
     int leftIndentTwips = 0;
     std::vector<Run> runs;
+    /// The character format of the paragraph mark of a paragraph ended while empty: the format
+    /// in force when it ended, which gives the empty line its height. None for a paragraph with
+    /// text, whose mark takes the format of its last run.
+    std::optional<CharacterFormat> emptyMarkFormat = std::nullopt;
 };
 
 /// Page of the document's single section, in twips. A new document is A4 with margins of

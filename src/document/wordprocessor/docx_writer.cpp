@@ -318,8 +318,8 @@ void appendParagraph(std::string& out, const Paragraph& paragraph,
         appendNumber(out, clamped(paragraph.leftIndentTwips, -MaxTwips, MaxTwips));
         out += "\"/>";
     }
-    // The paragraph mark takes the format of the text before it, so an empty paragraph is
-    // as high as the lines around it, as in Word.
+    // The paragraph mark takes the format of the text before it, or the one an empty
+    // paragraph was ended with, so an empty paragraph is as high as its font, as in Word.
     out += properties.of(markFormat);
     out += "</w:pPr>";
     for (const Run& run : paragraph.runs) {
@@ -403,7 +403,9 @@ bool writeDocumentPart(ZipWriter& zip, const Document& document) {
     std::string scratch;
     CharacterFormat markFormat;
     for (const Paragraph& paragraph : document.paragraphs) {
-        if (!paragraph.runs.empty())
+        if (paragraph.emptyMarkFormat)
+            markFormat = *paragraph.emptyMarkFormat;
+        else if (!paragraph.runs.empty())
             markFormat = paragraph.runs.back().format;
         appendParagraph(out, paragraph, markFormat, properties, scratch);
         if (out.size() >= DocumentPieceBytes) {

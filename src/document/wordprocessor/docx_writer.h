@@ -25,7 +25,8 @@ private:
 /// control characters (C0 but TAB and LF, DEL, C1), U+FFFE, U+FFFF and bytes that are not
 /// UTF-8 are dropped; a TAB becomes a tab, an LF a line break, a CR (never in a run) is
 /// dropped. Lengths, sizes and the column count outside Word's ranges are brought into them.
-/// An empty paragraph takes the character format of the text before it for its own height.
+/// An empty paragraph takes the format it was ended with (`emptyMarkFormat`), else the character
+/// format of the text before it, for its own height.
 std::optional<std::string> DocxBytes(const Document& document);
 
 /// Writes the document as a .docx into `sink`, document.xml streamed through the compressor

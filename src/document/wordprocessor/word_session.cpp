@@ -35,8 +35,14 @@ void WordSession::typeText(std::size_t index, std::string_view text) {
         appendRun(target.paragraphs.back(), text.substr(0, end), format);
         if (end == std::string_view::npos)
             return;
-        // The new paragraph carries on every setting of the one it follows, without its text.
+        // An empty paragraph's mark keeps the format in force, as Word's does: an empty title
+        // line is as high as its font makes it. The new paragraph carries on every setting of
+        // the one it follows, without its text.
         Paragraph& ended = target.paragraphs.back();
+        if (ended.runs.empty())
+            ended.emptyMarkFormat = format;
+        else
+            ended.emptyMarkFormat.reset();
         std::vector<Run> runs = std::move(ended.runs);
         ended.runs.clear();
         Paragraph next = ended;

@@ -31,7 +31,8 @@ public:
     Paragraph& insertionParagraph(std::size_t index) { return document(index).paragraphs.back(); }
 
     /// Types at a document's insertion point in its typing format. Every CR (13) ends the
-    /// paragraph and opens a new one with the same spacing and indent; TAB, LF and every other
+    /// paragraph (an empty one keeps the typing format for its mark) and opens a new one with
+    /// the same spacing and indent; TAB, LF and every other
     /// character stay in the run text. Text that continues the last run in the same format
     /// joins that run.
     void typeText(std::size_t index, std::string_view text);

@@ -282,6 +282,23 @@ TEST(DocxBytes, GivesAnEmptyParagraphTheFormatOfTheTextBeforeIt) {
     EXPECT_EQ(ParagraphTexts(written.document.get()), (std::vector<std::string>{"Pregunta", ""}));
 }
 
+TEST(DocxBytes, GivesAnEmptyParagraphTheFormatItWasEndedWith) {
+    Document document;
+    Paragraph emptyTitle;
+    emptyTitle.emptyMarkFormat = CharacterFormat{"Arial", 32, true};
+    document.paragraphs = {
+        emptyTitle, Paragraph{0, 0, {TextRun{"Nombre", CharacterFormat{"Arial", 20, false}}}},
+        Paragraph{}};
+    Written written = Write(document);
+    xmlDoc* doc = written.document.get();
+    EXPECT_EQ(Select(doc, "//w:p[1]/w:pPr/w:rPr/w:rFonts/@w:ascii"),
+              std::vector<std::string>{"Arial"});
+    EXPECT_EQ(Select(doc, "//w:p/w:pPr/w:rPr/w:sz/@w:val"),
+              (std::vector<std::string>{"32", "20", "20"}));
+    EXPECT_EQ(Select(doc, "//w:p[1]/w:pPr/w:rPr/w:b").size(), 1u);
+    EXPECT_TRUE(Select(doc, "//w:p[2]/w:pPr/w:rPr/w:b").empty());
+}
+
 TEST(DocxBytes, LeavesTheDefaultFontAndSizeToTheDocumentDefaults) {
     Document document;
     document.paragraphs = {

@@ -159,6 +159,22 @@ TEST_F(WordApplicationTest, TabsAndLineFeedsStayInTheTextAndRepeatedParagraphEnd
     EXPECT_EQ(textOf(document.paragraphs[3]), "last");
 }
 
+TEST_F(WordApplicationTest, AnEmptyParagraphKeepsTheFormatInForceForItsMark) {
+    ASSERT_TRUE(addDocument());
+    ASSERT_TRUE(put({"selection", "Font"}, "Name", std::string("Arial")));
+    ASSERT_TRUE(put({"selection", "Font"}, "Size", std::string("16")));
+    ASSERT_TRUE(type("\r"));
+    ASSERT_TRUE(put({"selection", "Font"}, "Size", std::string("10")));
+    ASSERT_TRUE(type("Nombre\r"));
+    const Document document = releaseSingleDocument();
+    ASSERT_EQ(document.paragraphs.size(), 3u);
+    EXPECT_TRUE(document.paragraphs[0].runs.empty());
+    EXPECT_EQ(document.paragraphs[0].emptyMarkFormat, (CharacterFormat{"Arial", 32, false}));
+    // A paragraph with text has its mark from its text, whatever came before it.
+    EXPECT_EQ(document.paragraphs[1].emptyMarkFormat, std::nullopt);
+    EXPECT_EQ(document.paragraphs[2].emptyMarkFormat, std::nullopt);
+}
+
 TEST_F(WordApplicationTest, PageSetupReachedThroughTheSelectionOrTheActiveDocumentIsTheSame) {
     ASSERT_TRUE(addDocument());
     ASSERT_TRUE(call({"selection", "PageSetup", "TextColumns"}, "SetCount", {std::int16_t{2}}));
