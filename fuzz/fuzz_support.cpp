@@ -121,14 +121,14 @@ std::vector<std::string> SplitLines(std::string_view text) {
     std::size_t start = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-        if (text[at] != '\r') {
+        if (text[at] != '\r' && text[at] != '\n') {
             ++at;
             continue;
         }
         lines.emplace_back(text.substr(start, at - start));
-        ++at;
-        if (at < text.size() && text[at] == '\n')
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
             ++at;
+        ++at;
         start = at;
     }
     if (start < text.size())

@@ -45,8 +45,9 @@ bool IsStrictUtf8(std::string_view bytes);
 /// no valid sequence starts there.
 std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at, char32_t& codePoint);
 
-/// Text split into lines as the program's files are: a line ends at CR LF or at a lone CR, a
-/// lone LF stays in the line, a line end at the very end adds no empty line.
+/// Text split into lines as the program's files are: a line ends at CR LF, at a lone CR or at a
+/// lone LF, a line end at the very end adds no empty line. Lines are not cut to the reader's
+/// 64 KiB: fuzz inputs stay far below it.
 std::vector<std::string> SplitLines(std::string_view text);
 
 } // namespace fuzzsupport

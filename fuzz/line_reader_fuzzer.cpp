@@ -1,6 +1,6 @@
 // The line reader on a real file: the lines are those of the whole file's decoded text split at
-// CR LF and lone CR, whether lines are read or passed over. Inputs stay below the size from
-// which the reader reads in chunks: that path costs a megabyte per run.
+// CR LF, lone CR and lone LF, whether lines are read or passed over. Inputs stay below the size
+// from which the reader reads in chunks: that path costs a megabyte per run.
 #include "fuzz_support.h"
 
 #include "text/line_reader.h"

@@ -206,7 +206,7 @@ QuestionFileContent ReadQuestionFile(const fs::path& path) {
 
 QuestionFileContent ReadQuestionFile(const fs::path& path, std::string_view answerPrefix) {
     QuestionFileContent content;
-    auto reader = LineReader::open(path);
+    auto reader = LineReader::open(path, MaxQuestionFileBytes);
     if (!reader)
         return content;
     // Three reads into one holder: a read past the end leaves it as it was, so a short file
@@ -228,6 +228,7 @@ QuestionFileContent ReadQuestionFile(const fs::path& path, std::string_view answ
         }
         ++content.answerLineCount;
     }
+    content.cut = reader->cut();
     return content;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,17 +26,22 @@ std::vector<std::string> ListGroups(const ProgramFolder& folder);
 /// name with a separator), so that no files of another folder are ever listed.
 QuestionFileList ListQuestionFiles(const ProgramFolder& folder, std::string_view group);
 
+inline constexpr std::size_t MaxQuestionFileBytes = 1 << 20;
+
 struct QuestionFileContent {
     std::string questionText;             ///< line 3, or the last line read when shorter
     std::vector<std::string> answerLines; ///< the first 26 answer lines, in file order
     long long answerLineCount = 0;        ///< every answer line read; may exceed 26
+    bool cut = false; ///< text was left out: the file or one of the lines read was too long
 };
 
 /// Reads a question file: lines 1 and 2 ignored, line 3 the question, every further line an
 /// answer. Three reads go into one holder and a read past the end leaves it, so a file of one or
 /// two lines gives its last line as the question, and an empty file an empty one. Lines after the
-/// 26th answer are counted without being kept. A file that cannot be opened (missing, unreadable,
-/// not a regular file) gives empty text and no answers.
+/// 26th answer are counted without being kept. Only the first MaxQuestionFileBytes of the file
+/// are read, and of each line its first LineReader::MaxLineBytes, so that no file can fill the
+/// memory; `cut` says so. A file that cannot be opened (missing, unreadable, not a regular file)
+/// gives empty text and no answers.
 QuestionFileContent ReadQuestionFile(const std::filesystem::path& path);
 
 /// As ReadQuestionFile, with every kept answer line preceded by `answerPrefix` (the question text

@@ -3,6 +3,7 @@
 #include "text/text_encoding.h"
 #include "text/utf8_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -63,23 +64,24 @@ public:
 #endif
     }
 
+    // Reads go no further than this many bytes from the start.
+    void limitTo(std::size_t limit) {
+        m_limit = limit;
+        m_left = limit;
+    }
+
     // Bytes read, 0 at the end; a read error counts as the end of the file.
     std::size_t read(char* into, std::size_t count) {
-#ifdef _WIN32
-        const int n = _read(m_fd, into, static_cast<unsigned>(count));
-        return n > 0 ? std::size_t(n) : 0;
-#else
-        for (;;) {
-            const ssize_t n = ::read(m_fd, into, count);
-            if (n >= 0)
-                return std::size_t(n);
-            if (errno != EINTR)
-                return 0;
-        }
-#endif
+        count = std::min(count, m_left);
+        if (count == 0)
+            return 0;
+        const std::size_t got = readSome(into, count);
+        m_left -= got;
+        return got;
     }
 
     bool rewind() {
+        m_left = m_limit;
 #ifdef _WIN32
         return _lseeki64(m_fd, 0, SEEK_SET) == 0;
 #else
@@ -100,7 +102,51 @@ public:
 
 private:
     int m_fd = -1;
+    std::size_t m_limit = std::size_t(-1);
+    std::size_t m_left = std::size_t(-1);
+
+    std::size_t readSome(char* into, std::size_t count) {
+#ifdef _WIN32
+        const int n = _read(m_fd, into, static_cast<unsigned>(count));
+        return n > 0 ? std::size_t(n) : 0;
+#else
+        for (;;) {
+            const ssize_t n = ::read(m_fd, into, count);
+            if (n >= 0)
+                return std::size_t(n);
+            if (errno != EINTR)
+                return 0;
+        }
+#endif
+    }
 };
+
+// The length of `bytes` without a UTF-8 sequence cut off at its end ("\xC3" of "é").
+std::size_t withoutCutSequence(std::string_view bytes) {
+    std::size_t i = bytes.size();
+    int continuations = 0;
+    while (i > 0 && continuations < 3 &&
+           (static_cast<unsigned char>(bytes[i - 1]) & 0xC0) == 0x80) {
+        --i;
+        ++continuations;
+    }
+    if (i == 0)
+        return bytes.size();
+    const auto lead = static_cast<unsigned char>(bytes[i - 1]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return i - 1 + length > bytes.size() ? i - 1 : bytes.size();
+}
+
+// Cuts UTF-8 text after `offset` to at most `limit` bytes, before a character; true when it cut.
+bool cutText(std::string& text, std::size_t offset, std::size_t limit) {
+    if (text.size() - offset <= limit)
+        return false;
+    std::size_t end = offset + limit;
+    while (end > offset && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return true;
+}
 
 } // namespace
 
@@ -112,7 +158,15 @@ struct LineReader::State {
     bool endOfFile = false; // nothing more comes from the file beyond the buffer
     bool utf8 = false;
     bool checkedWhole = false; // the buffer holds the whole file and it is valid UTF-8
+    bool fileCut = false;      // the file goes on beyond its byte limit
+    bool lineCut = false;      // a line read was longer than MaxLineBytes
+    bool lastLineCut = false;  // the line scanned last was
     std::string raw;           // the bytes of the line being read, reused
+    // Where the next CR and LF lie in the buffer: len when there is none up to its end,
+    // Unsearched after a fill. Each byte of the buffer is searched once for each.
+    static constexpr std::size_t Unsearched = std::size_t(-1);
+    std::size_t nextCr = Unsearched;
+    std::size_t nextLf = Unsearched;
 
     // A state left by a closed reader, kept for the next one on this thread so that reading many
     // small files allocates no buffers.
@@ -143,6 +197,11 @@ struct LineReader::State {
         state->endOfFile = false;
         state->utf8 = false;
         state->checkedWhole = false;
+        state->fileCut = false;
+        state->lineCut = false;
+        state->lastLineCut = false;
+        state->nextCr = Unsearched;
+        state->nextLf = Unsearched;
         if (state->raw.capacity() > KeptBufferLimit)
             state->raw = std::string();
         else
@@ -158,6 +217,8 @@ struct LineReader::State {
             return false;
         pos = 0;
         len = file.read(buffer.data(), buffer.size());
+        nextCr = Unsearched;
+        nextLf = Unsearched;
         if (len == 0) {
             endOfFile = true;
             file.close();
@@ -165,42 +226,73 @@ struct LineReader::State {
         return len != 0;
     }
 
-    // Passes over the next line and gives its bytes, valid until the next call. A line that lies
-    // whole in the buffer is given in place; one that spans chunks is gathered in `raw`.
+    // Where the next `c` lies at or after pos in the buffer; len when there is none.
+    std::size_t nextOf(char c, std::size_t& found) const {
+        if (found == Unsearched || found < pos) {
+            const void* hit = std::memchr(buffer.data() + pos, c, len - pos);
+            found =
+                hit != nullptr ? std::size_t(static_cast<const char*>(hit) - buffer.data()) : len;
+        }
+        return found;
+    }
+
+    // Keeps more bytes of a line being gathered, up to MaxLineBytes in all.
+    void gather(const char* bytes, std::size_t count) {
+        const std::size_t room = LineReader::MaxLineBytes - raw.size();
+        if (count > room) {
+            lastLineCut = true;
+            count = room;
+        }
+        raw.append(bytes, count);
+    }
+
+    // A line lying whole in the buffer, in place, cut to MaxLineBytes.
+    std::string_view inPlace(const char* start, std::size_t length) {
+        if (length > LineReader::MaxLineBytes) {
+            lastLineCut = true;
+            length = LineReader::MaxLineBytes;
+        }
+        return {start, length};
+    }
+
+    // Passes over the next line and gives its first MaxLineBytes bytes, valid until the next
+    // call. A line that lies whole in the buffer is given in place; one that spans chunks is
+    // gathered in `raw`.
     std::string_view scanLine(bool keep) {
         raw.clear();
+        lastLineCut = false;
         bool gathered = false;
         for (;;) {
             if (!fill())
                 return gathered ? std::string_view(raw) : std::string_view();
             const char* start = buffer.data() + pos;
-            const auto* cr = static_cast<const char*>(std::memchr(start, '\r', len - pos));
-            if (cr == nullptr) {
+            const std::size_t end = std::min(nextOf('\r', nextCr), nextOf('\n', nextLf));
+            if (end == len) {
                 if (endOfFile && !gathered) {
                     pos = len;
-                    return {start, len - (start - buffer.data())};
+                    return inPlace(start, std::size_t(buffer.data() + len - start));
                 }
                 if (keep)
-                    raw.append(start, len - pos);
+                    gather(start, len - pos);
                 gathered = true;
                 pos = len;
                 continue;
             }
-            const std::size_t length = std::size_t(cr - start);
-            pos += length + 1;
+            const std::size_t length = end - pos;
+            pos = end + 1;
             // CR LF is one line end, even when the two bytes lie in different chunks; reading the
             // next chunk overwrites the buffer, so the line is gathered first.
-            if (pos < len || endOfFile) {
-                if (pos < len && buffer[pos] == '\n')
+            if (buffer[end] == '\n' || pos < len || endOfFile) {
+                if (buffer[end] == '\r' && pos < len && buffer[pos] == '\n')
                     ++pos;
                 if (!gathered)
-                    return {start, length};
+                    return keep ? inPlace(start, length) : std::string_view();
                 if (keep)
-                    raw.append(start, length);
+                    gather(start, length);
                 return raw;
             }
             if (keep)
-                raw.append(start, length);
+                gather(start, length);
             if (fill() && buffer[pos] == '\n')
                 ++pos;
             return raw;
@@ -208,18 +300,22 @@ struct LineReader::State {
     }
 };
 
-std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
+std::optional<LineReader> LineReader::open(const std::filesystem::path& path,
+                                           std::size_t byteLimit) {
     auto state = State::take();
     long long size = 0;
     if (!state->file.open(path, size)) {
         State::recycle(std::move(state));
         return std::nullopt;
     }
+    state->fileCut = size >= 0 && std::size_t(size) > byteLimit;
+    state->file.limitTo(byteLimit);
 
     bool byteOrderMark = false;
-    if (size >= 0 && std::size_t(size) <= WholeFileLimit) {
-        // Read whole, as long as it was when opened (it may shrink meanwhile).
-        state->buffer.resize(std::size_t(size));
+    if (size >= 0 && (std::size_t(size) <= WholeFileLimit || state->fileCut)) {
+        // Read whole, as long as it was when opened (it may shrink meanwhile); a file longer than
+        // its limit is read up to the limit.
+        state->buffer.resize(std::min(std::size_t(size), byteLimit));
         std::size_t got = 0;
         while (got < state->buffer.size()) {
             const std::size_t n =
@@ -229,6 +325,8 @@ std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
             got += n;
         }
         state->file.close();
+        if (state->fileCut)
+            got = withoutCutSequence(std::string_view(state->buffer.data(), got));
         state->len = got;
         state->endOfFile = true;
         const std::string_view bytes(state->buffer.data(), got);
@@ -291,7 +389,9 @@ bool LineReader::readLine(std::string& holder) {
 bool LineReader::readLine(std::string& holder, std::string_view prefix) {
     if (!m_state->fill())
         return false;
-    const std::string_view line = m_state->scanLine(true);
+    std::string_view line = m_state->scanLine(true);
+    if (m_state->lastLineCut && m_state->utf8)
+        line = line.substr(0, withoutCutSequence(line));
     if (!m_state->utf8) {
         holder.assign(prefix);
         AppendWindows1252(line, holder); // sized once, for the decoded length
@@ -310,7 +410,14 @@ bool LineReader::readLine(std::string& holder, std::string_view prefix) {
             holder.append(text);
         }
     }
+    // Decoding may lengthen the text: Windows-1252 "\x80" becomes the three bytes of "€".
+    if (cutText(holder, prefix.size(), MaxLineBytes) || m_state->lastLineCut)
+        m_state->lineCut = true;
     return true;
+}
+
+bool LineReader::cut() const {
+    return m_state->fileCut || m_state->lineCut;
 }
 
 bool LineReader::skipLine() {

@@ -7,16 +7,30 @@
 #include <string>
 #include <string_view>
 
-/// Reads a text file line by line. A line ends at CR LF or at a lone CR; a lone LF belongs to
-/// the line; the last line needs no line end; the terminator is never part of the value.
-/// The file's encoding is decided once, by the rule of DecodeText, before the first line; a large
-/// file takes a first pass for it and is then read in chunks, so it is never held whole. Lines
-/// may be of any length and hold any bytes, NUL included. A read error counts as the end.
+/// Reads a text file line by line. A line ends at CR LF, at a lone CR or at a lone LF (Windows,
+/// old Mac and Unix editors); the last line needs no line end; the terminator is never part of
+/// the value. The file's encoding is decided once, by the rule of DecodeText, before the first
+/// line; a large file takes a first pass for it and is then read in chunks, so it is never held
+/// whole. Lines may hold any bytes, NUL included. A line read keeps at most its first
+/// MaxLineBytes bytes of text, cut before a character (the rest of it is passed over, the lines
+/// after it are read as usual), so that no file can make the reader hold more. A read error
+/// counts as the end.
 class LineReader {
 public:
+    /// The most text (UTF-8 bytes) kept of one line.
+    static constexpr std::size_t MaxLineBytes = 64 * 1024;
+    /// No limit on the bytes read of a file.
+    static constexpr std::size_t WholeFile = std::size_t(-1);
+
     /// None when the file cannot be opened for reading or is not a regular file (a folder, a
-    /// device or a pipe, which could block the caller).
-    static std::optional<LineReader> open(const std::filesystem::path& path);
+    /// device or a pipe, which could block the caller). Only the first `byteLimit` bytes of the
+    /// file are read; a character that the limit would split is left out too.
+    static std::optional<LineReader> open(const std::filesystem::path& path,
+                                          std::size_t byteLimit = WholeFile);
+
+    /// Whether text was left out: the file is longer than the byte limit, or a line read so far
+    /// was cut to MaxLineBytes.
+    bool cut() const;
 
     /// True when no line is left. A line end at the very end of the file leaves no line after it.
     bool atEnd() const;

@@ -2,6 +2,7 @@
 
 #include "bank/program_folder.h"
 #include "bank_fixture.h"
+#include "text/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                      4},
         QuestionCase{"LastAnswerWithoutLineEnd", "1\r\n2\r\nq\r\na\r\nb", "q", Names{"a", "b"}, 2},
         QuestionCase{"LoneCrEndsLines", "1\r2\rq\ra", "q", Names{"a"}, 1},
-        QuestionCase{"LfOnlyIsOneLine", "1\n\nq\na\nb\n", "1\n\nq\na\nb\n", Names{}, 0},
+        QuestionCase{"LoneLfEndsLines", "1\n\nq\na\nb\n", "q", Names{"a", "b"}, 2},
+        QuestionCase{"EveryLineEndInOneFile", "1\r\n2\nq\ra\r\n\nb", "q", Names{"a", "", "b"}, 3},
         QuestionCase{"ExactlyThreeLines", CrLfLines({"1", "2", "q"}), "q", Names{}, 0},
         QuestionCase{"TwoLinesGiveTheSecond", CrLfLines({"uno", "dos"}), "dos", Names{}, 0},
         QuestionCase{"OneLineGivesIt", "solo", "solo", Names{}, 0},
@@ -204,24 +206,43 @@ TEST(ReadQuestionFile, UnreadableFileGivesEmptyTextAndNoAnswers) {
     EXPECT_EQ(content.answerLineCount, 0);
 }
 
-TEST(ReadQuestionFile, LargeBinaryFileIsCountedThroughWithoutKeepingLaterLines) {
+TEST(ReadQuestionFile, LongLinesAreCutAndTheLinesAfterThemRead) {
     ScratchFolder temp;
-    const fs::path file = temp.path() / "binary.bin";
-    // 40 lines of 256 KiB of binary bytes (no CR), after a question of 2 MiB: 12 MiB in all.
-    std::string chunk;
-    for (int k = 0; chunk.size() < (256u << 10); ++k) {
-        const char c = char(k & 0xFF);
-        chunk += c == '\r' ? '\n' : c;
-    }
-    std::string bytes = "1\r\n2\r\n" + std::string(2u << 20, 'Q') + "\r\n";
-    for (int k = 0; k < 40; ++k)
-        bytes += chunk + "\r\n";
+    const fs::path file = temp.path() / "long";
+    const std::size_t limit = LineReader::MaxLineBytes;
+    WriteFile(file, "1\r\n2\r\n" + std::string(limit + 30000, 'Q') + "\r\n" +
+                        std::string(limit + 1, 'a') + "\nb\n");
+    const QuestionFileContent content = ReadQuestionFile(file);
+    EXPECT_TRUE(content.questionText == std::string(limit, 'Q'));
+    ASSERT_EQ(content.answerLines.size(), 2u);
+    EXPECT_TRUE(content.answerLines[0] == std::string(limit, 'a'));
+    EXPECT_EQ(content.answerLines[1], "b");
+    EXPECT_TRUE(content.cut);
+}
+
+TEST(ReadQuestionFile, OnlyTheFirstMebibyteIsRead) {
+    ScratchFolder temp;
+    const fs::path file = temp.path() / "large";
+    // 20 answers of 60,000 bytes: 17 lie whole in the first MiB, the 18th in part.
+    const std::string answer(60000, 'r');
+    std::string bytes = "1\r\n2\r\nq\r\n";
+    for (int k = 0; k < 20; ++k)
+        bytes += answer + "\r\n";
     WriteFile(file, bytes);
     const QuestionFileContent content = ReadQuestionFile(file);
-    EXPECT_EQ(content.questionText, std::string(2u << 20, 'Q'));
-    EXPECT_EQ(content.answerLineCount, 40);
-    ASSERT_EQ(content.answerLines.size(), 26u);
-    EXPECT_GT(content.answerLines[25].size(), chunk.size()); // decoded as Windows-1252
+    EXPECT_EQ(content.questionText, "q");
+    EXPECT_EQ(content.answerLineCount, 18);
+    ASSERT_EQ(content.answerLines.size(), 18u);
+    EXPECT_TRUE(content.answerLines[16] == answer);
+    EXPECT_EQ(content.answerLines[17].size(), MaxQuestionFileBytes - 9 - 17 * 60002);
+    EXPECT_TRUE(content.cut);
+}
+
+TEST(ReadQuestionFile, FileWithinTheLimitsIsNotCut) {
+    ScratchFolder temp;
+    const fs::path file = temp.path() / "q";
+    WriteFile(file, "1\r\n2\r\n" + std::string(LineReader::MaxLineBytes, 'q') + "\r\na");
+    EXPECT_FALSE(ReadQuestionFile(file).cut);
 }
 
 // ---- ReadQuestionCountList ----

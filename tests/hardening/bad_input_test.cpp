@@ -200,7 +200,12 @@ TEST_F(BadInput, HundredThousandAnswerLinesKeepTheFirst26) {
 
     const QuestionFileContent content = ReadQuestionFile(bank / "Largo" / "larga.txt");
     EXPECT_EQ(content.questionText, "Pregunta larga");
-    EXPECT_EQ(content.answerLineCount, 100000);
+    // Only the first MiB is read: the answer lines that lie in it.
+    const std::string first = text.substr(0, MaxQuestionFileBytes);
+    const auto linesInFirst = std::count(first.begin(), first.end(), '\n') - 3 +
+                              (first.ends_with('\n') ? 0 : 1);
+    EXPECT_EQ(content.answerLineCount, linesInFirst);
+    EXPECT_TRUE(content.cut);
     ASSERT_EQ(content.answerLines.size(), 26u);
     EXPECT_EQ(content.answerLines.front(), "Respuesta número 000001");
     EXPECT_EQ(content.answerLines.back(), "Respuesta número 000026");

@@ -173,8 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"BlanksKeptAndNoQuotesTaken", 0, "  \"Examen\" \r\n Arial \r\n12 \r\n",
                  "  \"Examen\" ", " Arial ", "12 "},
         LoadCase{"EmptyLinesAreEmptyValues", 0, "\r\n\r\n\r\n", "", "", ""},
-        // LF alone does not end a line: the whole file is the first line.
-        LoadCase{"LfOnlyIsOneLine", 0, "Examen\nArial\n12\n", "Examen\nArial\n12\n", None, None},
+        LoadCase{"LoneLfEndsALine", 0, "Examen\nArial\n12\n", "Examen", "Arial", "12"},
+        LoadCase{"EveryLineEndInOneFile", 1, "Examen\r\nArial\n12\r", "Examen", "Arial", "12"},
+        LoadCase{"LfAfterCrLfIsAnEmptyLine", 2, "Examen\r\n\nArial", "Examen", "", "Arial"},
         LoadCase{"OneLine", 0, "Examen\r\n", "Examen", None, None},
         LoadCase{"TwoLines", 1, "Examen\r\nArial\r\n", "Examen", "Arial", None},
         LoadCase{"EmptyFile", 2, "", None, None, None},
@@ -205,7 +206,8 @@ TEST(LoadAll, ReadsOnlyTheFirstLinesOfAHugeFile) {
     EXPECT_EQ(rows[0].titleText, "T");
     EXPECT_EQ(rows[0].fontName, "F");
     EXPECT_EQ(rows[0].sizeText, "S");
-    EXPECT_EQ(rows[1].titleText, longLine);
+    // A line keeps its first 64 KiB.
+    EXPECT_EQ(rows[1].titleText, std::string(64 * 1024, 'x'));
     EXPECT_EQ(rows[1].fontName, std::nullopt);
 }
 
@@ -217,7 +219,7 @@ TEST(LoadAll, TakesEveryLineOfATitleChoicesFileForItsOwnRowOnly) {
     const auto rows = FormatSettingsStore(folder.path()).loadAll();
 
     EXPECT_THAT(rows[0].titleChoices, ElementsAre("Examen final", "", "  Recuperación "));
-    EXPECT_THAT(rows[1].titleChoices, ElementsAre("a\nb", "c"));
+    EXPECT_THAT(rows[1].titleChoices, ElementsAre("a", "b", "c"));
     EXPECT_THAT(rows[2].titleChoices, ElementsAre(""));
     for (const LoadedFormatRow& loaded : rows) {
         EXPECT_EQ(loaded.titleText, std::nullopt);

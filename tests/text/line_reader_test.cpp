@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -52,18 +53,21 @@ TEST_P(LineReaderLines, SplitsASmallFile) {
     EXPECT_EQ(readAllLines(file), GetParam().lines);
 }
 
-// The same cases with the first line made longer than the part read at once, so that the file
-// is read in chunks: the encoding is then decided by a first pass over the whole file.
+// The same cases after enough lines to make the file larger than the part read at once, so that
+// it is read in chunks: the encoding is then decided by a first pass over the whole file. The
+// lines before end in every way and span chunks.
 TEST_P(LineReaderLines, SplitsALargeFileReadInChunks) {
-    const std::string padding(3 << 20, 'x');
+    static const char* const Ends[] = {"\r\n", "\n", "\r"};
+    std::string padding;
+    std::vector<std::string> lines;
+    for (int k = 0; k < 60; ++k) {
+        lines.push_back(std::string(50000, char('a' + k % 26)));
+        padding += lines.back() + (k == 59 ? "\r\n" : Ends[k % 3]);
+    }
     std::string bytes = GetParam().bytes;
     const std::size_t at = bytes.starts_with(Bom) ? Bom.size() : 0;
     bytes.insert(at, padding);
-    std::vector<std::string> lines = GetParam().lines;
-    if (lines.empty())
-        lines.push_back(padding);
-    else
-        lines[0].insert(0, padding);
+    lines.insert(lines.end(), GetParam().lines.begin(), GetParam().lines.end());
 
     const fs::path file = folder.path() / "big.txt";
     WriteFile(file, bytes);
@@ -77,9 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                     LinesCase{"FinalLineEndAddsNoLine", "a\r\nb\r\n", {"a", "b"}},
                     LinesCase{"EmptyLineAfterFinalLineEnd", "a\r\n\r\n", {"a", ""}},
                     LinesCase{"LoneCrEndsALine", "a\rb\r", {"a", "b"}},
-                    LinesCase{"LoneLfBelongsToTheLine", "a\nb\n", {"a\nb\n"}},
+                    LinesCase{"LoneLfEndsALine", "a\nb\n", {"a", "b"}},
+                    LinesCase{"LastLineWithoutEndAfterLf", "a\nb", {"a", "b"}},
+                    LinesCase{"EmptyLineAfterFinalLf", "a\n\n", {"a", ""}},
+                    LinesCase{"MixedEndsInOneFile", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
                     LinesCase{"OnlyCrs", "\r\r\r", {"", "", ""}},
+                    LinesCase{"OnlyLfs", "\n\n\n", {"", "", ""}},
                     LinesCase{"CrBeforeCrLf", "a\r\r\nb", {"a", "", "b"}},
+                    LinesCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+                    LinesCase{"CrLfLfIsTwoEnds", "a\r\n\nb", {"a", "", "b"}},
                     LinesCase{"BlanksAreKept", "  a \t\r\n", {"  a \t"}},
                     LinesCase{"NulBytesAreKept",
                               std::string("a\0b\r\n\0", 6),
@@ -91,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LinesCase{"Utf8", "¿Dónde?\r\n€", {"¿Dónde?", "€"}},
                     LinesCase{"Utf8LineThenInvalidByteLater", "é\r\n\xE9", {"Ã©", "é"}},
                     LinesCase{"ByteOrderMarkIsDropped", Bom + "hola\r\nadiós", {"hola", "adiós"}},
+                    LinesCase{"ByteOrderMarkThenLf", Bom + "\nhola", {"", "hola"}},
                     LinesCase{"ByteOrderMarkWithInvalidByte", Bom + "\xE9", {"\xEF\xBF\xBD"}}),
     [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
@@ -127,28 +138,153 @@ TEST(LineReader, SkipLinePassesOverOneLine) {
 TEST(LineReader, CrLfSplitBetweenChunksIsOneLineEnd) {
     ScratchFolder folder;
     const fs::path file = folder.path() / "split.txt";
-    // The buffer holds 64 KiB; the CR is its last byte and the LF the first of the next.
+    // The buffer holds 64 KiB; the CR is its last byte and the LF the first of the next. The
+    // lines after it make the file too large to be read whole.
     const std::string first(65535, 'a');
-    const std::string second(2 << 20, 'b');
-    WriteFile(file, first + "\r\n" + second + "\r" + "c");
-    EXPECT_EQ(readAllLines(file), (std::vector<std::string>{first, second, "c"}));
+    std::string bytes = first + "\r\n";
+    std::vector<std::string> lines{first};
+    for (int k = 0; k < 20; ++k) {
+        lines.push_back(std::string(60000, 'b'));
+        bytes += lines.back() + "\n";
+    }
+    lines.push_back("c");
+    WriteFile(file, bytes + "c");
+    EXPECT_EQ(readAllLines(file), lines);
 }
 
-TEST(LineReader, LongLinesOfBinaryBytesAreReadWhole) {
-    ScratchFolder folder;
-    const fs::path file = folder.path() / "binary.bin";
+// A line longer than the reader keeps, the lines read, and whether the reader says it cut.
+struct LongLineCase {
+    const char* name;
     std::string bytes;
-    for (int k = 0; k < (4 << 20); ++k) {
-        char c = char((k * 7 + 3) & 0xFF);
-        bytes += c == '\r' ? 'r' : c;
-    }
-    WriteFile(file, bytes + "\r\nend");
-    const auto lines = readAllLines(file);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "end");
-    // Windows-1252: each byte of 0x80 to 0xFF becomes two or three bytes of UTF-8.
-    EXPECT_GT(lines[0].size(), bytes.size());
+    std::vector<std::string> lines;
+    bool cut;
+};
+
+std::ostream& operator<<(std::ostream& os, const LongLineCase& c) {
+    return os << c.name;
 }
+
+std::string Repeated(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t k = 0; k < times; ++k)
+        out += piece;
+    return out;
+}
+
+constexpr std::size_t Limit = LineReader::MaxLineBytes;
+
+class LineReaderLongLine : public testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LineReaderLongLine, KeepsItsFirstPartAndReadsTheLinesAfterIt) {
+    ScratchFolder folder;
+    const fs::path file = folder.path() / "long.txt";
+    WriteFile(file, GetParam().bytes);
+    auto reader = LineReader::open(file);
+    ASSERT_TRUE(reader);
+    std::vector<std::string> lines;
+    std::string holder;
+    while (reader->readLine(holder))
+        lines.push_back(holder);
+    ASSERT_EQ(lines.size(), GetParam().lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        EXPECT_TRUE(lines[k] == GetParam().lines[k])
+            << "line " << k << ": " << lines[k].size() << " bytes, not "
+            << GetParam().lines[k].size();
+    EXPECT_EQ(reader->cut(), GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineReaderLongLine,
+    testing::Values(LongLineCase{"ExactlyTheLimitIsKeptWhole",
+                                 std::string(Limit, 'a') + "\r\nfin",
+                                 {std::string(Limit, 'a'), "fin"},
+                                 false},
+                    LongLineCase{"LongerIsCut",
+                                 std::string(Limit + 5000, 'a') + "\nfin\n",
+                                 {std::string(Limit, 'a'), "fin"},
+                                 true},
+                    LongLineCase{"Utf8CutBeforeACharacter",
+                                 "a" + Repeated("é", Limit) + "\rfin",
+                                 {"a" + Repeated("é", Limit / 2 - 1), "fin"},
+                                 true},
+                    LongLineCase{"Windows1252CutAfterDecoding",
+                                 Repeated("\x80", 30000) + "\r\nfin",
+                                 {Repeated("€", Limit / 3), "fin"},
+                                 true},
+                    // 2 MiB: read in chunks, the line gathered across them.
+                    LongLineCase{"SpanningChunks",
+                                 "uno\r\n" + std::string(2 << 20, 'x') + "\r\nfin",
+                                 {"uno", std::string(Limit, 'x'), "fin"},
+                                 true},
+                    LongLineCase{"Utf8SpanningChunks",
+                                 "a" + Repeated("é", 1 << 20) + "\n" + "fin",
+                                 {"a" + Repeated("é", Limit / 2 - 1), "fin"},
+                                 true}),
+    [](const testing::TestParamInfo<LongLineCase>& info) { return std::string(info.param.name); });
+
+TEST(LineReader, LongLineSkippedIsNoCut) {
+    ScratchFolder folder;
+    const fs::path file = folder.path() / "skip.txt";
+    WriteFile(file, std::string(Limit * 3, 's') + "\r\nfin");
+    auto reader = LineReader::open(file);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->skipLine());
+    std::string holder;
+    EXPECT_TRUE(reader->readLine(holder));
+    EXPECT_EQ(holder, "fin");
+    EXPECT_FALSE(reader->cut());
+}
+
+// A file read up to a byte limit: the lines of its first part, and whether it was cut.
+struct ByteLimitCase {
+    const char* name;
+    std::string bytes;
+    std::size_t limit;
+    std::vector<std::string> lines;
+    bool cut;
+};
+
+std::ostream& operator<<(std::ostream& os, const ByteLimitCase& c) {
+    return os << c.name;
+}
+
+// The lines of the first MiB of "pregunta\r\n" repeated: 104857 whole ones, then 6 bytes.
+std::vector<std::string> LinesOfAMebibyte() {
+    std::vector<std::string> lines((1 << 20) / 10, "pregunta");
+    lines.push_back("pregun");
+    return lines;
+}
+
+class LineReaderByteLimit : public testing::TestWithParam<ByteLimitCase> {};
+
+TEST_P(LineReaderByteLimit, ReadsTheFirstPartOnly) {
+    ScratchFolder folder;
+    const fs::path file = folder.path() / "f.txt";
+    WriteFile(file, GetParam().bytes);
+    auto reader = LineReader::open(file, GetParam().limit);
+    ASSERT_TRUE(reader);
+    std::vector<std::string> lines;
+    std::string holder;
+    while (reader->readLine(holder))
+        lines.push_back(holder);
+    EXPECT_EQ(lines, GetParam().lines);
+    EXPECT_EQ(reader->cut(), GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LineReaderByteLimit,
+    testing::Values(ByteLimitCase{"ShorterIsWhole", "uno\ndos\n", 8, {"uno", "dos"}, false},
+                    ByteLimitCase{"LongerIsCut", "uno\ndos\ntres\n", 8, {"uno", "dos"}, true},
+                    ByteLimitCase{
+                        "CutInsideALine", "uno\ndos\ntres\n", 10, {"uno", "dos", "tr"}, true},
+                    // The limit falls inside "é": the file is still UTF-8, the "é" left out.
+                    ByteLimitCase{"CutInsideACharacter", "año\ncafé", 9, {"año", "caf"}, true},
+                    ByteLimitCase{"CutBetweenCrAndLf", "a\r\nb", 2, {"a"}, true},
+                    // Larger than what is read whole, and than the limit.
+                    ByteLimitCase{"LargeFile", Repeated("pregunta\r\n", 300000), 1 << 20,
+                                  LinesOfAMebibyte(), true}),
+    [](const testing::TestParamInfo<ByteLimitCase>& info) { return std::string(info.param.name); });
 
 TEST(LineReader, OpensNothingButReadableRegularFiles) {
     ScratchFolder folder;
