@@ -29,12 +29,15 @@ std::vector<TestQuestion> TestAssembly::BuildTest() {
     const int count = std::max<int>(m_selection.QuestionCount, 0);
     std::vector<TestQuestion> test;
     test.reserve(std::size_t(count));
+    m_cutFiles.clear();
     for (int i = 0; i < count; ++i) {
         TestQuestion question;
         question.number = i + 1;
         const std::string& name = m_files[std::size_t(m_picks[std::size_t(i)])];
         // Each answer is shown after a blank; the lines are read with it in front.
         QuestionFileContent content = ReadQuestionFile(m_groupFolder / PathFromUtf8(name), " ");
+        if (content.cut)
+            m_cutFiles.push_back(name);
         question.text = std::move(content.questionText);
         const int stored = int(content.answerLines.size());
         if (stored > 0) {

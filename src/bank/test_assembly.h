@@ -36,11 +36,16 @@ public:
     bool TestBuilt() const { return m_built; }
     const QuestionFileList& files() const { return m_files; }
 
+    /// The files of the last build whose text was cut to the reading limits (names as in
+    /// files(), in question order); the questions hold what was read of them.
+    const QuestionFileList& cutFiles() const { return m_cutFiles; }
+
 private:
     RandomSource& m_random;
     TestSelection& m_selection;
     std::filesystem::path m_groupFolder;
     QuestionFileList m_files;
+    QuestionFileList m_cutFiles;
     QuestionPicks m_picks;
     AnswerOrder m_answerOrder{};
     std::optional<std::int16_t> m_picksDrawnFor; // the count the picks were last drawn for

@@ -606,6 +606,42 @@ INSTANTIATE_TEST_SUITE_P(
                     3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(QuorvaneExamen, ReadsLfFilesAndWarnsOncePerFileCutToTheReadingLimits) {
+    const fs::path group = folder() / "Preguntas" / "Largo";
+    // Written on Linux: LF line ends.
+    WriteFile(group / "corta.txt", "C1\n\n¿Corta?\nsí\nno\n");
+    // A question line of 70,000 bytes keeps its first 64 KiB.
+    WriteFile(group / "linea.txt", "L1\n\n" + std::string(70000, 'Q') + "\nuno\ndos\n");
+    // 1.2 MB: only the first MiB is read, the answers in it.
+    std::string large = "G1\n\n¿Grande?\n";
+    for (int k = 0; k < 20; ++k)
+        large += std::string(60000, char('a' + k)) + "\n";
+    WriteFile(group / "grande.txt", large);
+
+    const Finished run = make({"--grupo", "Largo", "--preguntas", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> warnings;
+    for (std::size_t start = 0, end; (end = run.err.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        warnings.push_back(run.err.substr(start, end - start));
+    std::sort(warnings.begin(), warnings.end());
+    const std::string tail = "» del grupo «Largo» es demasiado largo: el examen lleva solo una "
+                             "parte de su texto";
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"quorvane-examen: aviso: el fichero «grande.txt" + tail,
+                                        "quorvane-examen: aviso: el fichero «linea.txt" + tail}));
+
+    WrittenExam exam(output());
+    ASSERT_TRUE(exam.valid());
+    std::set<std::string> questions;
+    for (const std::string& question : exam.questions())
+        questions.insert(question.substr(3));
+    EXPECT_EQ(questions,
+              (std::set<std::string>{"¿Corta?", std::string(64 * 1024, 'Q'), "¿Grande?"}));
+    // Two answers each for the short files, 18 of the large one (17 whole, one in part).
+    EXPECT_EQ(exam.answers().size(), 2u + 2u + 18u);
+}
+
 TEST_F(QuorvaneExamen, AsManyQuestionsAsTheGroupHoldsGiveNoWarning) {
     const Finished run = make({"--preguntas", "8", "--dos-columnas", "--linea-entre-columnas"});
     EXPECT_EQ(run.status, 0);

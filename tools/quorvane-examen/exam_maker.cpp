@@ -140,6 +140,14 @@ private:
     std::error_code m_cause;
 };
 
+/// One warning for each question file read only in part (too long a file or line).
+void addCutFileWarnings(std::vector<std::string>& warnings, std::string_view group,
+                        const QuestionFileList& cutFiles) {
+    for (const std::string& file : cutFiles)
+        warnings.push_back("el fichero «" + shownName(file) + "» del grupo «" + shownName(group) +
+                           "» es demasiado largo: el examen lleva solo una parte de su texto");
+}
+
 /// Writes the document, streamed as it is made: to standard output for "-", else safely
 /// replacing the output file. None when written; otherwise the message that says why not.
 std::optional<ExamOutcome> writeDocument(const wordprocessor::Document& document,
@@ -238,5 +246,7 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
         return failure("no se puede hacer el documento", {});
     if (std::optional<ExamOutcome> notWritten = writeDocument(*document, arguments.output))
         return *notWritten;
-    return ExamOutcome{true, {}, examWarnings(arguments, group, fileCount, asked)};
+    ExamOutcome outcome{true, {}, examWarnings(arguments, group, fileCount, asked)};
+    addCutFileWarnings(outcome.warnings, group, assembly.cutFiles());
+    return outcome;
 }
