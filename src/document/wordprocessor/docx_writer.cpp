@@ -391,47 +391,74 @@ std::string plainPart(std::string_view body) {
 // never held whole.
 constexpr std::size_t DocumentPieceBytes = 32 * 1024;
 
-bool writeDocumentPart(ZipWriter& zip, const Document& document) {
-    if (!zip.beginEntry("word/document.xml"))
-        return false;
-    std::string out(XmlDeclaration);
-    out.reserve(DocumentPieceBytes + 4096);
-    out += "<w:document ";
-    out += WordNamespace;
-    out += "><w:body>";
+} // namespace
+
+struct DocxStream::State {
+    explicit State(ByteSink& sink) : zip(sink, 1) {}
+
+    // The fastest deflate: the parts are repetitive XML, which compresses well anyway.
+    ZipWriter zip;
+    std::string out; // document.xml not yet handed to the compressor
     RunPropertiesCache properties;
     std::string scratch;
     CharacterFormat markFormat;
-    for (const Paragraph& paragraph : document.paragraphs) {
-        if (paragraph.emptyMarkFormat)
-            markFormat = *paragraph.emptyMarkFormat;
-        else if (!paragraph.runs.empty())
-            markFormat = paragraph.runs.back().format;
-        appendParagraph(out, paragraph, markFormat, properties, scratch);
-        if (out.size() >= DocumentPieceBytes) {
-            if (!zip.write(out))
-                return false;
-            out.clear();
-        }
+    bool ok = true;
+    bool finished = false;
+
+    bool flush() {
+        ok = ok && zip.write(out);
+        out.clear();
+        return ok;
     }
-    appendSection(out, document.page);
-    out += "</w:body></w:document>";
-    return zip.write(out) && zip.endEntry();
+};
+
+DocxStream::DocxStream(ByteSink& sink) : m_state(std::make_unique<State>(sink)) {
+    State& s = *m_state;
+    // The content types first, as every writer of the format puts them.
+    s.ok = s.zip.addEntry("[Content_Types].xml", plainPart(ContentTypes)) &&
+           s.zip.addEntry("_rels/.rels", plainPart(PackageRelationships)) &&
+           s.zip.beginEntry("word/document.xml");
+    s.out.reserve(DocumentPieceBytes + 4096);
+    s.out = XmlDeclaration;
+    s.out += "<w:document ";
+    s.out += WordNamespace;
+    s.out += "><w:body>";
 }
 
-} // namespace
+DocxStream::~DocxStream() = default;
+
+bool DocxStream::addParagraph(const Paragraph& paragraph) {
+    State& s = *m_state;
+    if (!s.ok || s.finished)
+        return s.ok = false;
+    if (paragraph.emptyMarkFormat)
+        s.markFormat = *paragraph.emptyMarkFormat;
+    else if (!paragraph.runs.empty())
+        s.markFormat = paragraph.runs.back().format;
+    appendParagraph(s.out, paragraph, s.markFormat, s.properties, s.scratch);
+    return s.out.size() < DocumentPieceBytes || s.flush();
+}
+
+bool DocxStream::finish(const PageSetup& page) {
+    State& s = *m_state;
+    if (!s.ok || s.finished)
+        return s.ok = false;
+    s.finished = true;
+    appendSection(s.out, page);
+    s.out += "</w:body></w:document>";
+    return s.flush() && s.zip.endEntry() &&
+           s.zip.addEntry("word/_rels/document.xml.rels", plainPart(DocumentRelationships)) &&
+           s.zip.addEntry("word/styles.xml", wordPart("w:styles", StylesBody)) &&
+           s.zip.addEntry("word/settings.xml", wordPart("w:settings", SettingsBody)) &&
+           s.zip.addEntry("docProps/app.xml", plainPart(ApplicationProperties)) && s.zip.finish();
+}
 
 bool WriteDocx(const Document& document, ByteSink& sink) {
-    // The fastest deflate: the parts are repetitive XML, which compresses well anyway.
-    ZipWriter zip(sink, 1);
-    // The content types first, as every writer of the format puts them.
-    return zip.addEntry("[Content_Types].xml", plainPart(ContentTypes)) &&
-           zip.addEntry("_rels/.rels", plainPart(PackageRelationships)) &&
-           writeDocumentPart(zip, document) &&
-           zip.addEntry("word/_rels/document.xml.rels", plainPart(DocumentRelationships)) &&
-           zip.addEntry("word/styles.xml", wordPart("w:styles", StylesBody)) &&
-           zip.addEntry("word/settings.xml", wordPart("w:settings", SettingsBody)) &&
-           zip.addEntry("docProps/app.xml", plainPart(ApplicationProperties)) && zip.finish();
+    DocxStream stream(sink);
+    for (const Paragraph& paragraph : document.paragraphs)
+        if (!stream.addParagraph(paragraph))
+            return false;
+    return stream.finish(document.page);
 }
 
 std::optional<std::string> DocxBytes(const Document& document) {

@@ -5,6 +5,7 @@
 #include "zip_writer.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,29 @@ private:
 /// An empty paragraph takes the format it was ended with (`emptyMarkFormat`), else the character
 /// format of the text before it, for its own height.
 std::optional<std::string> DocxBytes(const Document& document);
+
+/// A .docx written into a sink as its paragraphs come, for a document that is never held
+/// whole: the parts before document.xml at once, then document.xml streamed through the
+/// compressor in pieces as paragraphs are added, then with `finish` the page of its single
+/// section and the parts after it. The bytes are those `WriteDocx` gives for a Document of
+/// the same paragraphs and page. Once a step fails every later one fails, and what the sink
+/// got is not a whole .docx.
+class DocxStream {
+public:
+    explicit DocxStream(ByteSink& sink);
+    ~DocxStream();
+    DocxStream(const DocxStream&) = delete;
+    DocxStream& operator=(const DocxStream&) = delete;
+
+    /// The next paragraph of the body, written as `WriteDocx` writes it.
+    bool addParagraph(const Paragraph& paragraph);
+    /// Ends the body with the page setup and writes the rest; nothing can be added after.
+    bool finish(const PageSetup& page);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 /// Writes the document as a .docx into `sink`, document.xml streamed through the compressor
 /// as it is made. False when the container cannot be made or the sink refuses bytes; what the

@@ -1,4 +1,5 @@
 #include "document/wordprocessor/docx_writer.h"
+#include "document/wordprocessor/zip_writer.h"
 #include "support/scratch_folder.h"
 #include "support/test_files.h"
 #include "support/zip_reader.h"
@@ -525,4 +526,63 @@ TEST(WriteDocx, FailsIntoAMissingFolderOrOverAFolderAndLeavesThemAlone) {
     EXPECT_FALSE(WriteDocx(Document{}, asFolder).replaced);
     EXPECT_TRUE(fs::is_directory(asFolder));
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"examen.docx"});
+}
+
+namespace {
+
+/// A sink that takes so many bytes, then refuses.
+class FullSink final : public ByteSink {
+public:
+    explicit FullSink(std::size_t room) : m_room(room) {}
+    bool write(std::string_view bytes) override {
+        if (bytes.size() > m_room)
+            return false;
+        m_room -= bytes.size();
+        return true;
+    }
+
+private:
+    std::size_t m_room;
+};
+
+Document ManyParagraphs(int count) {
+    Document document;
+    document.page.columnCount = 2;
+    for (int i = 0; i < count; ++i) {
+        CharacterFormat format;
+        format.bold = i % 3 == 0;
+        document.paragraphs.push_back(
+            Paragraph{i % 200, i % 5 * 100, {TextRun{"Respuesta\t" + std::to_string(i), format}}});
+    }
+    return document;
+}
+
+} // namespace
+
+TEST(DocxStream, GivesTheBytesOfTheWholeDocumentAParagraphAtATime) {
+    const Document document = ManyParagraphs(5000);
+    std::string streamed;
+    StringSink sink(streamed);
+    DocxStream stream(sink);
+    for (const Paragraph& paragraph : document.paragraphs)
+        ASSERT_TRUE(stream.addParagraph(paragraph));
+    ASSERT_TRUE(stream.finish(document.page));
+    EXPECT_TRUE(streamed == DocxBytes(document).value());
+    EXPECT_FALSE(stream.addParagraph(Paragraph{}));
+    EXPECT_FALSE(stream.finish(document.page));
+}
+
+TEST(DocxStream, FailsForGoodOnceTheSinkRefuses) {
+    const Document document = ManyParagraphs(5000);
+    // The bytes reach the sink in pieces of up to 64 KiB: the refusal shows by `finish` at the
+    // latest, and from then on nothing is taken.
+    FullSink sink(2'000);
+    DocxStream stream(sink);
+    for (const Paragraph& paragraph : document.paragraphs)
+        if (!stream.addParagraph(paragraph))
+            break;
+    EXPECT_FALSE(stream.finish(document.page));
+    EXPECT_FALSE(stream.addParagraph(Paragraph{}));
+    FullSink alsoFull(2'000);
+    EXPECT_FALSE(WriteDocx(document, alsoFull));
 }
