@@ -1,5 +1,6 @@
-// The test screen's "Inicio" on Qt's offscreen platform: a new test built and every row of the
-// question view made and painted.
+// The test screen's "Inicio" on Qt's offscreen platform: a new test built, shown in the question
+// view and painted. On the banks given on the command line (up to 256 questions), and on a group
+// of 5,000 question files of 26 answers made here, for a test of 5,000 rows.
 
 #include "bench_banks.h"
 
@@ -14,8 +15,12 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,8 +32,8 @@ void SettleEvents() {
     QCoreApplication::processEvents();
 }
 
-void PressInicio(benchmark::State& state, const BenchBank& bank) {
-    TestSelection selection{bank.group, 256};
+void PressInicio(benchmark::State& state, const BenchBank& bank, std::int16_t count) {
+    TestSelection selection{bank.group, count};
     ScreenServices services;
     services.createRandomSource = [] { return std::make_unique<EngineRandomSource>(31); };
     TestScreen form(ProgramFolder(bank.programFolder), selection, services);
@@ -57,6 +62,26 @@ void PressInicio(benchmark::State& state, const BenchBank& bank) {
         state.SkipWithError("\"Inicio\" showed no rows");
 }
 
+/// A program folder with one group of `files` question files of 26 answers each, made once for
+/// the run and removed at exit.
+BenchBank ThousandsBank(int files) {
+    static QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    const std::filesystem::path group = root / "Preguntas" / "Miles";
+    std::filesystem::create_directories(group);
+    for (int q = 1; q <= files; ++q) {
+        std::string name = "p";
+        name += std::to_string(q);
+        name += ".txt";
+        std::ofstream out(group / name, std::ios::binary);
+        out << "id" << q << "\r\n\r\n¿Cuál de las afirmaciones sobre el caso " << q
+            << " es la más adecuada según lo explicado en clase?\r\n";
+        for (int a = 1; a <= 26; ++a)
+            out << "Respuesta " << a << " del caso " << q << ", que conviene leer con atención\r\n";
+    }
+    return BenchBank{"5000", root, "Miles"};
+}
+
 void Register(const std::vector<BenchBank>& banks) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -68,8 +93,12 @@ void Register(const std::vector<BenchBank>& banks) {
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
     for (const BenchBank& bank : banks)
-        benchmark::RegisterBenchmark(("Inicio/" + bank.label).c_str(), PressInicio, bank)
+        benchmark::RegisterBenchmark(("Inicio/" + bank.label).c_str(), PressInicio, bank,
+                                     std::int16_t(256))
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Inicio/5000", PressInicio, ThousandsBank(5000),
+                                 std::int16_t(5000))
+        ->Unit(benchmark::kMillisecond);
 }
 
 const bool registered = AddBenchRegistration(Register);

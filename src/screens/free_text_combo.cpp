@@ -1,5 +1,7 @@
 #include "screens/free_text_combo.h"
 
+#include "screens/wheel_guard.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -14,6 +16,8 @@ void MakeFreeTextCombo(QComboBox* combo) {
     // matching without regard to case would also change the text the user wrote.
     QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
     QObject::disconnect(combo->lineEdit(), &QLineEdit::returnPressed, combo, nullptr);
+    // A wheel notch over the field while working elsewhere changes nothing in it.
+    GuardWheel(combo);
 }
 
 void SetFreeText(QComboBox* combo, const QString& text) {

@@ -1,5 +1,7 @@
 #include "screens/question_text_box.h"
 
+#include "screens/wheel_guard.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -79,6 +81,8 @@ QPlainTextEdit* QuestionTextBox::makeEditor() {
     // (the order can only be set while both take the focus).
     setTabOrder(this, m_editor);
     setFocusPolicy(Qt::NoFocus);
+    // Without the focus the wheel scrolls the question view, not the text.
+    screens::GuardWheel(m_editor, {m_editor->viewport(), m_editor->verticalScrollBar()});
     m_editor->show();
     return m_editor;
 }

@@ -9,6 +9,10 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 using namespace screens;
 
@@ -27,8 +31,23 @@ const QColor highlightField(255, 255, 0);
 const QColor plainText(0, 0, 0);
 const QColor plainField(255, 255, 255);
 
+// A notch of a common mouse wheel, in eighths of a degree.
+constexpr int wheelNotch = 120;
+// The number label's room left of the question text box, which hides what lies under it.
+constexpr int numberRoom = textLeft - labelLeft;
+
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A text as a control would give it back: through Qt's string, as the made rows give theirs.
+std::string asShown(const std::string& text) {
+    return fromUtf8(text).toStdString();
+}
+
+// Division rounding toward negative infinity, for surface positions above the view.
+int floorDiv(int a, int b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
 }
 
 void setTextColours(QuestionTextBox* box, const QColor& text, const QColor& field) {
@@ -72,41 +91,41 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     m_surface->setFont(ArialFont(12));
     m_surface->setGeometry(0, 0, Px(10215), Px(6495));
 
-    auto* label = new QLabel(QStringLiteral("1-"), m_surface);
-    label->setObjectName(QStringLiteral("rowNumber_0"));
-    label->setGeometry(TwipsRect(labelLeft, labelTop, labelWidth, labelHeight));
-    label->setFont(ArialFont(18, true));
-    SetTextColour(label, QColor(0, 0, 64));
-    label->hide();
-    m_numbers.push_back(label);
+    m_number = new QLabel(QStringLiteral("1-"), m_surface);
+    m_number->setObjectName(QStringLiteral("rowNumber_0"));
+    m_number->setGeometry(TwipsRect(labelLeft, labelTop, labelWidth, labelHeight));
+    m_number->setFont(ArialFont(18, true));
+    SetTextColour(m_number, QColor(0, 0, 64));
+    m_number->hide();
 
-    auto* text = new QuestionTextBox(m_surface);
-    text->setObjectName(QStringLiteral("questionBox_0"));
-    text->setGeometry(TwipsRect(textLeft, textTop, textWidth, textHeight));
-    text->hide();
-    m_questionBoxes.push_back(text);
+    m_text = new QuestionTextBox(m_surface);
+    m_text->setObjectName(QStringLiteral("questionBox_0"));
+    m_text->setGeometry(TwipsRect(textLeft, textTop, textWidth, textHeight));
+    m_text->hide();
 
-    auto* answers = new QComboBox(m_surface);
-    answers->setObjectName(QStringLiteral("answerList_0"));
-    answers->setGeometry(TwipsRect(answersLeft, answersTop, answersWidth, answersHeight));
-    answers->setEditable(false);
+    m_answers = new QComboBox(m_surface);
+    m_answers->setObjectName(QStringLiteral("answerList_0"));
+    m_answers->setGeometry(TwipsRect(answersLeft, answersTop, answersWidth, answersHeight));
+    m_answers->setEditable(false);
+    // The wheel over a list scrolls the view; only the keyboard or a click gives it the focus.
+    m_answers->setFocusPolicy(Qt::StrongFocus);
     // A list that cannot be typed in paints its field in the button colour.
-    SetFieldColour(answers, QColor(255, 192, 255));
-    SetFaceColour(answers, QColor(255, 192, 255));
-    answers->hide();
-    m_answerLists.push_back(answers);
+    SetFieldColour(m_answers, QColor(255, 192, 255));
+    SetFaceColour(m_answers, QColor(255, 192, 255));
+    m_answers->hide();
 
-    auto* line = new QWidget(m_surface);
-    line->setObjectName(QStringLiteral("rowLine_0"));
-    SetWindowColour(line, QColor(0, 0, 0));
-    m_lines.push_back(line);
-    placeLine(line, lineTop);
+    m_line = new QWidget(m_surface);
+    m_line->setObjectName(QStringLiteral("rowLine_0"));
+    SetWindowColour(m_line, QColor(0, 0, 0));
+    placeLine(m_line, lineTop);
 }
 
 QuestionView::~QuestionView() {
     // The focus may leave an answer list while the rows go; nothing is to be highlighted then.
-    for (QComboBox* answers : m_answerLists)
-        answers->removeEventFilter(this);
+    for (const Row& row : m_rows) {
+        if (row.answers)
+            row.answers->removeEventFilter(this);
+    }
 }
 
 void QuestionView::placeLine(QWidget* line, int y) const {
@@ -115,107 +134,166 @@ void QuestionView::placeLine(QWidget* line, int y) const {
 
 void QuestionView::setLineEnd(int twips) {
     m_lineEnd = twips;
-    for (std::size_t i = 0; i < m_lines.size(); ++i)
-        placeLine(m_lines[i], lineTop + RowPitch * int(i));
+    placeLine(m_line, lineTop);
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].line)
+            placeLine(m_rows[i].line, lineTop + RowPitch * int(i + 1));
+    }
 }
 
-void QuestionView::showTest(const std::vector<TestQuestion>& questions) {
+void QuestionView::showTest(std::vector<TestQuestion> questions) {
     // Build hidden from the screen, so that it is painted once, when done.
     m_surface->setUpdatesEnabled(false);
     removeRows();
-    const int count = int(questions.size());
-    for (int i = 1; i <= count; ++i) {
-        const TestQuestion& question = questions[std::size_t(i - 1)];
-        createRow(i);
-        setQuestionText(i, question.text);
-        for (const std::string& item : question.answers)
-            appendAnswer(i, item);
-        finishRow(i);
-    }
-    sizeSurface(count);
+    m_rows.resize(questions.size());
+    for (std::size_t k = 0; k < questions.size(); ++k)
+        m_rows[k].question = std::move(questions[k]);
+    sizeSurface(rowCount());
+    makeRowsInSight();
+    if (rowCount() > 0)
+        makeRow(rowCount());
     m_surface->setUpdatesEnabled(true);
 }
 
 std::vector<TestQuestion> QuestionView::shownQuestions() const {
     std::vector<TestQuestion> questions;
-    questions.reserve(std::size_t(rowCount()));
+    questions.reserve(m_rows.size());
     for (int i = 1; i <= rowCount(); ++i) {
+        const Row& row = m_rows[std::size_t(i - 1)];
         TestQuestion question;
         question.number = i;
-        question.text = m_questionBoxes[std::size_t(i)]->text().toStdString();
-        const QComboBox* answers = m_answerLists[std::size_t(i)];
-        for (int k = 0; k < answers->count(); ++k)
-            question.answers.push_back(answers->itemText(k).toStdString());
+        if (row.text) {
+            question.text = row.text->text().toStdString();
+            for (int k = 0; k < row.answers->count(); ++k)
+                question.answers.push_back(row.answers->itemText(k).toStdString());
+        } else {
+            // Never made, so never edited: the question as built.
+            question.text = asShown(row.question.text);
+            question.answers.reserve(row.question.answers.size());
+            for (const std::string& item : row.question.answers)
+                question.answers.push_back(asShown(item));
+        }
         questions.push_back(std::move(question));
     }
     return questions;
 }
 
 QWidget* QuestionView::lastRowControl() const {
-    return rowCount() > 0 ? static_cast<QWidget*>(m_answerLists.back()) : m_surface;
+    return m_rows.empty() ? m_surface : static_cast<QWidget*>(m_rows.back().answers);
 }
 
 void QuestionView::removeRows() {
-    // The families keep their template; every control made by a build goes at once.
-    for (std::size_t i = m_answerLists.size(); i-- > 1;) {
-        m_answerLists[i]->removeEventFilter(this);
-        delete m_answerLists[i];
-        delete m_questionBoxes[i];
-        delete m_numbers[i];
+    // Every control made by a build goes at once.
+    for (Row& row : m_rows) {
+        if (!row.text)
+            continue;
+        row.answers->removeEventFilter(this);
+        delete row.answers;
+        delete row.text;
+        delete row.number;
+        delete row.line;
     }
-    for (std::size_t i = m_lines.size(); i-- > 1;)
-        delete m_lines[i];
-    m_numbers.resize(1);
-    m_questionBoxes.resize(1);
-    m_answerLists.resize(1);
-    m_lines.resize(1);
+    m_rows.clear();
+    m_rowOf.clear();
 }
 
-void QuestionView::createRow(int i) {
+void QuestionView::makeRowsInSight() {
+    if (m_rows.empty())
+        return;
+    // The part of the surface inside the frame, and a row more on either side, so that a
+    // step of the scroll finds its row made.
+    const int top = -m_surfaceTop - RowPitch;
+    const int bottom = -m_surfaceTop + m_viewport->height() * TwipsPerPixel + RowPitch;
+    // Row i stands from the top of its text box to its line.
+    const int first = std::max(1, floorDiv(top - lineTop - 1, RowPitch) + 1);
+    const int last = std::min(rowCount(), -floorDiv(textTop - bottom, RowPitch) - 1);
+    for (int i = first; i <= last; ++i)
+        makeRow(i);
+}
+
+QuestionView::Row& QuestionView::makeRow(int i) {
+    Row& row = m_rows[std::size_t(i - 1)];
+    if (row.text)
+        return row;
     const int below = RowPitch * i;
 
-    auto* label = new QLabel(QString::number(i) + QLatin1Char('-'), m_surface);
-    label->setObjectName(QStringLiteral("rowNumber_%1").arg(i));
-    copySettings(m_numbers[0], label);
-    label->setGeometry(TwipsRect(labelLeft, labelTop + below, labelWidth, labelHeight));
-    label->show();
-    m_numbers.push_back(label);
+    const QString caption = QString::number(i) + QLatin1Char('-');
+    row.number = new QLabel(caption, m_surface);
+    row.number->setObjectName(QStringLiteral("rowNumber_%1").arg(i));
+    copySettings(m_number, row.number);
+    row.number->setFont(numberFont(caption));
+    row.number->setGeometry(TwipsRect(labelLeft, labelTop + below, labelWidth, labelHeight));
 
-    auto* text = new QuestionTextBox(m_surface);
-    text->setObjectName(QStringLiteral("questionBox_%1").arg(i));
-    copySettings(m_questionBoxes[0], text);
-    text->setGeometry(TwipsRect(textLeft, textTop + below, textWidth, textHeight));
-    text->show();
-    m_questionBoxes.push_back(text);
+    row.text = new QuestionTextBox(m_surface);
+    row.text->setObjectName(QStringLiteral("questionBox_%1").arg(i));
+    copySettings(m_text, row.text);
+    row.text->setGeometry(TwipsRect(textLeft, textTop + below, textWidth, textHeight));
+    row.text->setText(fromUtf8(row.question.text));
 
-    auto* answers = new QComboBox(m_surface);
-    answers->setObjectName(QStringLiteral("answerList_%1").arg(i));
-    copySettings(m_answerLists[0], answers);
-    answers->setGeometry(TwipsRect(answersLeft, answersTop + below, answersWidth, answersHeight));
-    answers->installEventFilter(this);
-    answers->show();
-    m_answerLists.push_back(answers);
-    // The keyboard reaches the rows in the order they are made: each question, then its answers.
-}
-
-void QuestionView::setQuestionText(int i, const std::string& text) {
-    m_questionBoxes[std::size_t(i)]->setText(fromUtf8(text));
-}
-
-void QuestionView::appendAnswer(int i, const std::string& item) {
-    m_answerLists[std::size_t(i)]->addItem(fromUtf8(item));
-}
-
-void QuestionView::finishRow(int i) {
+    row.answers = new QComboBox(m_surface);
+    row.answers->setObjectName(QStringLiteral("answerList_%1").arg(i));
+    copySettings(m_answers, row.answers);
+    row.answers->setGeometry(
+        TwipsRect(answersLeft, answersTop + below, answersWidth, answersHeight));
+    QStringList items;
+    items.reserve(qsizetype(row.question.answers.size()));
+    for (const std::string& item : row.question.answers)
+        items.append(fromUtf8(item));
+    row.answers->addItems(items);
     // The answer list shows no answer until the user picks one.
-    m_answerLists[std::size_t(i)]->setCurrentIndex(-1);
-    auto* line = new QWidget(m_surface);
-    line->setObjectName(QStringLiteral("rowLine_%1").arg(i));
-    line->setPalette(m_lines[0]->palette());
-    line->setAutoFillBackground(true);
-    placeLine(line, lineTop + RowPitch * i);
-    line->show();
-    m_lines.push_back(line);
+    row.answers->setCurrentIndex(-1);
+    row.answers->installEventFilter(this);
+
+    row.line = new QWidget(m_surface);
+    row.line->setObjectName(QStringLiteral("rowLine_%1").arg(i));
+    row.line->setPalette(m_line->palette());
+    row.line->setAutoFillBackground(true);
+    placeLine(row.line, lineTop + below);
+
+    // The keyboard reaches the rows in their order, whenever they are made: each question,
+    // then its answers, after the answers of the row made before it (or after the surface).
+    QWidget* before = m_surface;
+    for (int k = i - 1; k >= 1; --k) {
+        if (QComboBox* answers = m_rows[std::size_t(k - 1)].answers) {
+            before = answers;
+            break;
+        }
+    }
+    setTabOrder(before, row.text);
+    setTabOrder(row.text, row.answers);
+    m_rowOf[row.text] = i;
+    m_rowOf[row.answers] = i;
+
+    row.number->show();
+    row.text->show();
+    row.answers->show();
+    row.line->show();
+    return row;
+}
+
+QFont QuestionView::numberFont(const QString& caption) {
+    // A number whose digits do not fit in the room left of its question (from "100-" on at
+    // 18 points; the dash of "10-" to "99-" has always run a little under the box) takes the
+    // largest size, in quarter points, at which the whole caption fits there.
+    QFont font = m_number->font();
+    const std::size_t digits = std::size_t(caption.size() - 1);
+    if (digits >= m_numberPoints.size())
+        return font;
+    qreal& points = m_numberPoints[digits];
+    if (points == 0) {
+        points = font.pointSizeF();
+        // Every digit of Arial is as wide as any other, so one caption speaks for all its size.
+        if (QFontMetrics(font).horizontalAdvance(caption.left(qsizetype(digits))) <= Px(numberRoom))
+            return font;
+        for (;;) {
+            font.setPointSizeF(points);
+            if (points <= 6 || QFontMetrics(font).horizontalAdvance(caption) <= Px(numberRoom))
+                break;
+            points -= 0.25;
+        }
+    }
+    font.setPointSizeF(points);
+    return font;
 }
 
 void QuestionView::sizeSurface(int rows) {
@@ -227,9 +305,79 @@ void QuestionView::sizeSurface(int rows) {
 void QuestionView::moveSurfaceTop(int twips) {
     m_surfaceTop += twips;
     m_surface->move(m_surface->x(), Px(m_surfaceTop));
+    makeRowsInSight();
+}
+
+void QuestionView::wheelEvent(QWheelEvent* event) {
+    // Notches add up, so a wheel or touchpad that reports parts of a notch moves as far; a turn
+    // the other way starts afresh.
+    const int delta = event->angleDelta().y();
+    if ((delta > 0) != (m_wheelDelta > 0))
+        m_wheelDelta = 0;
+    m_wheelDelta += delta;
+    const int notches = m_wheelDelta / wheelNotch;
+    m_wheelDelta -= notches * wheelNotch;
+    scrollByWheel(notches);
+    event->accept();
+}
+
+void QuestionView::scrollByWheel(int notches) {
+    // Turned away from the user the wheel shows the rows above, as the upper arrow does; toward
+    // the user, the rows below. It moves the surface toward the rows, never past their ends:
+    // down until the surface's top reaches the frame's, up while the surface still reaches
+    // below the frame.
+    const int frameHeight = m_viewport->height() * TwipsPerPixel;
+    const int surfaceHeight = m_surface->height() * TwipsPerPixel;
+    for (; notches > 0 && m_surfaceTop < 0; --notches)
+        moveSurfaceTop(ScrollStep);
+    for (; notches < 0 && m_surfaceTop + surfaceHeight > frameHeight; ++notches)
+        moveSurfaceTop(-ScrollStep);
+}
+
+int QuestionView::rowOf(const QWidget* widget) const {
+    // The control of a row that holds the widget: the widget itself, or the editor of a text
+    // box and its parts.
+    for (; widget && widget != m_surface; widget = widget->parentWidget()) {
+        const auto found = m_rowOf.find(widget);
+        if (found != m_rowOf.end())
+            return found->second;
+    }
+    return 0;
+}
+
+bool QuestionView::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go from row to row even where the next row is not made yet: it is made
+    // and takes the focus. Everything else goes by the window's order.
+    QWidget* focus = QApplication::focusWidget();
+    const int i = rowOf(focus);
+    int target = 0;
+    if (next && focus == m_surface && rowCount() > 0)
+        target = 1;
+    else if (next && i > 0 && i < rowCount() && focus == m_rows[std::size_t(i - 1)].answers)
+        target = i + 1;
+    else if (!next && i > 1 && focus != m_rows[std::size_t(i - 1)].answers)
+        target = i - 1;
+    if (target == 0)
+        return QFrame::focusNextPrevChild(next);
+    Row& row = makeRow(target);
+    if (next) {
+        QWidget* question = row.text->editor() ? static_cast<QWidget*>(row.text->editor())
+                                               : static_cast<QWidget*>(row.text);
+        question->setFocus(Qt::TabFocusReason);
+    } else {
+        row.answers->setFocus(Qt::BacktabFocusReason);
+    }
+    return true;
 }
 
 bool QuestionView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        // An answer list without the focus lets the wheel scroll the view.
+        if (static_cast<QWidget*>(watched)->hasFocus())
+            return false;
+        event->ignore();
+        return true;
+    }
     if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
         return QFrame::eventFilter(watched, event);
     const auto* focus = static_cast<QFocusEvent*>(event);
@@ -237,25 +385,24 @@ bool QuestionView::eventFilter(QObject* watched, QEvent* event) {
     // within its own window: no focus event of the answer lists.
     if (focus->reason() == Qt::PopupFocusReason || focus->reason() == Qt::ActiveWindowFocusReason)
         return false;
-    for (std::size_t i = 1; i < m_answerLists.size(); ++i) {
-        if (watched != m_answerLists[i])
-            continue;
-        if (event->type() == QEvent::FocusIn) {
-            highlightQuestion(int(i));
-        } else {
-            // The drop-down takes the keyboard while it is open; the list still has the focus.
-            const QWidget* now = QApplication::focusWidget();
-            if (!now || now->window() != m_answerLists[i]->view()->window())
-                clearHighlight(int(i));
-        }
+    const int i = rowOf(static_cast<QWidget*>(watched));
+    if (i == 0)
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        highlightQuestion(i);
+    } else {
+        // The drop-down takes the keyboard while it is open; the list still has the focus.
+        const QWidget* now = QApplication::focusWidget();
+        if (!now || now->window() != m_rows[std::size_t(i - 1)].answers->view()->window())
+            clearHighlight(i);
     }
     return false;
 }
 
 void QuestionView::highlightQuestion(int i) {
-    setTextColours(m_questionBoxes[std::size_t(i)], highlightText, highlightField);
+    setTextColours(m_rows[std::size_t(i - 1)].text, highlightText, highlightField);
 }
 
 void QuestionView::clearHighlight(int i) {
-    setTextColours(m_questionBoxes[std::size_t(i)], plainText, plainField);
+    setTextColours(m_rows[std::size_t(i - 1)].text, plainText, plainField);
 }

@@ -4,7 +4,9 @@
 
 #include <QFrame>
 
+#include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QComboBox;
@@ -13,9 +15,17 @@ class QuestionTextBox;
 
 /// The question view of the test screen: a framed container that clips the white surface, on
 /// which the built test stands as rows of a number label, a question text box, an answer list
-/// and a separator line. Member 0 of each family is the template row; rows 1 to N are copies of
-/// it made by a build.
-/// The surface scrolls by moving its top, without bounds. All geometry is kept in twips.
+/// and a separator line. A template row, hidden but for its line, gives every row its settings;
+/// row i stands `RowPitch` × i below it.
+///
+/// A build keeps every question, but makes the controls of a row only when the row comes into
+/// sight (or the keyboard reaches it), so that a test of thousands of questions shows at once;
+/// the last row is made with every build, as it ends the keyboard's way through the rows. Once
+/// made, a row stays until the next build. What the view shows and gives back is the same as if
+/// every row were made.
+///
+/// The surface scrolls by moving its top, without bounds; the wheel moves it one row a notch
+/// and stops at either end of the rows. All geometry is kept in twips.
 class QuestionView final : public QFrame {
     Q_OBJECT
 
@@ -31,18 +41,18 @@ public:
 
     /// Replaces the rows shown by one row per question, in order, and sizes the surface to
     /// them. The scroll position stays where it is.
-    void showTest(const std::vector<TestQuestion>& questions);
+    void showTest(std::vector<TestQuestion> questions);
 
     /// The questions the rows show now: the texts as the user edited them and the answer list
     /// items in list order, numbered 1 to the number of rows.
     std::vector<TestQuestion> shownQuestions() const;
 
     /// The last control of the rows in the keyboard's order: the last row's answer list, or the
-    /// surface when no row is shown. The rows follow the surface in the order they were made.
+    /// surface when no row is shown. The rows follow the surface in their order.
     QWidget* lastRowControl() const;
 
-    /// The number of rows shown (0 before the first build).
-    int rowCount() const { return int(m_questionBoxes.size()) - 1; }
+    /// The number of rows shown (0 before the first build), made or not.
+    int rowCount() const { return int(m_rows.size()); }
 
     /// Moves the surface's top by `twips` (positive moves it down, showing what lies above).
     void moveSurfaceTop(int twips);
@@ -54,15 +64,25 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    // The view's operations for a build.
+    struct Row {
+        TestQuestion question; // as built; a made row's text box holds the text from then on
+        QLabel* number = nullptr;
+        QuestionTextBox* text = nullptr;
+        QComboBox* answers = nullptr;
+        QWidget* line = nullptr;
+    };
+
     void removeRows();
-    void createRow(int i);
-    void setQuestionText(int i, const std::string& text);
-    void appendAnswer(int i, const std::string& item);
-    void finishRow(int i);
+    void makeRowsInSight();
+    Row& makeRow(int i);
+    QFont numberFont(const QString& caption);
     void sizeSurface(int rows);
+    int rowOf(const QWidget* widget) const;
+    void scrollByWheel(int notches);
 
     void highlightQuestion(int i);
     void clearHighlight(int i);
@@ -71,12 +91,19 @@ private:
 
     QWidget* m_viewport = nullptr;
     QWidget* m_surface = nullptr;
-    std::vector<QLabel*> m_numbers;
-    std::vector<QuestionTextBox*> m_questionBoxes;
-    std::vector<QComboBox*> m_answerLists;
-    std::vector<QWidget*> m_lines;
+    // The template row.
+    QLabel* m_number = nullptr;
+    QuestionTextBox* m_text = nullptr;
+    QComboBox* m_answers = nullptr;
+    QWidget* m_line = nullptr;
+
+    std::vector<Row> m_rows;                         // row i at index i - 1
+    std::unordered_map<const QWidget*, int> m_rowOf; // made text boxes and answer lists
+    // The font of a number label, by the number of digits; 0 until first needed.
+    std::array<qreal, 12> m_numberPoints{};
 
     int m_surfaceTop = 0;  // twips
     int m_lineStart = 120; // twips
     int m_lineEnd = 9960;  // twips
+    int m_wheelDelta = 0;  // eighths of a degree not yet scrolled
 };

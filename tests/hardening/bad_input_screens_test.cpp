@@ -11,6 +11,7 @@
 #include "bank/test_selection.h"
 #include "document/recording_document_operations.h"
 #include "screens/group_selection_screen.h"
+#include "screens/question_view.h"
 #include "screens/screen_services.h"
 #include "screens/test_screen.h"
 #include "support/forwarding_document_operations.h"
@@ -128,12 +129,7 @@ class BadInputScreensTest final : public QObject {
         return window->findChild<QPushButton*>(name);
     }
 
-    static int rows(QWidget* window) {
-        int n = 0;
-        while (window->findChild<QWidget*>(QStringLiteral("questionBox_%1").arg(n + 1)))
-            ++n;
-        return n;
-    }
+    static int rows(QWidget* window) { return window->findChild<QuestionView*>()->rowCount(); }
 
 private slots:
     void init() {

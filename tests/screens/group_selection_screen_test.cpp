@@ -146,6 +146,18 @@ private slots:
         QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
     }
 
+    void theWheelChoosesACountOnlyWhileTheCountsHaveTheFocus() {
+        open(m_fixture.folder());
+        TurnWheelOver(counts(), -120);
+        QCOMPARE(counts()->currentText(), QStringLiteral("3"));
+        QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
+        QCOMPARE(QApplication::focusWidget(), aceptar());
+        counts()->setFocus();
+        TurnWheelOver(counts(), -120);
+        QCOMPARE(counts()->currentText(), QStringLiteral("5"));
+        QCOMPARE(m_selection.QuestionCount, std::int16_t(5));
+    }
+
     void aceptarPlaysItsCueAndAsksForTheTestScreenEveryTime() {
         open(m_fixture.folder());
         QSignalSpy requested(m_form.get(), &GroupSelectionScreen::acceptRequested);

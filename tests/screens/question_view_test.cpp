@@ -3,6 +3,7 @@
 
 #include "bank/test_selection.h"
 #include "screens/question_text_box.h"
+#include "screens/question_view.h"
 #include "screens/test_screen.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -32,8 +35,8 @@ private:
     TestSelection m_selection;
     std::unique_ptr<TestScreen> m_form;
 
-    void open(std::int16_t count) {
-        m_selection = TestSelection{"Alfa", count};
+    void open(std::int16_t count, const char* group = "Alfa") {
+        m_selection = TestSelection{group, count};
         m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     }
@@ -42,6 +45,26 @@ private:
     }
     QWidget* surface() const {
         return Child<QWidget>(m_form.get(), QStringLiteral("questionSurface"));
+    }
+    QuestionView* view() const {
+        return Child<QuestionView>(m_form.get(), QStringLiteral("questionView"));
+    }
+    // A test of 300 rows, built.
+    void openLongTest() {
+        m_fixture->addGroup("Muchas", 300);
+        open(300, "Muchas");
+        press("buildButton");
+        QCOMPARE(view()->rowCount(), 300);
+    }
+    // The row that holds the keyboard focus; 0 for none.
+    static int focusedRow() {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+            const QString name = w->objectName();
+            if (name.startsWith(QStringLiteral("questionBox_")) ||
+                name.startsWith(QStringLiteral("answerList_")))
+                return name.section(QLatin1Char('_'), 1).toInt();
+        }
+        return 0;
     }
     void press(const char* name) {
         QTest::mouseClick(Child<QPushButton>(m_form.get(), QString::fromLatin1(name)),
@@ -261,6 +284,181 @@ private slots:
         QVERIFY(typed(QStringLiteral("2. ") + second));
         QVERIFY(typed(QStringLiteral("a)\t") + answer));
         QVERIFY(!typed(QStringLiteral("3. ")));
+    }
+
+    void aLongTestMakesTheRowsInSightAndTheOthersAsTheyScrollIn() {
+        openLongTest();
+        // The rows in the frame, one more, and the last row.
+        QVERIFY(row<QuestionTextBox>("questionBox", 1)->isVisible());
+        QVERIFY(row<QuestionTextBox>("questionBox", 300));
+        QVERIFY(!row<QuestionTextBox>("questionBox", 100));
+        QVERIFY(rowsMade("questionBox") < 10);
+        QCOMPARE(surface()->height(), 24118); // 1765 + 1200 × 300 twips
+
+        for (int k = 0; k < 99; ++k)
+            press("scrollDown");
+        auto* hundredth = row<QuestionTextBox>("questionBox", 100);
+        QVERIFY(hundredth && hundredth->isVisible());
+        QCOMPARE(hundredth->geometry(), PixelsOf(600, 600 + 1200 * 100, 9375, 615));
+        QCOMPARE(row<QLabel>("rowNumber", 100)->text(), QStringLiteral("100-"));
+        QCOMPARE(row<QLabel>("rowNumber", 100)->geometry(),
+                 PixelsOf(120, 840 + 1200 * 100, 735, 615));
+        QCOMPARE(row<QComboBox>("answerList", 100)->count(), 3);
+        QCOMPARE(row<QComboBox>("answerList", 100)->currentIndex(), -1);
+        QCOMPARE(row<QWidget>("rowLine", 100)->geometry(),
+                 QRect(8, (1680 + 1200 * 100) / 15, 662, 1));
+        QVERIFY(!row<QuestionTextBox>("questionBox", 150));
+
+        // The document has every question once, in order: edited, made and never made.
+        const QString original = hundredth->text();
+        hundredth->setText(QStringLiteral("editada"));
+        press("documentButton");
+        const QRegularExpression questionLine(
+            QStringLiteral("^TypeText\\(\"(\\d+)\\. (.*)\\\\r\"\\)$"));
+        QStringList texts;
+        int answerLists = 0;
+        for (const std::string& line : m_recorded.operations.lines()) {
+            const QString typed = QString::fromStdString(line);
+            const QRegularExpressionMatch question = questionLine.match(typed);
+            if (question.hasMatch()) {
+                QCOMPARE(question.captured(1).toInt(), texts.size() + 1);
+                texts.append(question.captured(2));
+            }
+            answerLists += typed.startsWith(QStringLiteral("TypeText(\"a)")) ? 1 : 0;
+        }
+        QCOMPARE(texts.size(), 300);
+        QCOMPARE(answerLists, 300);
+        QCOMPARE(texts[99], QStringLiteral("editada"));
+        texts[99] = original;
+        QStringList all;
+        for (int n = 1; n <= 300; ++n)
+            all.append(QStringLiteral("Pregunta %1").arg(n));
+        texts.sort();
+        all.sort();
+        QCOMPARE(texts, all);
+    }
+
+    void aBuildFarDownMakesTheRowsThereAndTheKeyboardStillStartsAtRowOne() {
+        m_fixture->addGroup("Muchas", 300);
+        open(300, "Muchas");
+        for (int k = 0; k < 200; ++k)
+            press("scrollDown");
+        press("buildButton");
+        QCOMPARE(surface()->y(), -16000); // -240000 twips
+        QVERIFY(row<QuestionTextBox>("questionBox", 200)->isVisible());
+        QVERIFY(!row<QuestionTextBox>("questionBox", 1));
+
+        surface()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(surface(), Qt::Key_Tab);
+        QCOMPARE(focusedRow(), 1);
+        QVERIFY(row<QuestionTextBox>("questionBox", 1)->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), surface());
+    }
+
+    void tabAndShiftTabGoFromRowToRowThroughRowsNotMadeYet() {
+        openLongTest();
+        int lastInSight = 1;
+        while (row<QComboBox>("answerList", lastInSight + 1))
+            ++lastInSight;
+        QVERIFY(lastInSight < 20);
+        row<QComboBox>("answerList", lastInSight)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedRow(), lastInSight + 1);
+        QVERIFY(row<QuestionTextBox>("questionBox", lastInSight + 1)
+                    ->isAncestorOf(QApplication::focusWidget()));
+
+        // Back from "Inicio": the last row, then the row before it, highlighted.
+        Child<QPushButton>(m_form.get(), QStringLiteral("buildButton"))
+            ->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), row<QComboBox>("answerList", 300));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(
+            row<QuestionTextBox>("questionBox", 300)->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), row<QComboBox>("answerList", 299));
+        QCOMPARE(textColour(row<QuestionTextBox>("questionBox", 299)), blue);
+        // And forward again to "Inicio".
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedRow(), 300);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(),
+                 Child<QPushButton>(m_form.get(), QStringLiteral("buildButton")));
+    }
+
+    void theWheelScrollsOneRowANotchWithinTheRows() {
+        open(5);
+        press("buildButton");
+        TurnWheelOver(view(), 120); // already at the top
+        QCOMPARE(surface()->y(), 0);
+        TurnWheelOver(view(), -120);
+        QCOMPARE(surface()->y(), -80);
+        // Parts of a notch add up.
+        TurnWheelOver(view(), -60);
+        QCOMPARE(surface()->y(), -80);
+        TurnWheelOver(view(), -60);
+        QCOMPARE(surface()->y(), -160);
+        // Ten notches at once stop with the last row in the frame: 7765 twips of surface in
+        // 4635 of frame.
+        TurnWheelOver(view(), -1200);
+        QCOMPARE(surface()->y(), -240);
+        TurnWheelOver(view(), 240);
+        QCOMPARE(surface()->y(), -80);
+        // Past the ends by the arrows, the wheel brings the rows back, a row a notch.
+        for (int k = 0; k < 3; ++k)
+            press("scrollUp");
+        TurnWheelOver(view(), -120);
+        QCOMPARE(surface()->y(), 80);
+    }
+
+    void theWheelChangesOnlyTheFieldWithTheFocusAndScrollsPastTheOthers() {
+        open(5);
+        press("buildButton");
+        auto* question = row<QuestionTextBox>("questionBox", 1);
+        question->setText(QStringLiteral("una\ndos\ntres\ncuatro\ncinco\nseis\nsiete\nocho"));
+        QTest::mouseClick(question, Qt::LeftButton);
+        QPlainTextEdit* editor = question->editor();
+        QVERIFY(editor && editor->hasFocus());
+        // The question with the focus scrolls its own text.
+        TurnWheelOver(editor->viewport(), -120);
+        const int scrolled = editor->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        QCOMPARE(surface()->y(), 0);
+
+        auto* answers = row<QComboBox>("answerList", 2);
+        answers->setFocus(Qt::TabFocusReason);
+        TurnWheelOver(editor->viewport(), -120);
+        QCOMPARE(editor->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(surface()->y(), -80);
+        TurnWheelOver(row<QComboBox>("answerList", 3), -120);
+        QCOMPARE(row<QComboBox>("answerList", 3)->currentIndex(), -1);
+        QCOMPARE(surface()->y(), -160);
+        // The answer list with the focus takes the wheel as a list does.
+        TurnWheelOver(answers, -120);
+        QCOMPARE(answers->currentIndex(), 0);
+        QCOMPARE(surface()->y(), -160);
+    }
+
+    void rowNumbersFromOneHundredOnFitWholeBesideTheirQuestions() {
+        openLongTest();
+        for (int i : {1, 9, 10, 99, 100, 250, 300}) {
+            view()->moveSurfaceTop(-1200 * (i - 1) - view()->surfaceTop());
+            auto* number = row<QLabel>("rowNumber", i);
+            const int room = row<QuestionTextBox>("questionBox", i)->x() - number->x();
+            const QFontMetrics metrics(number->font());
+            QVERIFY(number->font().bold());
+            if (i < 100) {
+                // As they have always been: the digits in the room, the dash close to the box.
+                QCOMPARE(number->font().pointSizeF(), 18.0);
+                QVERIFY(metrics.horizontalAdvance(number->text().chopped(1)) <= room);
+            } else {
+                QVERIFY2(metrics.horizontalAdvance(number->text()) <= room,
+                         qPrintable(number->text()));
+                QVERIFY(number->font().pointSizeF() >= 12);
+            }
+        }
     }
 };
 

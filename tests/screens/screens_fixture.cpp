@@ -7,18 +7,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace fs = std::filesystem;
 
 ProgramFolderFixture::ProgramFolderFixture() : m_root(m_dir.path().toStdString()) {
     const fs::path bank = m_root / "Preguntas";
-    for (int k = 1; k <= 5; ++k) {
-        const std::string n = std::to_string(k);
-        WriteFile(bank / "Alfa" / ("p" + n + ".txt"), "id\r\n\r\nPregunta " + n + "\r\nRespuesta " +
-                                                          n + "A\r\nRespuesta " + n +
-                                                          "B\r\nRespuesta " + n + "C\r\n");
-    }
+    addGroup("Alfa", 5);
     WriteFile(bank / "Beta" / "b1.txt", "id\r\n\r\nPregunta beta\r\nSi\r\nNo\r\n");
 
     const fs::path configuration = m_root / "datos configuracion";
@@ -28,6 +25,15 @@ ProgramFolderFixture::ProgramFolderFixture() : m_root(m_dir.path().toStdString()
     WriteFile(configuration / "posiblestitulo1.txt", "Examen final\r\nControl\r\n");
     WriteFile(configuration / "preguntas.txt", "Times New Roman\r\n12\r\n");
     WriteFile(configuration / "respuestas.txt", "Arial\r\n11\r\n");
+}
+
+void ProgramFolderFixture::addGroup(const std::string& name, int questions) {
+    for (int k = 1; k <= questions; ++k) {
+        const std::string n = std::to_string(k);
+        WriteFile(m_root / "Preguntas" / name / ("p" + n + ".txt"),
+                  "id\r\n\r\nPregunta " + n + "\r\nRespuesta " + n + "A\r\nRespuesta " + n +
+                      "B\r\nRespuesta " + n + "C\r\n");
+    }
 }
 
 ScreenServices RecordedServices::services() {
@@ -73,6 +79,21 @@ void MessageBoxAnswer::look() {
 QRect PixelsOf(int left, int top, int width, int height) {
     // 15 twips a pixel; every place of the screens is a whole number of pixels.
     return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+void TurnWheelOver(QWidget* widget, int eighths) {
+    QWidget* window = widget->window();
+    const QPoint point = widget->mapTo(window, widget->rect().center());
+    QWidget* target = window->childAt(point);
+    if (!target)
+        target = window;
+    QWheelEvent event(target->mapFrom(window, QPointF(point)), window->mapToGlobal(QPointF(point)),
+                      QPoint(), QPoint(0, eighths), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    // Only the window system's own wheel events go on to the parents.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // Sent as QTest sends its keys: straight to notify, which would clear the mark otherwise.
+    QApplication::instance()->notify(target, &event);
 }
 
 std::unique_ptr<TestScreen> OpenTestScreen(const ProgramFolder& folder, TestSelection& selection,

@@ -28,6 +28,10 @@ public:
     ProgramFolderFixture();
 
     ProgramFolder folder() const { return ProgramFolder(m_root); }
+
+    /// Adds the group `name` of `questions` question files of three answers, "Pregunta 1" and
+    /// "Respuesta 1A" on.
+    void addGroup(const std::string& name, int questions);
     const std::filesystem::path& root() const { return m_root; }
 
 private:
@@ -84,6 +88,11 @@ struct TestSelection;
 /// A test screen loaded for `selection` and shown; the caller waits for it to be active.
 std::unique_ptr<TestScreen> OpenTestScreen(const ProgramFolder& folder, TestSelection& selection,
                                            RecordedServices& recorded);
+
+/// Turns the mouse wheel by `eighths` of a degree (120 a notch; positive away from the user)
+/// over the middle of `widget`, as the window system does: to the widget under the pointer,
+/// handed on to its parents until one takes it.
+void TurnWheelOver(QWidget* widget, int eighths);
 
 /// The child of `window` named `name` (a control name such as "fontBox_4").
 template <typename Control> Control* Child(const QWidget* window, const QString& name) {

@@ -122,6 +122,16 @@ private slots:
         QCOMPARE(combo(QStringLiteral("titleBox_1"))->count(), 0);
     }
 
+    void theWheelLeavesThePanelsFieldsWithoutTheFocusAlone() {
+        for (const char* name : {"titleBox_0", "fontBox_3", "sizeBox_4"}) {
+            QComboBox* field = combo(QString::fromLatin1(name));
+            const QString before = field->currentText();
+            TurnWheelOver(field, -120);
+            QCOMPARE(field->currentText(), before);
+            QVERIFY2(!field->hasFocus(), name);
+        }
+    }
+
     void dosColumnasShowsAndHidesLineaEntreColumnasKeepingItsTick() {
         QCheckBox* twoColumns = box(QStringLiteral("twoColumnsCheck"));
         QCheckBox* line = box(QStringLiteral("columnLineCheck"));
