@@ -2,6 +2,8 @@
 
 #include "bank/question_bank.h"
 #include "bank/test_selection.h"
+#include "screens/busy_cursor.h"
+#include "screens/font_list.h"
 #include "screens/free_text_combo.h"
 #include "screens/pictures.h"
 #include "screens/screen_look.h"
@@ -12,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "text/text_encoding.h"
+
 using namespace screens;
 
 namespace {
@@ -19,6 +23,9 @@ namespace {
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
+
+// The item data that holds a group's folder name as the file system spells it.
+constexpr int FolderNameRole = Qt::UserRole;
 
 QLabel* heading(const char* text, QRect place, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -85,9 +92,17 @@ void GroupSelectionScreen::load() {
     if (m_services.centreOnScreen)
         m_services.centreOnScreen(*this, 0);
 
-    // Step 2: the groups, in the order of the listing. None when the bank is missing.
-    for (const std::string& group : ListGroups(m_folder))
-        m_groupList->addItem(fromUtf8(group));
+    // A bank of many groups, or one on a slow share, takes a while to list.
+    const BusyCursor busy;
+
+    // Step 2: the groups, in the order of the listing. None when the bank is missing. Each
+    // entry keeps the folder's real name; it shows the name decoded as text files are, so
+    // that a name in Windows-1252 bytes reads right and still reaches its folder.
+    for (const std::string& group : ListGroups(m_folder)) {
+        auto* item = new QListWidgetItem(fromUtf8(DecodeText(group)));
+        item->setData(FolderNameRole, QByteArray::fromStdString(group));
+        m_groupList->addItem(item);
+    }
 
     // Step 3: choosing the first entry runs chooseGroup at once; with no groups it is skipped.
     if (m_groupList->count() > 0)
@@ -99,6 +114,7 @@ void GroupSelectionScreen::load() {
         m_countBox->addItem(fromUtf8(entry));
     if (m_countBox->count() > 0)
         m_countBox->setCurrentIndex(0);
+    WidenDropDownToEntries(m_countBox);
 
     // Step 6: the default count; an entry that is not a number leaves QuestionCount as it is.
     if (counts.defaultCount)
@@ -110,7 +126,8 @@ void GroupSelectionScreen::chooseGroup(int index) {
         return;
     if (m_services.soundCue)
         m_services.soundCue("LIST.WAV");
-    m_selection.SelectedGroup = m_groupList->item(index)->text().toStdString();
+    m_selection.SelectedGroup =
+        m_groupList->item(index)->data(FolderNameRole).toByteArray().toStdString();
 }
 
 void GroupSelectionScreen::chooseCount(int index) {

@@ -26,7 +26,12 @@ const LabelDesign labelDesigns[5] = {
     {"Software gratuito", {480, 1560, 6015, 615}, QColor(0, 0, 128), 18, true},
     {"Diciembre 2007", {480, 3960, 6015, 615}, QColor(128, 0, 0), 18, true},
     {"800x600 resolución mínima", {720, 4560, 6015, 615}, QColor(128, 0, 128), 14.25, true},
+#ifdef _WIN32
     {"NOTA IMPORTANTE: Este programa necesita que esté instalado el WORD",
+#else
+    // Without Microsoft Word the document opens in LibreOffice Writer.
+    {"NOTA IMPORTANTE: Este programa necesita LibreOffice Writer instalado",
+#endif
      {720, 5160, 6015, 855},
      QColor(255, 0, 0),
      14.25,

@@ -6,6 +6,8 @@
 #include "bank/test_selection.h"
 #include "document/exam_document_composer.h"
 #include "document/word_automation.h"
+#include "screens/busy_cursor.h"
+#include "screens/font_list.h"
 #include "screens/free_text_combo.h"
 #include "screens/message_boxes.h"
 #include "screens/pictures.h"
@@ -227,6 +229,7 @@ void TestScreen::load() {
 
     // 3 to 5. No test built yet; the chosen group's files, and the first picks from them.
     if (m_random) {
+        const BusyCursor busy; // a large or slow folder takes a while to list
         const std::string& group = m_selection.SelectedGroup;
         m_assembly =
             std::make_unique<TestAssembly>(*m_random, m_selection, m_folder.groupFolder(group),
@@ -236,15 +239,18 @@ void TestScreen::load() {
     // Every separator line ends 75 twips right of the answer lists.
     m_view->setLineEnd(600 + 9375 + 75);
 
-    // 6. Every font the screen offers, in the system's order, in each of the five lists.
-    QStringList fonts;
+    // 6. Every font the screen offers, in the system's order, in each of the five lists, by
+    // the names a word processor knows.
+    QStringList families;
     for (const QString& family : QFontDatabase::families()) {
         if (!QFontDatabase::isPrivateFamily(family))
-            fonts.append(family);
+            families.append(family);
     }
+    const QStringList fonts = FontFamilyNames(families);
     for (QComboBox* combo : m_fontBoxes) {
         combo->addItems(fonts);
         SetFreeText(combo, QString());
+        WidenDropDownToEntries(combo);
     }
 
     // 7. The eleven sizes.
@@ -255,6 +261,7 @@ void TestScreen::load() {
     for (QComboBox* combo : m_sizeBoxes) {
         combo->addItems(sizes);
         SetFreeText(combo, QString());
+        WidenDropDownToEntries(combo);
     }
 
     // 8. The saved rows: each value shown as saved, also when it is not in its list.
@@ -274,6 +281,7 @@ void TestScreen::load() {
         for (const std::string& choice : loaded[std::size_t(r)].titleChoices)
             m_titleBoxes[r]->addItem(fromUtf8(choice));
         SetFreeText(m_titleBoxes[r], title);
+        WidenDropDownToEntries(m_titleBoxes[r]);
     }
 
     // 9.
@@ -359,6 +367,7 @@ void TestScreen::makeDocument() {
 void TestScreen::buildTest() {
     if (!m_assembly)
         return;
+    const BusyCursor busy; // every question file of the test is read
     m_view->showTest(m_assembly->BuildTest());
     setFocusOrder();
 }

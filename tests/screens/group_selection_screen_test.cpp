@@ -3,8 +3,11 @@
 
 #include "bank/test_selection.h"
 #include "screens/group_selection_screen.h"
+#include "screens/question_view.h"
+#include "screens/test_screen.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -177,6 +180,70 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), counts());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), aceptar());
+    }
+
+    void aGroupNamedInWindows1252BytesShowsDecodedAndReachesItsFolder() {
+        ProgramFolderFixture fixture;
+        const std::string name = "Geograf\xED"
+                                 "a"; // as a bank copied from Windows names it
+        WriteFile(fixture.root() / "Preguntas" / name / "g1.txt",
+                  "id\r\n\r\nPregunta de geograf\xED"
+                  "a\r\nR\xED"
+                  "o\r\nMar\r\n");
+        open(fixture.folder());
+        QStringList names;
+        for (int k = 0; k < list()->count(); ++k)
+            names.append(list()->item(k)->text());
+        QCOMPARE(names, (QStringList{"Alfa", "Beta", QStringLiteral("Geografía")}));
+        list()->setCurrentRow(2);
+        QCOMPARE(m_selection.SelectedGroup, name);
+
+        // The test screen then finds the group's question.
+        m_selection.QuestionCount = 1;
+        RecordedServices recorded;
+        const std::unique_ptr<TestScreen> test =
+            OpenTestScreen(fixture.folder(), m_selection, recorded);
+        QVERIFY(QTest::qWaitForWindowActive(test.get()));
+        QTest::mouseClick(test->findChild<QPushButton*>(QStringLiteral("buildButton")),
+                          Qt::LeftButton);
+        QVERIFY(test->TestBuilt());
+        const auto* view = test->findChild<QuestionView*>();
+        QVERIFY(view != nullptr);
+        const std::vector<TestQuestion> shown = view->shownQuestions();
+        QCOMPARE(shown.size(), std::size_t(1));
+        QCOMPARE(shown[0].text, std::string("Pregunta de geografía"));
+    }
+
+    void theLoadShowsTheBusyCursorWhileItListsAndNotAfter() {
+        std::vector<int> shapes; // the override cursor's shape at each cue; -1 for none
+        ScreenServices services = m_recorded.services();
+        services.soundCue = [&shapes](std::string_view) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            shapes.push_back(cursor ? int(cursor->shape()) : -1);
+        };
+        m_form = std::make_unique<GroupSelectionScreen>(m_fixture.folder(), m_selection,
+                                                        std::move(services));
+        m_form->load();
+        QCOMPARE(shapes, std::vector<int>{int(Qt::WaitCursor)}); // LIST.WAV of the first group
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        list()->setCurrentRow(1);
+        QCOMPARE(shapes.back(), -1);
+    }
+
+    void theCountListDropsDownWideEnoughForItsLongestEntry() {
+        ProgramFolderFixture fixture;
+        const QString longest =
+            QStringLiteral("40 preguntas de repaso para el examen final de junio");
+        WriteFile(fixture.root() / "datos configuracion" / "numeropreguntas.txt",
+                  "10\r\n" + longest.toStdString() + "\r\n");
+        open(fixture.folder());
+        const QRect closed = counts()->geometry();
+        counts()->showPopup();
+        QTRY_VERIFY(counts()->view()->isVisible());
+        QVERIFY(counts()->view()->width() >=
+                counts()->view()->fontMetrics().horizontalAdvance(longest));
+        counts()->hidePopup();
+        QCOMPARE(counts()->geometry(), closed);
     }
 
     void closingTheWindowEndsTheProgram() {

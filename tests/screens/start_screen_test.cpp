@@ -55,9 +55,16 @@ private slots:
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane 1.0"));
         QCOMPARE(m_form->size(), QSize(491, 493));
         QCOMPARE(QApplication::focusWidget(), continuar());
+#ifdef _WIN32
         QCOMPARE(
             label(4)->text(),
             QStringLiteral("NOTA IMPORTANTE: Este programa necesita que esté instalado el WORD"));
+#else
+        QCOMPARE(label(4)->text(), QStringLiteral("NOTA IMPORTANTE: Este programa necesita "
+                                                  "LibreOffice Writer instalado"));
+        // The note fits its label whole.
+        QVERIFY(label(4)->heightForWidth(label(4)->width()) <= label(4)->height());
+#endif
     }
 
     void hoverMovesTheHighlightAndGivesColoursBackInRegularWeight() {

@@ -1,14 +1,19 @@
 #include "screen_tests.h"
 #include "screens_fixture.h"
 
+#include "bank/random_source.h"
 #include "bank/test_selection.h"
+#include "screens/font_list.h"
 #include "screens/test_screen.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -92,18 +97,101 @@ private slots:
                  QStringLiteral("Posibles respuestas"));
     }
 
+    void fontFamilyNamesLeaveOffTheFoundryAndGiveEachFamilyOnce_data() {
+        QTest::addColumn<QStringList>("system");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("foundry tags")
+            << QStringList{"C059 [urw]", "Arial", "C059 [UKWN]"} << QStringList{"C059", "Arial"};
+        QTest::newRow("plain and tagged alike")
+            << QStringList{"Nimbus Sans", "Nimbus Sans [urw]"} << QStringList{"Nimbus Sans"};
+        QTest::newRow("the system's order")
+            << QStringList{"Zapf [urw]", "Arial", "Zapf [x]", "DejaVu Sans"}
+            << QStringList{"Zapf", "Arial", "DejaVu Sans"};
+        QTest::newRow("brackets that are not a foundry")
+            << QStringList{"Font [x] Sans", "[Corchetes]"}
+            << QStringList{"Font [x] Sans", "[Corchetes]"};
+    }
+    void fontFamilyNamesLeaveOffTheFoundryAndGiveEachFamilyOnce() {
+        QFETCH(QStringList, system);
+        QFETCH(QStringList, names);
+        QCOMPARE(screens::FontFamilyNames(system), names);
+    }
+
     void fontListsHoldEveryFontInTheSystemsOrderAndSizeListsTheElevenSizes() {
-        QStringList fonts;
+        QStringList families;
         for (const QString& family : QFontDatabase::families()) {
             if (!QFontDatabase::isPrivateFamily(family))
-                fonts.append(family);
+                families.append(family);
         }
+        const QStringList fonts = screens::FontFamilyNames(families);
         QVERIFY(!fonts.isEmpty());
+        QCOMPARE(QSet<QString>(fonts.begin(), fonts.end()).size(), fonts.size());
         const QStringList sizes = {"6", "8", "9", "10", "12", "14", "16", "18", "20", "22", "24"};
         for (int r = 0; r < 5; ++r) {
             QCOMPARE(entries(combo(QStringLiteral("fontBox_%1").arg(r))), fonts);
             QCOMPARE(entries(combo(QStringLiteral("sizeBox_%1").arg(r))), sizes);
         }
+    }
+
+    void dropDownsShowTheirLongestEntryWholeAndTheFieldKeepsItsSize() {
+        QComboBox* fonts = combo(QStringLiteral("fontBox_0"));
+        QComboBox* titles = combo(QStringLiteral("titleBox_0"));
+        const QString longTitle =
+            QStringLiteral("Evaluación final de Ciencias Naturales, segundo trimestre, grupo B");
+        titles->addItem(longTitle);
+        screens::WidenDropDownToEntries(titles);
+        for (QComboBox* box : {fonts, titles}) {
+            QString longest;
+            for (int k = 0; k < box->count(); ++k) {
+                if (box->view()->fontMetrics().horizontalAdvance(box->itemText(k)) >
+                    box->view()->fontMetrics().horizontalAdvance(longest))
+                    longest = box->itemText(k);
+            }
+            const QRect closed = box->geometry();
+            box->showPopup();
+            QTRY_VERIFY(box->view()->isVisible());
+            const QRect item = box->view()->visualRect(box->model()->index(0, 0));
+            QVERIFY2(box->view()->viewport()->width() >=
+                         box->view()->fontMetrics().horizontalAdvance(longest),
+                     qPrintable(longest));
+            QVERIFY(item.width() >= box->view()->fontMetrics().horizontalAdvance(longest));
+            box->hidePopup();
+            QTRY_VERIFY(!box->view()->isVisible());
+            QCOMPARE(box->geometry(), closed);
+        }
+        QCOMPARE(fonts->geometry(), PixelsOf(4440, 120, 1575, 360));
+    }
+
+    void aListingOrABuildShowsTheBusyCursorOnlyWhileItRuns() {
+        // The draw takes its numbers inside the listing's load and inside every build.
+        struct CursorRecordingSource final : RandomSource {
+            std::vector<int>* shapes;
+            EngineRandomSource engine{7u};
+            float next() override {
+                const QCursor* cursor = QApplication::overrideCursor();
+                shapes->push_back(cursor ? int(cursor->shape()) : -1);
+                return engine.next();
+            }
+        };
+        std::vector<int> shapes;
+        ScreenServices services = m_recorded.services();
+        services.createRandomSource = [&shapes] {
+            auto source = std::make_unique<CursorRecordingSource>();
+            source->shapes = &shapes;
+            return source;
+        };
+        TestSelection selection{"Alfa", 3};
+        TestScreen screen(m_fixture->folder(), selection, std::move(services));
+        screen.load();
+        QVERIFY(!shapes.empty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        const std::size_t atLoad = shapes.size();
+        QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("buildButton")),
+                          Qt::LeftButton);
+        QVERIFY(shapes.size() > atLoad);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        for (int shape : shapes)
+            QCOMPARE(shape, int(Qt::WaitCursor));
     }
 
     void savedRowsAreShownAsSavedAndTitleChoicesListed() {
