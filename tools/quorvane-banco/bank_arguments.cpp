@@ -1,0 +1,146 @@
+#include "bank_arguments.h"
+
+#include "bank/program_folder.h"
+
+namespace {
+
+constexpr std::string_view HelpText =
+    "Uso: quorvane-banco importar FICHERO --grupo NOMBRE [--formato F] [--carpeta DIR]\n"
+    "     quorvane-banco exportar --grupo NOMBRE --formato F --salida FICHERO [--carpeta DIR]\n"
+    "\n"
+    "Pasa preguntas de opción múltiple entre el banco de preguntas y los formatos de las\n"
+    "plataformas de aprendizaje: GIFT, Aiken y Moodle XML.\n"
+    "\n"
+    "importar  lee FICHERO y escribe cada pregunta de opción múltiple (y de verdadero o\n"
+    "          falso) como un fichero nuevo de «Preguntas/NOMBRE», con la respuesta\n"
+    "          correcta la primera; la carpeta del grupo se crea si no existe. Nunca se\n"
+    "          sustituye un fichero que ya esté: cada pregunta toma el primer nombre libre.\n"
+    "          Las preguntas de otros tipos se omiten y se dice dónde están y por qué.\n"
+    "exportar  escribe las preguntas del grupo en FICHERO, con la primera respuesta de\n"
+    "          cada una como la correcta; una respuesta fija («!» al principio) se exporta\n"
+    "          sin el «!».\n"
+    "\n"
+    "Opciones:\n"
+    "  --grupo NOMBRE      grupo de preguntas (una carpeta de «Preguntas»); obligatoria\n"
+    "  --formato F         gift, aiken o moodle; al importar, si no se da, se deduce de la\n"
+    "                      extensión (.gift, .xml) y del contenido; al exportar, obligatoria\n"
+    "  --salida FICHERO    al exportar, el fichero que se escribe (si ya existe, se sustituye\n"
+    "                      entero o se deja como estaba); obligatoria\n"
+    "  --carpeta DIR       carpeta del programa, la que tiene «Preguntas»; si no se da, la de\n"
+    "                      este ejecutable\n"
+    "  --version           muestra la versión\n"
+    "  -h, --help          muestra esta ayuda\n"
+    "\n"
+    "Estado de salida: 0 si se ha importado o exportado alguna pregunta; 2 si no se ha\n"
+    "podido ninguna o un argumento no es válido.\n";
+
+// Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
+BankArgumentError error(std::string_view first, std::string_view value = {},
+                        std::string_view rest = {}) {
+    std::string message(first);
+    message += value;
+    message += rest;
+    return BankArgumentError{std::move(message)};
+}
+
+struct Options {
+    std::optional<std::string> group;
+    std::optional<SourceFormat> format;
+    std::optional<std::filesystem::path> output;
+    std::optional<std::filesystem::path> programFolder;
+    std::optional<std::filesystem::path> source;
+};
+
+/// The options after the command; the one bare argument is the source of "importar".
+std::variant<Options, BankArgumentError> readOptions(std::span<const std::string_view> arguments,
+                                                     bool takesSource, bool takesOutput) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view name = arguments[i];
+        std::optional<std::string_view> inlineValue;
+        if (name.starts_with("--")) {
+            if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+                inlineValue = name.substr(equals + 1);
+                name = name.substr(0, equals);
+            }
+        }
+        const bool known = name == "--grupo" || name == "--formato" || name == "--carpeta" ||
+                           (takesOutput && name == "--salida");
+        if (!known) {
+            if (name.starts_with("-") && name != "-")
+                return error("opción desconocida: ", name, " (véase --help)");
+            if (takesSource && !options.source) {
+                if (name.empty())
+                    return error("falta el nombre del fichero que se importa");
+                options.source = PathFromUtf8(name);
+                continue;
+            }
+            return error("argumento de más: ", name, " (véase --help)");
+        }
+        std::optional<std::string_view> given = inlineValue;
+        if (!given && i + 1 < arguments.size())
+            given = arguments[++i];
+        if (!given)
+            return error("falta el valor de la opción ", name);
+
+        if (name == "--grupo") {
+            options.group = std::string(*given);
+        } else if (name == "--formato") {
+            options.format = SourceFormatNamed(*given);
+            if (!options.format)
+                return error("--formato necesita gift, aiken o moodle, no «", *given, "»");
+        } else if (name == "--carpeta") {
+            if (given->empty())
+                return error("--carpeta necesita una carpeta");
+            options.programFolder = PathFromUtf8(*given);
+        } else {
+            if (given->empty())
+                return error("--salida necesita un nombre de fichero");
+            options.output = PathFromUtf8(*given);
+        }
+    }
+    if (!options.group)
+        return error("falta --grupo NOMBRE (véase --help)");
+    if (const std::string problem = GroupNameProblem(*options.group); !problem.empty())
+        return error(problem);
+    return options;
+}
+
+} // namespace
+
+std::string_view BankHelpText() {
+    return HelpText;
+}
+
+ParsedBankArguments ParseBankArguments(std::span<const std::string_view> arguments) {
+    for (std::string_view argument : arguments)
+        if (argument == "--help" || argument == "-h")
+            return BankHelpRequested{};
+    for (std::string_view argument : arguments)
+        if (argument == "--version")
+            return BankVersionRequested{};
+    if (arguments.empty())
+        return error("falta la orden: importar o exportar (véase --help)");
+
+    const std::string_view command = arguments.front();
+    const bool importing = command == "importar";
+    if (!importing && command != "exportar")
+        return error("orden desconocida: «", command, "»; las órdenes son importar y exportar");
+    auto read = readOptions(arguments.subspan(1), importing, !importing);
+    if (const auto* failed = std::get_if<BankArgumentError>(&read))
+        return *failed;
+    Options& options = std::get<Options>(read);
+
+    if (importing) {
+        if (!options.source)
+            return error("falta el fichero que se importa: importar FICHERO --grupo NOMBRE");
+        return ImportArguments{std::move(*options.source), std::move(*options.group),
+                               std::move(options.programFolder), options.format};
+    }
+    if (!options.format)
+        return error("falta --formato gift|aiken|moodle (véase --help)");
+    if (!options.output)
+        return error("falta --salida FICHERO (véase --help)");
+    return ExportArguments{std::move(*options.group), *options.format, std::move(*options.output),
+                           std::move(options.programFolder)};
+}

@@ -1,0 +1,129 @@
+#include "bank_commands.h"
+
+#include "bank_arguments.h"
+
+#include "bank/program_folder.h"
+#include "bank/question_bank.h"
+#include "interchange/plain_text.h"
+#include "interchange/question_interchange.h"
+#include "text/safe_file.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Success = 0;
+constexpr int Failure = 2;
+
+std::string inQuotes(std::string_view text) {
+    std::string out = "«";
+    out += text;
+    out += "»";
+    return out;
+}
+
+ProgramFolder programFolderOf(const std::optional<fs::path>& given) {
+    return given ? ProgramFolder(*given) : ProgramFolder::ofRunningExecutable();
+}
+
+CommandOutcome failed(std::string error, std::string report = {}) {
+    return CommandOutcome{Failure, std::move(report), std::move(error)};
+}
+
+/// "1 pregunta", "3 preguntas".
+std::string questions(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " pregunta" : " preguntas");
+}
+
+/// "  línea 12 («P3»): reason" or, for a file of the bank, "  «007.txt»: reason".
+void listNotices(std::string& report, std::string_view heading,
+                 const std::vector<SourceNotice>& notices) {
+    for (const SourceNotice& notice : notices) {
+        report += heading;
+        if (notice.line > 0) {
+            report += ", línea " + std::to_string(notice.line);
+            if (!notice.name.empty())
+                report += " (" + inQuotes(notice.name) + ")";
+        } else if (!notice.name.empty()) {
+            report += " " + inQuotes(notice.name);
+        }
+        report += ": " + notice.reason + "\n";
+    }
+}
+
+} // namespace
+
+CommandOutcome RunImport(const ImportArguments& arguments) {
+    const ProgramFolder folder = programFolderOf(arguments.programFolder);
+    std::error_code ec;
+    if (!fs::is_directory(folder.root(), ec))
+        return failed("la carpeta del programa " + inQuotes(Utf8FromPath(folder.root())) +
+                      " no existe");
+
+    const std::string sourceName = WithoutControls(Utf8FromPath(arguments.source.filename()));
+    const SourceBytes source = ReadSourceFile(arguments.source);
+    if (!source.error.empty())
+        return failed(source.error + "; no se ha importado nada");
+    const std::optional<SourceFormat> format =
+        arguments.format ? arguments.format : GuessSourceFormat(arguments.source, source.bytes);
+    if (!format)
+        return failed("no se reconoce el formato de " + inQuotes(sourceName) +
+                      "; dígalo con --formato gift, aiken o moodle");
+
+    const ReadQuestionsResult read = ReadQuestions(*format, source.bytes);
+    if (!read.error.empty())
+        return failed(inQuotes(sourceName) + ": " + read.error + "; no se ha importado nada");
+
+    const ImportOutcome written =
+        WriteImportedQuestions(folder, arguments.group, read.questions, sourceName);
+    std::string report = inQuotes(sourceName) + " (" + std::string(SourceFormatTitle(*format)) +
+                         "): " + questions(written.written.size()) + " importada" +
+                         (written.written.size() == 1 ? "" : "s") + " en el grupo " +
+                         inQuotes(arguments.group) + ", " + std::to_string(read.skipped.size()) +
+                         " omitida" + (read.skipped.size() == 1 ? "" : "s") + ".\n";
+    listNotices(report, "Omitida", read.skipped);
+    listNotices(report, "Aviso", read.warnings);
+    if (!written.error.empty())
+        return failed(written.error + "; las preguntas ya escritas se quedan en el grupo",
+                      std::move(report));
+    if (written.written.empty())
+        return failed("no se ha importado ninguna pregunta de " + inQuotes(sourceName),
+                      std::move(report));
+    return CommandOutcome{Success, std::move(report), {}};
+}
+
+CommandOutcome RunExport(const ExportArguments& arguments) {
+    const ProgramFolder folder = programFolderOf(arguments.programFolder);
+    std::error_code ec;
+    if (!fs::is_directory(folder.root(), ec))
+        return failed("la carpeta del programa " + inQuotes(Utf8FromPath(folder.root())) +
+                      " no existe");
+    const std::vector<std::string> groups = ListGroups(folder);
+    if (std::find(groups.begin(), groups.end(), arguments.group) == groups.end())
+        return failed("no existe el grupo " + inQuotes(arguments.group) + " en " +
+                      inQuotes(Utf8FromPath(folder.questionBank())));
+
+    const GroupExport group = ReadGroupForExport(folder, arguments.group);
+    const std::string outputName = WithoutControls(Utf8FromPath(arguments.output));
+    std::string report = "Grupo " + inQuotes(arguments.group) + ": " +
+                         questions(group.questions.size()) + " exportada" +
+                         (group.questions.size() == 1 ? "" : "s") + " a " + inQuotes(outputName) +
+                         " (" + std::string(SourceFormatTitle(arguments.format)) + "), " +
+                         std::to_string(group.skipped.size()) + " omitida" +
+                         (group.skipped.size() == 1 ? "" : "s") + ".\n";
+    listNotices(report, "Omitida", group.skipped);
+    listNotices(report, "Aviso", group.warnings);
+    if (group.questions.empty())
+        return failed("el grupo " + inQuotes(arguments.group) +
+                          " no tiene ninguna pregunta que exportar; no se ha escrito nada",
+                      std::move(report));
+
+    const std::string text = WriteQuestions(arguments.format, group.questions, arguments.group);
+    const ReplaceResult replaced = ReplaceFileSafely(arguments.output, text);
+    if (!replaced.replaced)
+        return failed("no se puede escribir " + inQuotes(outputName) + ": " + replaced.error);
+    return CommandOutcome{Success, std::move(report), {}};
+}
