@@ -110,7 +110,7 @@ private:
 } // namespace
 
 ReadQuestionsResult ReadAiken(std::string_view text) {
-    return AikenReader().read(text);
+    return AikenReader().read(WithoutControlsKeepingLineEnds(text));
 }
 
 std::string WriteAiken(std::span<const InterchangeQuestion> questions) {

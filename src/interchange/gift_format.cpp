@@ -330,7 +330,7 @@ bool isTrueFalse(const InterchangeQuestion& q) {
 } // namespace
 
 ReadQuestionsResult ReadGift(std::string_view text) {
-    return GiftReader().read(text);
+    return GiftReader().read(WithoutControlsKeepingLineEnds(text));
 }
 
 std::string WriteGift(std::span<const InterchangeQuestion> questions, std::string_view category) {
@@ -360,6 +360,10 @@ std::string WriteGift(std::span<const InterchangeQuestion> questions, std::strin
         out += " {\n";
         for (std::size_t i = 0; i < q.answers.size(); ++i) {
             out += i == 0 ? "\t=" : "\t~";
+            // An answer that starts like a weight gets its own first, so that it reads back
+            // as text.
+            if (q.answers[i].starts_with('%'))
+                out += i == 0 ? "%100%" : "%0%";
             out += escaped(q.answers[i]);
             out += '\n';
         }

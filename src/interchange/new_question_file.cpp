@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <system_error>
 
@@ -96,7 +95,7 @@ NewFileResult WriteNewNumberedFile(const fs::path& folder, std::string_view stem
     const ReplaceResult written = ReplaceFileSafely(hidden, bytes);
     if (!written.replaced)
         return NewFileResult{
-            {}, "no se puede escribir en la carpeta " + inQuotes(folder) + ": " + written.error};
+            {}, "no se puede escribir en la carpeta " + inQuotes(folder), written.cause};
     std::error_code ec;
     for (; number <= MaxNumber; ++number) {
         const fs::path target = folder / PathFromUtf8(numberedName(stem, number));
@@ -109,19 +108,19 @@ NewFileResult WriteNewNumberedFile(const fs::path& folder, std::string_view stem
         if (placed == Placed::Failed) {
             fs::remove(hidden, ec);
             return NewFileResult{{},
-                                 "no se puede crear " + inQuotes(target) + ": " +
+                                 "no se puede crear " + inQuotes(target),
 #ifdef _WIN32
-                                     "error " + std::to_string(error)
+                                 std::error_code(error, std::system_category())
 #else
-                                     std::strerror(error)
+                                 std::error_code(error, std::generic_category())
 #endif
             };
         }
         ++number;
-        return NewFileResult{target, {}};
+        return NewFileResult{target, {}, {}};
     }
     fs::remove(hidden, ec);
-    return NewFileResult{{}, "no queda ningún nombre libre en " + inQuotes(folder)};
+    return NewFileResult{{}, "no queda ningún nombre libre en " + inQuotes(folder), {}};
 }
 
 std::string FileStemFrom(std::string_view name) {

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 struct NewFileResult {
     std::filesystem::path path; ///< the file written; empty when none was
     std::string error;          ///< why not, in Spanish, when none was
+    std::error_code cause;      ///< the system's reason, when it gave one, to follow the error
 };
 
 /// Writes `bytes` whole into a new file of `folder` named `stem` + "-" + a number of four digits

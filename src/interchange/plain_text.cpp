@@ -188,3 +188,11 @@ std::string WithoutControls(std::string_view text) {
             c = ' ';
     return out;
 }
+
+std::string WithoutControlsKeepingLineEnds(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c != '\r' && c != '\n' && isControl(static_cast<unsigned char>(c)))
+            c = ' ';
+    return out;
+}

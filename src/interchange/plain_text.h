@@ -25,6 +25,10 @@ std::string HtmlToPlainText(std::string_view html, bool& hadImage);
 /// marks at the start of a line are dropped; links keep their text.
 std::string MarkdownToPlainText(std::string_view markdown);
 
+/// Every control character but TAB, CR and LF a blank: a source's lines as its readers see them,
+/// so that a NUL or an escape character never hides a mark ("\0ANSWER: A").
+std::string WithoutControlsKeepingLineEnds(std::string_view text);
+
 /// Text for a format that writes one line per text: every control character (TAB aside) is a
 /// blank, so that a lone LF kept inside a question file's line never splits it.
 std::string WithoutControls(std::string_view text);

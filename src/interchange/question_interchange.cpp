@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #ifdef _WIN32
@@ -41,7 +40,12 @@ std::string lower(std::string_view text) {
 }
 
 SourceBytes unreadable(const fs::path& path, std::string why) {
-    return SourceBytes{{}, "no se puede leer " + inQuotes(Utf8FromPath(path)) + ": " + why};
+    return SourceBytes{{}, "no se puede leer " + inQuotes(Utf8FromPath(path)) + ": " + why, {}};
+}
+
+SourceBytes unreadable(const fs::path& path, int error) {
+    return SourceBytes{
+        {}, "no se puede leer " + inQuotes(Utf8FromPath(path)), {error, std::generic_category()}};
 }
 
 std::string tooBig(std::uintmax_t limit) {
@@ -98,7 +102,7 @@ SourceBytes ReadSourceFile(const fs::path& path, std::uintmax_t limit) {
     // Opened without blocking, so that a pipe put in the file's place cannot stop the run.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return unreadable(path, std::strerror(errno));
+        return unreadable(path, errno);
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
@@ -118,7 +122,7 @@ SourceBytes ReadSourceFile(const fs::path& path, std::uintmax_t limit) {
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            return unreadable(path, std::strerror(error));
+            return unreadable(path, error);
         }
         if (n == 0)
             break;
@@ -208,7 +212,7 @@ std::vector<std::string> ImportedQuestionLines(const InterchangeQuestion& questi
     lines.push_back(PlainOneLine(question.text));
     // An answer line never carries a line end: it would split into two answers.
     for (const std::string& answer : question.answers)
-        lines.push_back(WithoutControls(answer));
+        lines.push_back(PlainOneLine(answer));
     return lines;
 }
 
@@ -222,9 +226,9 @@ ImportOutcome WriteImportedQuestions(const ProgramFolder& folder, std::string_vi
     std::error_code ec;
     fs::create_directories(groupFolder, ec);
     if (!fs::is_directory(groupFolder, ec)) {
-        outcome.error = "no se puede crear la carpeta del grupo " +
-                        inQuotes(Utf8FromPath(groupFolder)) +
-                        (ec ? ": " + ec.message() : std::string());
+        outcome.error =
+            "no se puede crear la carpeta del grupo " + inQuotes(Utf8FromPath(groupFolder));
+        outcome.cause = ec;
         return outcome;
     }
     const std::string stem = FileStemFrom(Utf8FromPath(PathFromUtf8(sourceName).stem()));
@@ -235,6 +239,7 @@ ImportOutcome WriteImportedQuestions(const ProgramFolder& folder, std::string_vi
             WriteNewNumberedFile(groupFolder, stem, EncodeLines(lines), number);
         if (!written.error.empty()) {
             outcome.error = written.error;
+            outcome.cause = written.cause;
             return outcome;
         }
         outcome.written.push_back(written.path);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 class ProgramFolder;
@@ -24,7 +25,8 @@ inline constexpr std::uintmax_t MaxSourceBytes = 64u << 20;
 
 struct SourceBytes {
     std::string bytes;
-    std::string error; ///< why the file cannot be read, in Spanish; then no bytes
+    std::string error;     ///< why the file cannot be read, in Spanish; then no bytes
+    std::error_code cause; ///< the system's reason, when it gave one, to follow the error
 };
 
 /// The bytes of a source file, read only when it is a regular file (never a pipe or device,
@@ -59,7 +61,8 @@ std::vector<std::string> ImportedQuestionLines(const InterchangeQuestion& questi
 
 struct ImportOutcome {
     std::vector<std::filesystem::path> written; ///< the new question files, in source order
-    std::string error; ///< why writing stopped, in Spanish; the files written stay
+    std::string error;     ///< why writing stopped, in Spanish; the files written stay
+    std::error_code cause; ///< the system's reason, when it gave one, to follow the error
 };
 
 /// Writes every question as a new question file of the group (its folder made when missing),

@@ -26,8 +26,9 @@ constexpr std::string_view HelpText =
     "                      extensión (.gift, .xml) y del contenido; al exportar, obligatoria\n"
     "  --salida FICHERO    al exportar, el fichero que se escribe (si ya existe, se sustituye\n"
     "                      entero o se deja como estaba); obligatoria\n"
-    "  --carpeta DIR       carpeta del programa, la que tiene «Preguntas»; si no se da, la de\n"
-    "                      este ejecutable\n"
+    "  --carpeta DIR       carpeta del programa, la que tiene «Preguntas»; si no se da, la\n"
+    "                      de este ejecutable si tiene «Preguntas», y si no, la carpeta\n"
+    "                      «Quorvane» de los documentos del usuario, la del programa\n"
     "  --version           muestra la versión\n"
     "  -h, --help          muestra esta ayuda\n"
     "\n"
@@ -119,8 +120,8 @@ ParsedBankArguments ParseBankArguments(std::span<const std::string_view> argumen
     for (std::string_view argument : arguments)
         if (argument == "--version")
             return BankVersionRequested{};
-    if (arguments.empty())
-        return error("falta la orden: importar o exportar (véase --help)");
+    if (arguments.empty() || arguments.front().starts_with("-"))
+        return error("falta la orden, importar o exportar, que va la primera (véase --help)");
 
     const std::string_view command = arguments.front();
     const bool importing = command == "importar";

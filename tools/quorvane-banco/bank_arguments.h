@@ -13,7 +13,7 @@
 struct ImportArguments {
     std::filesystem::path source;
     std::string group;
-    std::optional<std::filesystem::path> programFolder; ///< none: the executable's
+    std::optional<std::filesystem::path> programFolder; ///< none: ProgramFolder::locate's
     std::optional<SourceFormat> format;                 ///< none: guessed
 };
 

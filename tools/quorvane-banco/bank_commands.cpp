@@ -1,6 +1,7 @@
 #include "bank_commands.h"
 
 #include "bank_arguments.h"
+#include "error_texts.h"
 
 #include "bank/program_folder.h"
 #include "bank/question_bank.h"
@@ -25,8 +26,11 @@ std::string inQuotes(std::string_view text) {
     return out;
 }
 
-ProgramFolder programFolderOf(const std::optional<fs::path>& given) {
-    return given ? ProgramFolder(*given) : ProgramFolder::ofRunningExecutable();
+/// "what: the system's reason" when the system gave one.
+std::string withReason(std::string what, const std::error_code& cause) {
+    if (cause)
+        what += ": " + SpanishReason(cause);
+    return what;
 }
 
 CommandOutcome failed(std::string error, std::string report = {}) {
@@ -57,7 +61,7 @@ void listNotices(std::string& report, std::string_view heading,
 } // namespace
 
 CommandOutcome RunImport(const ImportArguments& arguments) {
-    const ProgramFolder folder = programFolderOf(arguments.programFolder);
+    const ProgramFolder folder = ProgramFolder::locate(arguments.programFolder);
     std::error_code ec;
     if (!fs::is_directory(folder.root(), ec))
         return failed("la carpeta del programa " + inQuotes(Utf8FromPath(folder.root())) +
@@ -66,7 +70,7 @@ CommandOutcome RunImport(const ImportArguments& arguments) {
     const std::string sourceName = WithoutControls(Utf8FromPath(arguments.source.filename()));
     const SourceBytes source = ReadSourceFile(arguments.source);
     if (!source.error.empty())
-        return failed(source.error + "; no se ha importado nada");
+        return failed(withReason(source.error, source.cause) + "; no se ha importado nada");
     const std::optional<SourceFormat> format =
         arguments.format ? arguments.format : GuessSourceFormat(arguments.source, source.bytes);
     if (!format)
@@ -87,7 +91,8 @@ CommandOutcome RunImport(const ImportArguments& arguments) {
     listNotices(report, "Omitida", read.skipped);
     listNotices(report, "Aviso", read.warnings);
     if (!written.error.empty())
-        return failed(written.error + "; las preguntas ya escritas se quedan en el grupo",
+        return failed(withReason(written.error, written.cause) +
+                          "; las preguntas ya escritas se quedan en el grupo",
                       std::move(report));
     if (written.written.empty())
         return failed("no se ha importado ninguna pregunta de " + inQuotes(sourceName),
@@ -96,7 +101,7 @@ CommandOutcome RunImport(const ImportArguments& arguments) {
 }
 
 CommandOutcome RunExport(const ExportArguments& arguments) {
-    const ProgramFolder folder = programFolderOf(arguments.programFolder);
+    const ProgramFolder folder = ProgramFolder::locate(arguments.programFolder);
     std::error_code ec;
     if (!fs::is_directory(folder.root(), ec))
         return failed("la carpeta del programa " + inQuotes(Utf8FromPath(folder.root())) +
@@ -124,6 +129,7 @@ CommandOutcome RunExport(const ExportArguments& arguments) {
     const std::string text = WriteQuestions(arguments.format, group.questions, arguments.group);
     const ReplaceResult replaced = ReplaceFileSafely(arguments.output, text);
     if (!replaced.replaced)
-        return failed("no se puede escribir " + inQuotes(outputName) + ": " + replaced.error);
+        return failed(withReason("no se puede escribir " + inQuotes(outputName), replaced.cause) +
+                      (replaced.cause ? "" : ": " + replaced.error));
     return CommandOutcome{Success, std::move(report), {}};
 }

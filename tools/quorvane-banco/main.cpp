@@ -4,6 +4,8 @@
 #include "bank_arguments.h"
 #include "bank_commands.h"
 
+#include "text/safe_file.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     if (const auto* error = std::get_if<BankArgumentError>(&parsed))
         return fail(error->message);
 
+    RemoveReplacementFilesOnSignals();
     const CommandOutcome outcome = std::holds_alternative<ImportArguments>(parsed)
                                        ? RunImport(std::get<ImportArguments>(parsed))
                                        : RunExport(std::get<ExportArguments>(parsed));
