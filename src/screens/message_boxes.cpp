@@ -26,8 +26,13 @@ void ShowKeptDocuments(QWidget* parent, const std::vector<std::filesystem::path>
     if (kept.empty())
         return;
     QStringList paths;
-    for (const std::filesystem::path& path : kept)
-        paths << QFile::decodeName(QByteArray::fromStdString(path.string()));
+    for (const std::filesystem::path& path : kept) {
+#ifdef _WIN32
+        paths << QString::fromStdWString(path.native());
+#else
+        paths << QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+    }
     const QString text =
         kept.size() == 1
             ? QStringLiteral("No hay ningún programa que pueda abrir el examen. Se ha guardado "

@@ -437,7 +437,8 @@ std::optional<fs::path> CreatePrivateTemporaryFolder() {
 }
 
 fs::path TemporaryParent() {
-    return fs::temp_directory_path();
+    std::error_code ec;
+    return fs::temp_directory_path(ec);
 }
 
 std::optional<fs::path> KeepDocument(const fs::path&, const fs::path&, std::time_t) {
