@@ -1,12 +1,14 @@
 // Writes the large program folder that the benchmarks measure, and the same exam as Markdown
 // for the comparison with pandoc:
 //
-//   quorvane_bench_make_bank PROGRAM_FOLDER MARKDOWN_FILE
+//   quorvane_bench_make_bank PROGRAM_FOLDER MARKDOWN_FILE [EXAMS_FOLDER]
 //
 // PROGRAM_FOLDER/Preguntas/Grande   1,000 question files of 26 answers each
 // PROGRAM_FOLDER/Preguntas/Examen   256 of them (the first 256), for the 256-question exam
 // PROGRAM_FOLDER/datos configuracion the count list and the five settings files
 // MARKDOWN_FILE                     the titles and the 256 questions of "Examen" with their answers
+// EXAMS_FOLDER/Preguntas/ExamenN    for N of 16, 256 and 4,096: N question files of 26 answers,
+//                                   for the whole-process exams of N questions; the same settings
 //
 // Question files are Windows-1252 with CR LF, as banks made on Windows are. Every text is
 // made from its numbers alone, so two runs write the same bytes.
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int LargeGroupFiles = 1000;
 constexpr int ExamQuestions = 256;
+constexpr int WholeProcessExams[] = {16, 256, 4096};
 constexpr int AnswersPerQuestion = 26;
 
 const char* const Titles[3] = {"Examen de prueba de rendimiento", "Curso 2024-2025",
@@ -105,23 +108,54 @@ std::string Markdown() {
 
 } // namespace
 
+/// The settings files of a program folder: the count list, the titles, the formats.
+bool WriteSettings(const std::filesystem::path& configuration) {
+    bool ok = WriteFile(configuration / "numeropreguntas.txt", "256\r\n10\r\n20\r\n");
+    for (int r = 0; r < 3; ++r)
+        ok = ok && WriteFile(configuration / ("titulo" + std::to_string(r + 1) + ".txt"),
+                             Windows1252(std::string(Titles[r]) + "\r\nArial\r\n14\r\n"));
+    ok = ok && WriteFile(configuration / "preguntas.txt", "Times New Roman\r\n12\r\n");
+    ok = ok && WriteFile(configuration / "respuestas.txt", "Times New Roman\r\n11\r\n");
+    return ok;
+}
+
+bool MakeFolders(std::initializer_list<std::filesystem::path> folders) {
+    std::error_code error;
+    for (const auto& folder : folders) {
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+            std::cerr << "No se puede crear " << folder << ": " << error.message() << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The program folder of the whole-process exams: a group of exactly N files for each size.
+bool WriteExamsFolder(const std::filesystem::path& root) {
+    const std::filesystem::path configuration = root / "datos configuracion";
+    bool ok = MakeFolders({configuration}) && WriteSettings(configuration);
+    for (int size : WholeProcessExams) {
+        const std::filesystem::path group = root / "Preguntas" / ("Examen" + std::to_string(size));
+        ok = ok && MakeFolders({group});
+        for (int q = 1; ok && q <= size; ++q)
+            ok = WriteFile(group / FileName(q), QuestionFileBytes(q));
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "Uso: quorvane_bench_make_bank CARPETA_DEL_PROGRAMA FICHERO.md\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "Uso: quorvane_bench_make_bank CARPETA_DEL_PROGRAMA FICHERO.md "
+                     "[CARPETA_DE_EXAMENES]\n";
         return 2;
     }
     const std::filesystem::path root = argv[1];
     const std::filesystem::path large = root / "Preguntas" / "Grande";
     const std::filesystem::path exam = root / "Preguntas" / "Examen";
     const std::filesystem::path configuration = root / "datos configuracion";
-    std::error_code error;
-    for (const auto& folder : {large, exam, configuration}) {
-        std::filesystem::create_directories(folder, error);
-        if (error) {
-            std::cerr << "No se puede crear " << folder << ": " << error.message() << '\n';
-            return 1;
-        }
-    }
+    if (!MakeFolders({large, exam, configuration}))
+        return 1;
 
     bool ok = true;
     for (int q = 1; q <= LargeGroupFiles; ++q) {
@@ -130,12 +164,9 @@ int main(int argc, char** argv) {
         if (q <= ExamQuestions)
             ok = ok && WriteFile(exam / FileName(q), bytes);
     }
-    ok = ok && WriteFile(configuration / "numeropreguntas.txt", "256\r\n10\r\n20\r\n");
-    for (int r = 0; r < 3; ++r)
-        ok = ok && WriteFile(configuration / ("titulo" + std::to_string(r + 1) + ".txt"),
-                             Windows1252(std::string(Titles[r]) + "\r\nArial\r\n14\r\n"));
-    ok = ok && WriteFile(configuration / "preguntas.txt", "Times New Roman\r\n12\r\n");
-    ok = ok && WriteFile(configuration / "respuestas.txt", "Times New Roman\r\n11\r\n");
+    ok = ok && WriteSettings(configuration);
     ok = ok && WriteFile(argv[2], Markdown());
+    if (argc == 4)
+        ok = ok && WriteExamsFolder(argv[3]);
     return ok ? 0 : 1;
 }

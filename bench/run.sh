@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release, runs every case on the sample bank and on a generated large
-# bank (a group of 1,000 question files of 26 answers each), times quorvane-examen against pandoc
-# on the same 256-question exam, measures the exam maker's peak memory and prints one table.
+# bank (a group of 1,000 question files of 26 answers each), and prints two tables: the whole
+# exam maker side by side with its floor (bench/floor.cpp) and pandoc, time and peak memory, on
+# exams of 16, 256 and 4,096 questions of 26 answers; then the cases of the core and the screens.
 #
 #   bench/run.sh            the whole run
 #   REPETITIONS=N RUNS=N    repetitions of each benchmark case / runs of each whole process
+#   JOBS=N                  parallel build jobs (all processors unless given)
 set -euo pipefail
 [ -n "${BENCH_TRACE:-}" ] && set -x
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-install_missing "${QUORVANE_BUILD_PACKAGES[@]}" libbenchmark-dev pandoc hyperfine time jq
+install_missing "${QUORVANE_BUILD_PACKAGES[@]}" libbenchmark-dev pandoc hyperfine time jq unzip
 
 repetitions=${REPETITIONS:-7}
 runs=${RUNS:-20}
@@ -19,7 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "Building in $build..." >&2
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON -DQUORVANE_TESTS=OFF &&
-    cmake --build "$build" -j "$(nproc)"; } >"$work/build.log" 2>&1; then
+    cmake --build "$build" -j "${JOBS:-$(nproc)}"; } >"$work/build.log" 2>&1; then
     tail -n 40 "$work/build.log" >&2
     echo "The build failed." >&2
     exit 1
@@ -28,7 +30,8 @@ fi
 bin=$build/bin                 # the program, the exam maker and the sample program folder
 benchbin=$build/bench-bin      # the benchmark programs
 large=$work/grande
-"$benchbin/quorvane_bench_make_bank" "$large" "$work/examen.md"
+exams=$work/examenes            # a group of exactly N questions for each whole-process exam
+"$benchbin/quorvane_bench_make_bank" "$large" "$work/examen.md" "$exams"
 
 export QT_QPA_PLATFORM=offscreen
 bench_args=(--bank "sample=$bin" --bank "large=$large"
@@ -48,19 +51,37 @@ if [ -x "$benchbin/quorvane_bench_screens" ]; then
     run_cases "$benchbin/quorvane_bench_screens" "$work/screens.json"
 fi
 
-# Whole processes: the exam maker against pandoc on the same content, and the program's start-up.
-examen=("$bin/quorvane-examen" --carpeta "$large" --grupo Examen --preguntas 256 --semilla 1
-    --salida "$work/examen.docx")
-echo "Timing quorvane-examen and pandoc..." >&2
+# Whole processes: the exam maker against its floor at each size and against pandoc on the
+# 256-question exam, interleaved round by round; their peak memory from the same runs.
+sizes=(16 256 4096)
+pandoc_runs=$(((runs + 3) / 4))  # pandoc takes seconds a run
+commands=$work/commands.tsv
+: >"$commands"
+tabbed() { local IFS=$'\t'; echo "$*"; }
+for n in "${sizes[@]}"; do
+    tabbed "floor$n" "$runs" "$benchbin/quorvane_bench_floor" "$exams/Preguntas/Examen$n" "$n" 1 \
+        "$work/floor$n.docx" >>"$commands"
+    tabbed "examen$n" "$runs" "$bin/quorvane-examen" --carpeta "$exams" --grupo "Examen$n" \
+        --preguntas "$n" --semilla 1 --salida "$work/examen$n.docx" >>"$commands"
+done
+tabbed pandoc256 "$pandoc_runs" pandoc "$work/examen.md" -o "$work/pandoc.docx" >>"$commands"
+echo "Timing quorvane-examen, its floor and pandoc..." >&2
+processes_ok=
+"$benchbin/quorvane_bench_processes" "$runs" "$commands" >"$work/processes.jsonl" &&
+    processes_ok=1 || echo "The whole-process runs failed." >&2
+# The floor counts only if it wrote the very document.xml of the exam maker.
+same_document=
+for n in "${sizes[@]}"; do
+    if [ -n "$processes_ok" ] && cmp -s <(unzip -p "$work/floor$n.docx" word/document.xml) \
+        <(unzip -p "$work/examen$n.docx" word/document.xml); then
+        same_document+="$n "
+    else
+        echo "The floor's document.xml differs from quorvane-examen's at $n questions." >&2
+    fi
+done
+
 # hyperfine -N splits its command line as a shell would, without starting one.
 quoted() { printf '%q ' "$@"; }
-hyperfine -N --style none --warmup 3 --runs "$runs" --export-json "$work/examen.json" \
-    "$(quoted "${examen[@]}")" >/dev/null 2>&1 || true
-pandoc_runs=$(((runs + 3) / 4))  # pandoc takes seconds a run
-hyperfine -N --style none --warmup 1 --runs "$pandoc_runs" --export-json "$work/pandoc.json" \
-    "$(quoted pandoc "$work/examen.md" -o "$work/pandoc.docx")" >/dev/null 2>&1 || true
-peak_kb=$(/usr/bin/time -v "${examen[@]}" 2>&1 >/dev/null |
-    awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}') || true
 
 # The program quits once its start screen has been painted for the first time
 # (QUORVANE_QUIT_WHEN_SHOWN=1): the whole process, from exec to exit, bounds the time to the
@@ -129,14 +150,18 @@ row() { # CASE SAMPLE_NAME LARGE_NAME TARGET_MS; no SAMPLE_NAME: a case that rea
     echo "| $1 | $sample | $large | $target | $result |"
 }
 
-examen_ms=$(process_ms "$work/examen.json")
-pandoc_ms=$(process_ms "$work/pandoc.json")
-ratio=
-[ -n "$examen_ms" ] && [ -n "$pandoc_ms" ] &&
-    ratio=$(awk -v q="$examen_ms" -v p="$pandoc_ms" 'BEGIN { printf "%.0f", p / q }')
 startup_ms=$(process_ms "$startup_json")
-peak_mb=
-[ -n "$peak_kb" ] && peak_mb=$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')
+# A figure of one whole-process command: median_ms or max_rss_kib.
+process_figure() { # NAME FIELD
+    [ -f "$work/processes.jsonl" ] &&
+        jq -r --arg n "$1" "select(.name == \$n) | .$2" "$work/processes.jsonl" 2>/dev/null || true
+}
+ratio_of() { # NUMERATOR DENOMINATOR FORMAT
+    [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { printf f, a / b }'
+}
+mib() { # KIB
+    [ -n "$1" ] && awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }' || echo "n/a"
+}
 
 machine=$(lscpu 2>/dev/null | awk -F: '/^Model name/ {sub(/^[ \t]+/, "", $2); print $2; exit}')
 echo
@@ -144,6 +169,46 @@ echo "Machine: ${machine:-unknown processor}, $(nproc) cores."
 echo "Medians of $repetitions repetitions (benchmark cases) and of $runs runs (whole processes; pandoc $pandoc_runs)."
 echo "Sample bank: its largest group; large bank: 1,000 files of 26 answers. Sizes: questions × answers."
 echo
+echo "| Whole process, questions × 26 answers | 16 | 256 | 4,096 | Target | Result |"
+echo "|---|---|---|---|---|---|"
+floor_cells= examen_cells= ratio_cells= floor_peak_cells= examen_peak_cells=
+ratios_met=1 ratios_seen=0
+for n in "${sizes[@]}"; do
+    f=$(process_figure "floor$n" median_ms)
+    e=$(process_figure "examen$n" median_ms)
+    r=$(ratio_of "$e" "$f" "%.2f")
+    floor_cells+=" $(fmt "$f") |"
+    examen_cells+=" $(fmt "$e") |"
+    if [[ " $same_document " != *" $n "* ]]; then
+        ratio_cells+=" not comparable |"
+        ratios_met=
+    else
+        ratio_cells+=" ${r:-n/a}× |"
+        [ -n "$r" ] && ratios_seen=$((ratios_seen + 1))
+        [ "$(verdict "$r" 1.3)" = met ] || ratios_met=
+    fi
+    floor_peak_cells+=" $(mib "$(process_figure "floor$n" max_rss_kib)") |"
+    examen_peak_cells+=" $(mib "$(process_figure "examen$n" max_rss_kib)") |"
+done
+ratio_result="**missed**"
+[ -n "$ratios_met" ] && [ "$ratios_seen" = 3 ] && ratio_result=met
+pandoc_ms=$(process_figure pandoc256 median_ms)
+examen256_ms=$(process_figure examen256 median_ms)
+pandoc_ratio=$(ratio_of "$pandoc_ms" "$examen256_ms" "%.0f")
+peak256=$(process_figure examen256 max_rss_kib)
+peak4096=$(process_figure examen4096 max_rss_kib)
+peak_result="**missed**"
+[ -n "$peak256" ] && [ -n "$peak4096" ] && [ "$peak256" -le $((12 * 1024)) ] &&
+    [ "$peak4096" -le $((16 * 1024)) ] && peak_result=met
+echo "| Floor: the same document.xml into a .docx, zlib level 1 (bench/floor.cpp) |$floor_cells — | — |"
+echo "| quorvane-examen |$examen_cells — | — |"
+echo "| quorvane-examen / floor |$ratio_cells ≤ 1.3× | $ratio_result |"
+echo "| pandoc, the same exam from Markdown | — | $(fmt "$pandoc_ms") | — | — | — |"
+echo "| pandoc / quorvane-examen | — | ${pandoc_ratio:-n/a}× | — | ≥ 100× | $(verdict "$pandoc_ratio" 100 above) |"
+echo "| Floor peak memory (max RSS) |$floor_peak_cells — | — |"
+echo "| quorvane-examen peak memory (max RSS) |$examen_peak_cells ≤ 12 MiB at 256, ≤ 16 MiB at 4,096 | $peak_result |"
+echo
+
 echo "| Case | Sample bank | Large bank | Target | Result |"
 echo "|---|---|---|---|---|"
 row "DistinctDraw, full order of 256" "" "DistinctDraw/256" ""
@@ -159,7 +224,3 @@ row "… of which typing into the embedded word processor" "TypeIntoWordProcesso
 row "… of which writing the .docx" "WriteDocx/sample" "WriteDocx/large" ""
 row "Test screen \"Inicio\" (offscreen)" "Inicio/sample" "Inicio/large" 150
 echo "| Start-up to the first shown window (whole process) | $(fmt "$startup_ms") | — | < 400 ms | $(verdict "$startup_ms" 400) |"
-echo "| quorvane-examen, 256 × 26 exam (whole process) | — | $(fmt "$examen_ms") | — | — |"
-echo "| pandoc, the same exam from Markdown (whole process) | — | $(fmt "$pandoc_ms") | — | — |"
-echo "| pandoc / quorvane-examen | — | ${ratio:-n/a}× | ≥ 50× | $(verdict "$ratio" 50 above) |"
-echo "| quorvane-examen peak memory (max RSS) | — | ${peak_mb:-n/a} MB | < 30 MB | $(verdict "$peak_mb" 30) |"
