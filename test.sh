@@ -41,3 +41,7 @@ ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:print_stacktrace=1
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# The Debian package: built, checked, installed, used by an unprivileged user, removed.
+echo "== Package test (build/package) =="
+scripts/package-test.sh build/package

@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
             return printHelp();
 
     QApplication app(argc, argv);
+    // Ties the windows to the launcher (its icon, the task bar) on Wayland desktops.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.Quorvane"));
     const std::vector<std::string> given = remainingArguments(argc, argv);
     const std::vector<std::string_view> arguments(given.begin(), given.end());
     const ParsedProgramArguments parsed = ParseProgramArguments(arguments);

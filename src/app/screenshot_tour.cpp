@@ -77,6 +77,7 @@ void RunScreenshotTour(ProgramScreens& screens, const QString& folder) {
         },
         [&screens, folder] {
             save(screens.testScreen(), folder, QStringLiteral("5-test-built"));
+            click(screens.testScreen(), "saveButton_0");
             // The first question in its editor, the second one's answers with the focus.
             if (auto* question =
                     screens.testScreen()->findChild<QWidget*>(QStringLiteral("questionBox_1")))

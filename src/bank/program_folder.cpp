@@ -1,8 +1,8 @@
 #include "bank/program_folder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -40,8 +40,13 @@ void copyPartFromSample(const fs::path& sample, const fs::path& folder, std::str
     const fs::path target = folder / PathFromUtf8(part);
     if (fs::exists(fs::symlink_status(target, ec)) || !fs::is_directory(source, ec))
         return;
-    const fs::path scratch = folder / PathFromUtf8("." + std::string(part) + ".nuevo-" +
-                                                   std::to_string(std::random_device{}()));
+    // A name of its own for this start: the part's, after a dot so that it is hidden, and the
+    // clock's count. Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
+    std::string scratchName = ".";
+    scratchName += part;
+    scratchName += ".nuevo-";
+    scratchName += std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    const fs::path scratch = folder / PathFromUtf8(scratchName);
     fs::copy(source, scratch, fs::copy_options::recursive, ec);
     if (!ec)
         // Fails when another start made the part meanwhile: theirs stays, ours goes.

@@ -7,9 +7,12 @@
   arrow_down.png         49 x 121, the same arrow pointing down
   exit_cross.png         25 x 33, a dark blue diagonal cross on red, for the exit button
   word_document.png      41 x 41, a written sheet and a pen, for the document button
+  desktop_icon           the launcher's icon for the desktop: quorvane.svg and quorvane-N.png for
+                         N = 48, 64, 128 and 256, the exam sheet with a tick in full colour
 
-Usage: python3 tools/assets/make_pictures.py [--out FOLDER] [--only NAME ...]
-The default folder is src/screens/pictures. The background takes about half a minute.
+Usage: python3 tools/assets/make_pictures.py [--out FOLDER] [--icon-out FOLDER] [--only NAME ...]
+The default folder is src/screens/pictures, and packaging/icons for the desktop icon. The
+background takes about half a minute, the desktop icon about as long.
 """
 
 import argparse
@@ -134,23 +137,111 @@ def start_background(folder):
     earth.draw_start_background(os.path.join(folder, "start_background.png"))
 
 
+def inset_points(points, width):
+    """The corners of a convex polygon, listed clockwise on screen, moved width inward."""
+    n = len(points)
+    lines = []
+    for i in range(n):
+        (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
+        length = ((bx - ax) ** 2 + (by - ay) ** 2) ** 0.5
+        nx, ny = -(by - ay) / length, (bx - ax) / length  # inward for a clockwise outline
+        lines.append(((ax + nx * width, ay + ny * width), (bx - ax, by - ay)))
+    corners = []
+    for i in range(n):
+        (px, py), (dx, dy) = lines[i - 1]
+        (qx, qy), (ex, ey) = lines[i]
+        t = ((qx - px) * ey - (qy - py) * ex) / (dx * ey - dy * ex)
+        corners.append((px + t * dx, py + t * dy))
+    return corners
+
+
+def desktop_icon_shapes():
+    """The desktop icon on a 32-unit square, back to front: ("polygon", points, colour) and
+    ("line", points, half width, colour), a line with round ends and joins."""
+    outline, paper, fold, ink, box, mark = ((51, 65, 92), (255, 255, 255), (214, 220, 232),
+                                            (30, 60, 160), (110, 125, 160), (220, 30, 30))
+    sheet = [(5.0, 2.0), (20.0, 2.0), (27.0, 9.0), (27.0, 30.0), (5.0, 30.0)]
+    corner = [(20.0, 2.0), (27.0, 9.0), (20.0, 9.0)]
+    shapes = [
+        ("polygon", [(x + 0.8, y + 0.8) for x, y in sheet], (0, 0, 0, 60)),
+        ("polygon", sheet, outline),
+        ("polygon", inset_points(sheet, 0.9), paper),
+        ("polygon", corner, outline),
+        ("polygon", inset_points(corner, 0.8), fold),
+        ("polygon", [(8.0, 5.0), (17.0, 5.0), (17.0, 7.2), (8.0, 7.2)], ink),
+    ]
+    for row, length, chosen in ((11.0, 10.0, False), (16.0, 8.0, True), (21.0, 9.0, False)):
+        square = [(8.0, row), (11.0, row), (11.0, row + 3.0), (8.0, row + 3.0)]
+        shapes.append(("polygon", square, box))
+        shapes.append(("polygon", inset_points(square, 0.7), mark if chosen else paper))
+        shapes.append(("polygon", [(13.0, row + 1.0), (13.0 + length, row + 1.0),
+                                   (13.0 + length, row + 2.0), (13.0, row + 2.0)], box))
+    tick = [(12.0, 23.5), (16.5, 28.0), (29.0, 14.0)]
+    shapes.append(("line", tick, 2.9, (90, 10, 10)))
+    shapes.append(("line", tick, 1.9, mark))
+    return shapes
+
+
+def desktop_icon(folder):
+    """The launcher's icon: one drawing written as SVG and rasterised at the theme's sizes."""
+    shapes = desktop_icon_shapes()
+
+    def colour_attributes(c):
+        text = 'fill="#%02x%02x%02x"' % c[:3]
+        return text + (' fill-opacity="%.3f"' % (c[3] / 255) if len(c) == 4 else "")
+
+    svg = ['<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 32 32">']
+    for shape in shapes:
+        if shape[0] == "polygon":
+            points = " ".join("%.3f,%.3f" % p for p in shape[1])
+            svg.append('  <polygon points="%s" %s/>' % (points, colour_attributes(shape[2])))
+        else:
+            points = " ".join("%.3f,%.3f" % p for p in shape[1])
+            svg.append('  <polyline points="%s" fill="none" stroke="#%02x%02x%02x" stroke-width="%.3f" '
+                       'stroke-linecap="round" stroke-linejoin="round"/>'
+                       % ((points,) + tuple(shape[3][:3]) + (2 * shape[2],)))
+    svg.append("</svg>")
+    with open(os.path.join(folder, "quorvane.svg"), "w", encoding="utf-8") as f:
+        f.write("\n".join(svg) + "\n")
+
+    for size in (48, 64, 128, 256):
+        k = size / 32.0
+        canvas = Canvas(size, size)
+        for shape in shapes:
+            if shape[0] == "polygon":
+                points = [(x * k, y * k) for x, y in shape[1]]
+                inside, reach, colour = polygon(points), 0.0, shape[2]
+            else:
+                points = [(x * k, y * k) for x, y in shape[1]]
+                reach, colour = shape[2] * k, shape[3]
+                inside = union(*(capsule(*points[i], *points[i + 1], reach)
+                                 for i in range(len(points) - 1)))
+            xs, ys = [x for x, _ in points], [y for _, y in points]
+            bbox = (min(xs) - reach - 1, min(ys) - reach - 1, max(xs) + reach + 1, max(ys) + reach + 1)
+            canvas.fill(inside, rgb(*colour), bbox)
+        canvas.save_png(os.path.join(folder, "quorvane-%d.png" % size))
+
+
 PICTURES = {
     "icon": icon,
     "arrows": arrows,
     "exit_cross": exit_cross,
     "word_document": word_document,
     "start_background": start_background,
+    "desktop_icon": desktop_icon,
 }
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(REPO, "src", "screens", "pictures"))
+    parser.add_argument("--icon-out", default=os.path.join(REPO, "packaging", "icons"))
     parser.add_argument("--only", nargs="*", choices=sorted(PICTURES), help="draw only these")
     args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
     for name in args.only or PICTURES:
-        PICTURES[name](args.out)
+        out = args.icon_out if name == "desktop_icon" else args.out
+        os.makedirs(out, exist_ok=True)
+        PICTURES[name](out)
         print("drew", name)
 
 
