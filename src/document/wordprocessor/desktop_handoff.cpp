@@ -76,9 +76,14 @@ std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documen
 
 bool OpenOnDesktop(const fs::path& file) {
     const char* path = std::getenv("PATH");
-    for (const std::vector<std::string>& command : DesktopOpenCommands(file, path ? path : ""))
-        if (StartDetached(command))
+    for (const std::vector<std::string>& command : DesktopOpenCommands(file, path ? path : "")) {
+        // LibreOffice is the word processor itself. The desktop's opener hands the file on and
+        // ends at once, failing when no program of the desktop takes a .docx: its answer counts.
+        const bool desktopOpener = fs::path(command.front()).filename() == "xdg-open";
+        if (desktopOpener ? StartAndConfirm(command, std::chrono::seconds(3))
+                          : StartDetached(command).has_value())
             return true;
+    }
     return false;
 }
 
@@ -375,7 +380,10 @@ void reapInBackground(pid_t pid) {
 
 } // namespace
 
-std::optional<int> StartDetached(const std::vector<std::string>& arguments) {
+namespace {
+
+// Starts the program as StartDetached does, leaving the reaping to the caller.
+std::optional<pid_t> spawnDetached(const std::vector<std::string>& arguments) {
     if (arguments.empty() || !fs::path(arguments.front()).is_absolute())
         return std::nullopt;
     std::vector<char*> argv;
@@ -424,8 +432,39 @@ std::optional<int> StartDetached(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return std::nullopt;
-    reapInBackground(pid);
-    return static_cast<int>(pid);
+    return pid;
+}
+
+} // namespace
+
+std::optional<int> StartDetached(const std::vector<std::string>& arguments) {
+    const std::optional<pid_t> pid = spawnDetached(arguments);
+    if (!pid)
+        return std::nullopt;
+    reapInBackground(*pid);
+    return static_cast<int>(*pid);
+}
+
+bool StartAndConfirm(const std::vector<std::string>& arguments,
+                     std::chrono::milliseconds patience) {
+    const std::optional<pid_t> pid = spawnDetached(arguments);
+    if (!pid)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(*pid, &status, WNOHANG);
+        if (ended == *pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR)
+            return true; // cannot be told: it started
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Still running: it has taken the file, as a word processor that opens it does.
+    reapInBackground(*pid);
+    return true;
 }
 
 #else
@@ -463,6 +502,10 @@ std::optional<fs::path> FindProgram(std::string_view, std::string_view) {
 
 std::optional<int> StartDetached(const std::vector<std::string>&) {
     return std::nullopt;
+}
+
+bool StartAndConfirm(const std::vector<std::string>&, std::chrono::milliseconds) {
+    return false;
 }
 
 #endif

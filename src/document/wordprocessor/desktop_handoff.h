@@ -2,6 +2,7 @@
 
 #include "document_model.h"
 
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
@@ -102,8 +103,16 @@ std::vector<std::vector<std::string>> DesktopOpenCommands(const std::filesystem:
 /// Its process id, or none when it could not be started.
 std::optional<int> StartDetached(const std::vector<std::string>& arguments);
 
-/// The opener of `HandToDesktop`: the `DesktopOpenCommands` on $PATH, each started with
-/// `StartDetached` until one starts.
+/// Starts a program as `StartDetached` does and waits up to `patience` for its answer: false
+/// when it cannot be started or ends in that time with a failure (an exit status other than
+/// 0, or a signal); true when it ends well or is still running then (it is then reaped in the
+/// background).
+bool StartAndConfirm(const std::vector<std::string>& arguments, std::chrono::milliseconds patience);
+
+/// The opener of `HandToDesktop`: the `DesktopOpenCommands` on $PATH, tried in order until
+/// one takes the file: soffice when it starts (`StartDetached`), xdg-open when it does not
+/// fail within three seconds (`StartAndConfirm`), since it fails when the desktop has no
+/// program for a .docx.
 bool OpenOnDesktop(const std::filesystem::path& file);
 
 } // namespace wordprocessor

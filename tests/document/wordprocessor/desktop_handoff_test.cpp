@@ -284,8 +284,7 @@ TEST_P(DocumentsFolderTest, AsksXdgUserDirAndOtherwiseTakesTheHomeFolder) {
         WriteExecutable(bin / "xdg-user-dir", "#!/bin/sh\n" + script);
     ScopedEnvironment homeVariable("HOME", home.string());
 
-    EXPECT_EQ(DocumentsFolder(bin.string() + ":/usr/bin:/bin"),
-              c.givesTheFolder ? documents : home);
+    EXPECT_EQ(DocumentsFolder(bin.string()), c.givesTheFolder ? documents : home);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -528,7 +527,7 @@ TEST_F(HandToDesktopTest, WhenNeitherProgramStartsKeepsTheDocumentInTheDocuments
     brokenProgram("soffice");
     brokenProgram("xdg-open");
     WriteExecutable(bin() / "xdg-user-dir", "#!/bin/sh\necho '" + documents().string() + "'\n");
-    ScopedEnvironment path("PATH", bin().string() + ":/usr/bin:/bin");
+    ScopedEnvironment path("PATH", bin().string());
     const std::vector<Document> one = {TwoDocuments().front()};
 
     const std::vector<fs::path> kept = HandToDesktop(one);
@@ -553,6 +552,33 @@ TEST_F(HandToDesktopTest, TriesTheDesktopOpenerWhenLibreOfficeCannotStart) {
     ASSERT_EQ(arguments.size(), 1u);
     EXPECT_EQ(fs::path(arguments[0]).filename(), "documento1.docx");
     EXPECT_TRUE(fs::is_empty(home()));
+}
+
+TEST_F(HandToDesktopTest, KeepsTheDocumentWhenTheDesktopOpenerFindsNoProgramForIt) {
+    // As xdg-open ends when the desktop has no program for a .docx.
+    WriteExecutable(bin() / "xdg-open", "#!/bin/sh\nexit 4\n");
+    const std::vector<fs::path> kept = HandToDesktop({TwoDocuments().front()});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].parent_path(), home());
+    EXPECT_TRUE(fs::is_empty(temporary()));
+}
+
+TEST(StartAndConfirm, TakesTheProgramsAnswerOrItsStillRunningAsSuccess) {
+    ScratchFolder tmp;
+    const fs::path succeeds = tmp.path() / "bien";
+    const fs::path fails = tmp.path() / "mal";
+    const fs::path stays = tmp.path() / "sigue";
+    const fs::path killed = tmp.path() / "muerto";
+    WriteExecutable(succeeds, "#!/bin/sh\nexit 0\n");
+    WriteExecutable(fails, "#!/bin/sh\nexit 3\n");
+    WriteExecutable(stays, "#!/bin/sh\nexec sleep 2\n");
+    WriteExecutable(killed, "#!/bin/sh\nkill -KILL $$\n");
+    const auto patience = std::chrono::milliseconds(500);
+    EXPECT_TRUE(StartAndConfirm({succeeds.string()}, patience));
+    EXPECT_FALSE(StartAndConfirm({fails.string()}, patience));
+    EXPECT_FALSE(StartAndConfirm({killed.string()}, patience));
+    EXPECT_TRUE(StartAndConfirm({stays.string()}, patience));
+    EXPECT_FALSE(StartAndConfirm({(tmp.path() / "falta").string()}, patience));
 }
 
 TEST_F(HandToDesktopTest, TheRegisteredApplicationTellsWhereItKeptTheDocument) {
