@@ -12,8 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,7 +68,57 @@ void BuildTestOf256(benchmark::State& state, const BenchBank& bank) {
     CountTestSize(state, test);
 }
 
+/// A program folder with one group of `count` empty question files, made under the temporary
+/// folder on first use and removed at exit.
+class ManyFilesBank {
+public:
+    explicit ManyFilesBank(int count) {
+        char pattern[] = "/tmp/quorvane-bench-listing-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            return;
+        m_root = pattern;
+        const std::filesystem::path group = m_root / "Preguntas" / "Muchas";
+        std::filesystem::create_directories(group);
+        char name[32];
+        for (int k = 0; k < count; ++k) {
+            std::snprintf(name, sizeof name, "pregunta%06d.txt", k);
+            const int fd = ::open((group / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ~ManyFilesBank() {
+        std::error_code ec;
+        if (!m_root.empty())
+            std::filesystem::remove_all(m_root, ec);
+    }
+    const std::filesystem::path& root() const { return m_root; }
+
+private:
+    std::filesystem::path m_root;
+};
+
+/// The listing of a group of 100,000 files, warm: the test screen's load and the exam maker
+/// list a group so.
+void ListGroupOf100000Files(benchmark::State& state) {
+    static const ManyFilesBank bank(100000);
+    if (bank.root().empty()) {
+        state.SkipWithError("cannot make the folder");
+        return;
+    }
+    const ProgramFolder folder(bank.root());
+    std::size_t listed = ListQuestionFiles(folder, "Muchas").size(); // warms the cache
+    for (auto _ : state) {
+        QuestionFileList files = ListQuestionFiles(folder, "Muchas");
+        listed = files.size();
+        benchmark::DoNotOptimize(files.data());
+    }
+    state.counters["files"] = static_cast<double>(listed);
+}
+
 void Register(const std::vector<BenchBank>& banks) {
+    benchmark::RegisterBenchmark("ListQuestionFiles/100000", ListGroupOf100000Files)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("DistinctDraw/256", DistinctDrawFullOrder, 256);
     benchmark::RegisterBenchmark("DistinctDraw/10000", DistinctDrawFullOrder, 10000);
     for (const BenchBank& bank : banks) {

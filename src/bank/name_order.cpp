@@ -1,5 +1,6 @@
 #include "bank/name_order.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -78,8 +79,17 @@ std::uint32_t weight(std::uint32_t cp) {
 } // namespace
 
 bool ListingOrderLess(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
+    // The bytes both names begin with weigh the same: the comparison starts where they part, or
+    // rather after the last ASCII byte before it, where a character surely starts
+    // ("pregunta0041" and "pregunta0042" are compared from the "1" and the "2").
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    while (same < shorter && a[same] == b[same])
+        ++same;
+    while (same > 0 && static_cast<unsigned char>(a[same - 1]) >= 0x80)
+        --same;
+    std::size_t i = same;
+    std::size_t j = same;
     while (i < a.size() && j < b.size()) {
         const std::uint32_t wa = weight(nextCodePoint(a, i));
         const std::uint32_t wb = weight(nextCodePoint(b, j));

@@ -24,7 +24,7 @@ namespace {
 enum class EntryKind { Folder, File };
 
 // Hidden entries are left out: a dot-name on POSIX, the hidden or system attribute on Windows.
-bool isHidden(const fs::directory_entry& entry, const std::string& name) {
+bool isHidden(const fs::directory_entry& entry, std::string_view name) {
 #ifdef _WIN32
     (void)name;
     const DWORD attributes = GetFileAttributesW(entry.path().c_str());
@@ -44,17 +44,22 @@ std::vector<std::string> listEntries(const fs::path& folder, EntryKind kind) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code statusError;
-        const fs::file_status status = it->status(statusError);
-        if (statusError)
+        // The listing gives each entry's type (d_type), kept by the entry: only a symbolic link,
+        // or an entry of a file system that gives no type, costs a stat to learn what it is.
+        std::error_code typeError;
+        const bool wanted = kind == EntryKind::Folder ? it->is_directory(typeError)
+                                                      : it->is_regular_file(typeError);
+        if (typeError || !wanted)
             continue;
-        const bool wanted =
-            kind == EntryKind::Folder ? fs::is_directory(status) : fs::is_regular_file(status);
-        if (!wanted)
-            continue;
-        std::string name = Utf8FromPath(it->path().filename());
+#ifdef _WIN32
+        const std::string name = Utf8FromPath(it->path().filename());
+#else
+        // The bytes after the folder's path: no path object is made for the name.
+        const std::string& full = it->path().native();
+        const std::string_view name = std::string_view(full).substr(full.rfind('/') + 1);
+#endif
         if (!isHidden(*it, name))
-            names.push_back(std::move(name));
+            names.emplace_back(name);
     }
     std::sort(names.begin(), names.end(), ListingOrderLess);
     return names;

@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"DigitsBeforeLetters", "10 preguntas", "a"},
                     OrderCase{"DigitsByCharacter", "10", "9"},
                     OrderCase{"OtherCharactersAfterAscii", "zz", "Ωmega"},
-                    OrderCase{"InvalidBytesLast", "Ωmega", "\xFF"}),
+                    OrderCase{"InvalidBytesLast", "Ωmega", "\xFF"},
+                    OrderCase{"LongSharedStartThenCase", "pregunta0041a", "pregunta0041B"},
+                    OrderCase{"SharedStartThenDigits", "pregunta0041", "pregunta0042"},
+                    OrderCase{"PartingInsideACharacter", "xè", "xé"},
+                    OrderCase{"PartingInsideACharacterAfterAccents", "ñé1", "ñè2"}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 TEST(ListingOrder, EqualNamesAreNotLess) {

@@ -6,7 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include <dlfcn.h>
 #include <sys/stat.h>
+
+// Every stat() of the program lands here first and is counted while a test asks for it; the
+// standard library's file status goes through it.
+namespace {
+std::atomic<bool> g_countStats{false};
+std::atomic<int> g_stats{0};
+} // namespace
+
+extern "C" int stat(const char* path, struct stat* into) noexcept {
+    using Stat = int (*)(const char*, struct stat*);
+    static const auto next = reinterpret_cast<Stat>(::dlsym(RTLD_NEXT, "stat"));
+    if (g_countStats)
+        ++g_stats;
+    return next(path, into);
+}
 
 namespace {
 
@@ -92,6 +110,24 @@ TEST_F(BankFolder, LinksToFilesAreQuestionsAndOtherEntriesAreNot) {
     fs::create_directory_symlink(temp.path(), group / "enlace a carpeta");
     ASSERT_EQ(::mkfifo((group / "tuberia").c_str(), 0600), 0);
     EXPECT_EQ(ListQuestionFiles(folder, "Historia"), (Names{"enlace", "real"}));
+}
+
+TEST_F(BankFolder, ListingStatsOnlyTheLinks) {
+    makeGroup("Muchas");
+    const fs::path group = folder.groupFolder("Muchas");
+    for (int k = 0; k < 200; ++k)
+        makeFile("Muchas", "pregunta" + std::to_string(k));
+    fs::create_directory(group / "subcarpeta");
+    WriteFile(temp.path() / "fuera", "x");
+    fs::create_symlink(temp.path() / "fuera", group / "enlace");
+
+    // The stat of the link is what counting sees; files and folders cost none.
+    g_stats = 0;
+    g_countStats = true;
+    const QuestionFileList files = ListQuestionFiles(folder, "Muchas");
+    g_countStats = false;
+    EXPECT_EQ(files.size(), 201u);
+    EXPECT_EQ(g_stats, 1);
 }
 
 TEST_F(BankFolder, GroupOfOnlySubfoldersHasNoQuestionFiles) {
