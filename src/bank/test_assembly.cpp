@@ -1,5 +1,6 @@
 #include "bank/test_assembly.h"
 
+#include "bank/answer_order.h"
 #include "bank/program_folder.h"
 #include "bank/test_selection.h"
 
@@ -41,12 +42,20 @@ std::vector<TestQuestion> TestAssembly::BuildTest() {
         question.text = std::move(content.questionText);
         const int stored = int(content.answerLines.size());
         if (stored > 0) {
-            DrawAnswerOrder(m_random, stored - 1, m_answerOrder);
+            // A line that begins with "!" keeps its place; the others are shuffled around it.
+            const std::vector<bool> pinned = TakePinnedMarks(content.answerLines, 1);
+            DrawAnswerOrderKeepingPinned(m_random, stored, pinned, m_answerOrder);
             question.answers.reserve(std::size_t(stored));
             // The order is a permutation, so each line is taken once and can be moved.
-            for (int j = 0; j < stored; ++j)
-                question.answers.push_back(
-                    std::move(content.answerLines[std::size_t(m_answerOrder[std::size_t(j)])]));
+            for (int j = 0; j < stored; ++j) {
+                const int line = m_answerOrder[std::size_t(j)];
+                question.answers.push_back(std::move(content.answerLines[std::size_t(line)]));
+                // The file's first answer line is the right one.
+                if (line == 0)
+                    question.rightAnswer = j;
+            }
+            if (std::find(pinned.begin(), pinned.end(), true) != pinned.end())
+                question.pinned = pinned; // pinned places are the same in file and display order
         }
         test.push_back(std::move(question));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,26 @@ struct TestQuestion {
     int number = 0;
     /// The question text (as edited, when read back from a view).
     std::string text;
-    /// Display order; each item is " " + the answer line; at most 26.
+    /// Display order; each item is " " + the answer line (without its leading "!" when pinned);
+    /// at most 26.
     std::vector<std::string> answers;
+    /// The place in `answers` of the question file's first answer line, its right answer;
+    /// -1 when the question has no answers or the place is not known.
+    int rightAnswer = -1;
+    /// Which places of `answers` hold a pinned answer (its line began with "!"), which keeps its
+    /// place whenever the answers are shuffled. Empty, or shorter than `answers`: the places
+    /// beyond it are not pinned.
+    std::vector<bool> pinned;
+
+    bool isPinned(std::size_t place) const { return place < pinned.size() && pinned[place]; }
 };
+
+/// The questions drawn from one group, under a heading with the group's name.
+struct TestSection {
+    /// The heading line; empty for a test of a single group, which has none.
+    std::string heading;
+    std::vector<TestQuestion> questions;
+};
+
+/// A whole test, one section or several, in order; the numbers run on across the sections.
+using SectionedTest = std::vector<TestSection>;
