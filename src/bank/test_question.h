@@ -2,10 +2,17 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// One question of a built test, as the question view shows it and the composer reads it.
 struct TestQuestion {
+    TestQuestion() = default;
+    TestQuestion(int number, std::string text, std::vector<std::string> answers,
+                 int rightAnswer = -1, std::vector<bool> pinned = {})
+        : number(number), text(std::move(text)), answers(std::move(answers)),
+          rightAnswer(rightAnswer), pinned(std::move(pinned)) {}
+
     /// 1-based position in the test.
     int number = 0;
     /// The question text (as edited, when read back from a view).
