@@ -27,5 +27,18 @@ public:
     virtual void SetFontSize(const std::string& sizeText) = 0;
     /// Types at the insertion point; every CR (13) in the text ends the paragraph.
     virtual void TypeText(const std::string& text) = 0;
+    /// Keeps the paragraph that holds the insertion point on the same page (and column) as the
+    /// next one; the paragraphs made after it by a CR carry the setting on.
+    virtual void SetKeepWithNext(bool on) = 0;
+    /// Puts a page break at the insertion point: what is typed next starts a new page.
+    virtual void InsertPageBreak() = 0;
+    /// Adds a table of `rows` by `columns` empty cells, with borders, at the insertion point,
+    /// which moves into its first cell. Its cells take the settings of the paragraph where it
+    /// was added.
+    virtual void AddTable(std::int16_t rows, std::int16_t columns) = 0;
+    /// Moves the insertion point on to the next cell of the table, row by row.
+    virtual void MoveToNextCell() = 0;
+    /// Moves the insertion point to the end of the document, after a table just typed.
+    virtual void MoveToDocumentEnd() = 0;
     virtual void ReleaseApplication() = 0;
 };

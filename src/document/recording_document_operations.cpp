@@ -102,6 +102,21 @@ void RecordingDocumentOperations::SetFontSize(const std::string& sizeText) {
 void RecordingDocumentOperations::TypeText(const std::string& text) {
     record(call("TypeText", quoted(text)));
 }
+void RecordingDocumentOperations::SetKeepWithNext(bool on) {
+    record(call("SetKeepWithNext", boolean(on)));
+}
+void RecordingDocumentOperations::InsertPageBreak() {
+    record(call("InsertPageBreak"));
+}
+void RecordingDocumentOperations::AddTable(std::int16_t rows, std::int16_t columns) {
+    record(call("AddTable", number(rows) + ", " + number(columns)));
+}
+void RecordingDocumentOperations::MoveToNextCell() {
+    record(call("MoveToNextCell"));
+}
+void RecordingDocumentOperations::MoveToDocumentEnd() {
+    record(call("MoveToDocumentEnd"));
+}
 void RecordingDocumentOperations::ReleaseApplication() {
     record(call("ReleaseApplication"));
 }

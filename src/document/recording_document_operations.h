@@ -36,6 +36,11 @@ public:
     void SetFontName(const std::string& name) override;
     void SetFontSize(const std::string& sizeText) override;
     void TypeText(const std::string& text) override;
+    void SetKeepWithNext(bool on) override;
+    void InsertPageBreak() override;
+    void AddTable(std::int16_t rows, std::int16_t columns) override;
+    void MoveToNextCell() override;
+    void MoveToDocumentEnd() override;
     void ReleaseApplication() override;
 
     /// One line per operation received so far.
@@ -73,6 +78,11 @@ public:
         ++m_operations;
         m_typedCharacters += text.size();
     }
+    void SetKeepWithNext(bool) override { ++m_operations; }
+    void InsertPageBreak() override { ++m_operations; }
+    void AddTable(std::int16_t, std::int16_t) override { ++m_operations; }
+    void MoveToNextCell() override { ++m_operations; }
+    void MoveToDocumentEnd() override { ++m_operations; }
     void ReleaseApplication() override { ++m_operations; }
 
     /// Operations received so far.

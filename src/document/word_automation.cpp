@@ -10,6 +10,11 @@ namespace {
 using automation::ObjectPtr;
 using automation::Value;
 
+// Word's constants: WdBreakType wdPageBreak, WdUnits wdCell and wdStory.
+constexpr std::int16_t WdPageBreak = 7;
+constexpr std::int16_t WdCell = 12;
+constexpr std::int16_t WdStory = 6;
+
 // The objects along a path, read afresh for every operation and released when it ends.
 // nullptr as soon as one read fails.
 ObjectPtr walk(const ObjectPtr& application, std::initializer_list<std::string_view> path) {
@@ -104,6 +109,42 @@ void WordAutomation::SetFontSize(const std::string& sizeText) {
 void WordAutomation::TypeText(const std::string& text) {
     const std::array<Value, 1> arguments{text};
     call(m_application, {"selection"}, "TypeText", arguments);
+}
+
+void WordAutomation::SetKeepWithNext(bool on) {
+    put(m_application, {"selection", "ParagraphFormat"}, "KeepWithNext", on);
+}
+
+void WordAutomation::InsertPageBreak() {
+    const std::array<Value, 1> arguments{WdPageBreak};
+    call(m_application, {"selection"}, "InsertBreak", arguments);
+}
+
+void WordAutomation::AddTable(std::int16_t rows, std::int16_t columns) {
+    // ActiveDocument.Tables.Add(Selection.Range, rows, columns), then the new table's
+    // Borders.Enable = True; the insertion point is then in its first cell.
+    const ObjectPtr range = walk(m_application, {"selection", "Range"});
+    if (!range)
+        return;
+    const ObjectPtr tables = walk(m_application, {"ActiveDocument", "Tables"});
+    if (!tables)
+        return;
+    const std::array<Value, 3> arguments{range, rows, columns};
+    const ObjectPtr table = tables->callMethodForObject("Add", arguments);
+    if (!table)
+        return;
+    if (const ObjectPtr borders = table->getProperty("Borders"))
+        borders->putProperty("Enable", true);
+}
+
+void WordAutomation::MoveToNextCell() {
+    const std::array<Value, 1> arguments{WdCell};
+    call(m_application, {"selection"}, "MoveRight", arguments);
+}
+
+void WordAutomation::MoveToDocumentEnd() {
+    const std::array<Value, 1> arguments{WdStory};
+    call(m_application, {"selection"}, "EndKey", arguments);
 }
 
 void WordAutomation::ReleaseApplication() {

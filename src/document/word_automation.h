@@ -34,6 +34,11 @@ public:
     void SetFontName(const std::string& name) override;
     void SetFontSize(const std::string& sizeText) override;
     void TypeText(const std::string& text) override;
+    void SetKeepWithNext(bool on) override;
+    void InsertPageBreak() override;
+    void AddTable(std::int16_t rows, std::int16_t columns) override;
+    void MoveToNextCell() override;
+    void MoveToDocumentEnd() override;
     void ReleaseApplication() override;
 
 private:

@@ -25,6 +25,8 @@ std::string describe(const automation::Value& value) {
         return "int16 " + std::to_string(*number);
     if (const auto* flag = std::get_if<bool>(&value))
         return std::string("bool ") + (*flag ? "true" : "false");
+    if (std::holds_alternative<automation::ObjectPtr>(value))
+        return "object";
     return "string " + RecordingDocumentOperations::quoted(std::get<std::string>(value));
 }
 

@@ -25,6 +25,13 @@ public:
     void SetFontName(const std::string& name) override { m_to.SetFontName(name); }
     void SetFontSize(const std::string& sizeText) override { m_to.SetFontSize(sizeText); }
     void TypeText(const std::string& text) override { m_to.TypeText(text); }
+    void SetKeepWithNext(bool on) override { m_to.SetKeepWithNext(on); }
+    void InsertPageBreak() override { m_to.InsertPageBreak(); }
+    void AddTable(std::int16_t rows, std::int16_t columns) override {
+        m_to.AddTable(rows, columns);
+    }
+    void MoveToNextCell() override { m_to.MoveToNextCell(); }
+    void MoveToDocumentEnd() override { m_to.MoveToDocumentEnd(); }
     void ReleaseApplication() override { m_to.ReleaseApplication(); }
 
 private:

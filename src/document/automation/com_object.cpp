@@ -58,6 +58,9 @@ std::wstring wideFromUtf8(std::string_view text) {
     return wide;
 }
 
+/// The interface behind an object of this backend; nullptr for an object of another kind.
+IDispatch* dispatchBehind(const ObjectPtr& object);
+
 /// A VARIANT that is cleared (and its BSTR or interface released) when it goes.
 class Variant {
 public:
@@ -68,10 +71,20 @@ public:
 
     VARIANT* get() { return &m_variant; }
 
-    /// Fills the variant from a value: VT_I2, VT_BOOL (-1 / 0) or VT_BSTR. False when a text
-    /// cannot be allocated.
+    /// Fills the variant from a value: VT_I2, VT_BOOL (-1 / 0), VT_BSTR or VT_DISPATCH (with a
+    /// reference of its own). False when a text cannot be allocated or an object is not one of
+    /// this backend.
     bool assign(const Value& value) {
         VariantClear(&m_variant);
+        if (const auto* object = std::get_if<ObjectPtr>(&value)) {
+            IDispatch* dispatch = dispatchBehind(*object);
+            if (dispatch == nullptr)
+                return false;
+            dispatch->AddRef();
+            m_variant.vt = VT_DISPATCH;
+            m_variant.pdispVal = dispatch;
+            return true;
+        }
         if (const auto* number = std::get_if<std::int16_t>(&value)) {
             m_variant.vt = VT_I2;
             m_variant.iVal = *number;
@@ -133,6 +146,25 @@ public:
     }
 
     bool callMethod(std::string_view name, std::span<const Value> arguments) override {
+        Variant result;
+        return invokeMethod(name, arguments, result);
+    }
+
+    ObjectPtr callMethodForObject(std::string_view name,
+                                  std::span<const Value> arguments) override {
+        Variant result;
+        if (!invokeMethod(name, arguments, result))
+            return nullptr;
+        IDispatch* dispatch = dispatchOf(*result.get());
+        if (dispatch == nullptr)
+            return nullptr;
+        return std::make_shared<ComObject>(dispatch, m_apartment);
+    }
+
+    IDispatch* dispatch() const { return m_dispatch; }
+
+private:
+    bool invokeMethod(std::string_view name, std::span<const Value> arguments, Variant& result) {
         DISPID id;
         if (!memberId(name, id))
             return false;
@@ -152,7 +184,6 @@ public:
         if (filled) {
             DISPPARAMS parameters{reversed.empty() ? nullptr : reversed.data(), nullptr,
                                   static_cast<UINT>(reversed.size()), 0};
-            Variant result;
             called =
                 SUCCEEDED(m_dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
                                              &parameters, result.get(), nullptr, nullptr));
@@ -162,7 +193,6 @@ public:
         return called;
     }
 
-private:
     bool memberId(std::string_view name, DISPID& id) {
         std::wstring wide = wideFromUtf8(name);
         LPOLESTR names[] = {wide.data()};
@@ -187,6 +217,11 @@ private:
     std::shared_ptr<Apartment> m_apartment;
     IDispatch* m_dispatch;
 };
+
+IDispatch* dispatchBehind(const ObjectPtr& object) {
+    const auto* com = dynamic_cast<const ComObject*>(object.get());
+    return com != nullptr ? com->dispatch() : nullptr;
+}
 
 } // namespace
 

@@ -26,6 +26,14 @@ public:
     virtual bool putProperty(std::string_view name, const Value& value) = 0;
     /// Calls a method; its result is dropped. False when the call fails.
     virtual bool callMethod(std::string_view name, std::span<const Value> arguments) = 0;
+    /// Calls a method whose result is an object, and gives that object; nullptr when the call
+    /// fails or gives no object. An object that has no such method keeps this default.
+    virtual ObjectPtr callMethodForObject(std::string_view name,
+                                          std::span<const Value> arguments) {
+        (void)name;
+        (void)arguments;
+        return nullptr;
+    }
 };
 
 /// Creates a new object of the class registered under a programmatic identifier

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 
 namespace automation {
 
-/// An automation value of one of the three kinds the program sends:
-/// a 16-bit signed integer, a boolean, or a text (UTF-8).
-using Value = std::variant<std::int16_t, bool, std::string>;
+class Object;
+
+/// An automation value of one of the kinds the program sends: a 16-bit signed integer, a
+/// boolean, a text (UTF-8), or an object read from the same application (a range handed to a
+/// method).
+using Value = std::variant<std::int16_t, bool, std::string, std::shared_ptr<Object>>;
 
 } // namespace automation

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wordprocessor {
@@ -15,15 +17,22 @@ struct CharacterFormat {
     bool operator==(const CharacterFormat&) const = default;
 };
 
-/// Text typed with one character format. The text holds no CR: a TAB (9) is a tab stop and
-/// an LF (10) a line break inside the paragraph.
+/// Text typed with one character format. The text holds no CR: a TAB (9) is a tab stop, an
+/// LF (10) a line break inside the paragraph and a form feed (12) a page break.
 struct Run {
     std::string text; // UTF-8
     CharacterFormat format;
 };
 
-/// A paragraph with its spacing below and its left indent, in twips (1/20 point).
+/// A paragraph with its spacing below and its left indent, in twips (1/20 point), and whether
+/// it keeps with the next paragraph on one page.
 struct Paragraph {
+    Paragraph() = default;
+    Paragraph(int spaceAfterTwips, int leftIndentTwips, std::vector<Run> runs,
+              bool keepWithNext = false)
+        : spaceAfterTwips(spaceAfterTwips), leftIndentTwips(leftIndentTwips),
+          runs(std::move(runs)), keepWithNext(keepWithNext) {}
+
     int spaceAfterTwips = 0;
     int leftIndentTwips = 0;
     std::vector<Run> runs;
@@ -31,6 +40,21 @@ struct Paragraph {
     /// in force when it ended, which gives the empty line its height. None for a paragraph with
     /// text, whose mark takes the format of its last run.
     std::optional<CharacterFormat> emptyMarkFormat = std::nullopt;
+    bool keepWithNext = false;
+};
+
+/// One cell of a table: a paragraph or more.
+struct TableCell {
+    std::vector<Paragraph> paragraphs{Paragraph{}};
+};
+
+/// A table standing in the text before the paragraph `beforeParagraph` of its document (there
+/// is always a paragraph after a table). Every row has `columnCount` cells.
+struct Table {
+    std::size_t beforeParagraph = 0;
+    int columnCount = 1;
+    std::vector<std::vector<TableCell>> rows;
+    bool borders = false; ///< a single line around every cell
 };
 
 /// Page of the document's single section, in twips. A new document is A4 with margins of
@@ -46,11 +70,12 @@ struct PageSetup {
     bool lineBetweenColumns = false;
 };
 
-/// A whole document. It always holds at least one paragraph: the one of the insertion point,
-/// which is the last.
+/// A whole document. It always holds at least one paragraph, the last, which is the one of the
+/// insertion point unless that is in a table. Tables are in the order they stand in the text.
 struct Document {
     PageSetup page;
     std::vector<Paragraph> paragraphs{Paragraph{}};
+    std::vector<Table> tables;
 };
 
 } // namespace wordprocessor

@@ -26,6 +26,13 @@ constexpr double MaxIndentPoints = 1584;
 constexpr double MinFontPoints = 1;
 constexpr double MaxFontPoints = 1638;
 constexpr int MaxColumnCount = 45;
+constexpr int MaxTableRows = 32767;
+constexpr int MaxTableColumns = 63;
+// Word's constants: WdBreakType wdPageBreak, WdUnits wdCell and wdStory, WdMovementType wdMove.
+constexpr int WdPageBreak = 7;
+constexpr int WdCell = 12;
+constexpr int WdStory = 6;
+constexpr int WdMove = 0;
 // Margins must leave this much of the page for text, across and down.
 constexpr int MinTextExtentTwips = 36 * 20;
 
@@ -72,6 +79,11 @@ protected:
     /// Whether the application is still there, without taking a reference to its state.
     bool sessionAlive() const { return !m_session.expired(); }
     std::size_t documentIndex() const { return m_document; }
+    /// Whether `other` belongs to the same application and document as this part.
+    bool sameDocumentAs(const SessionPart& other) const {
+        return m_document == other.m_document && !m_session.owner_before(other.m_session) &&
+               !other.m_session.owner_before(m_session);
+    }
     /// Another part of the same document (its page setup, font, ...), made on first use and
     /// handed out again afterwards: the parts hold nothing but the way to the document.
     template <typename Part> ObjectPtr partOfDocument(std::shared_ptr<Part>& cached) const {
@@ -83,6 +95,9 @@ protected:
 private:
     std::weak_ptr<WordSession> m_session;
     std::size_t m_document;
+
+protected:
+    const std::weak_ptr<WordSession>& weakSession() const { return m_session; }
 };
 
 /// The text columns of a document's section: their count and the line between them.
@@ -179,6 +194,13 @@ public:
             paragraph.spaceAfterTwips = *twips;
             return true;
         }
+        if (isMember(name, "KeepWithNext")) {
+            const std::optional<bool> on = FlagFromValue(value);
+            if (!on)
+                return false;
+            paragraph.keepWithNext = *on;
+            return true;
+        }
         if (isMember(name, "LeftIndent")) {
             const std::optional<int> twips = twipsWithin(value, -MaxIndentPoints, MaxIndentPoints);
             if (!twips)
@@ -227,6 +249,94 @@ public:
     }
 };
 
+/// A whole number from an integer or a numeric text; none for anything else.
+std::optional<int> wholeNumber(const Value& value) {
+    const std::optional<double> number = PointsFromValue(value);
+    if (!number || *number != std::floor(*number) || std::fabs(*number) > 1e9)
+        return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+/// The range of a document's insertion point, as "Selection"."Range" gives it; a table added
+/// at it stands where the insertion point is when the table is added.
+class RangeObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+};
+
+/// The borders of one table: "Enable" = flag draws a single line around every cell, or none.
+class BordersObject final : public SessionPart {
+public:
+    BordersObject(std::weak_ptr<WordSession> session, std::size_t documentIndex,
+                  std::size_t table)
+        : SessionPart(std::move(session), documentIndex), m_table(table) {}
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held || !isMember(name, "Enable"))
+            return false;
+        const std::optional<bool> on = FlagFromValue(value);
+        if (!on)
+            return false;
+        held->document(documentIndex()).tables.at(m_table).borders = *on;
+        return true;
+    }
+
+private:
+    std::size_t m_table;
+};
+
+/// One table of a document.
+class TableObject final : public SessionPart {
+public:
+    TableObject(std::weak_ptr<WordSession> session, std::size_t documentIndex, std::size_t table)
+        : SessionPart(std::move(session), documentIndex), m_table(table) {}
+
+    ObjectPtr getProperty(std::string_view name) override {
+        if (!sessionAlive() || !isMember(name, "Borders"))
+            return nullptr;
+        return std::make_shared<BordersObject>(weakSession(), documentIndex(), m_table);
+    }
+
+private:
+    std::size_t m_table;
+};
+
+/// The tables of a document. "Add"(range, rows, columns[, default behaviour[, fit]]) adds a
+/// table of empty cells without borders at a range of the same document and gives it.
+class TablesObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool callMethod(std::string_view name, std::span<const Value> arguments) override {
+        return callMethodForObject(name, arguments) != nullptr;
+    }
+
+    ObjectPtr callMethodForObject(std::string_view name,
+                                  std::span<const Value> arguments) override {
+        const auto held = session();
+        if (!held || !isMember(name, "Add") || arguments.size() < 3 || arguments.size() > 5)
+            return nullptr;
+        const auto* object = std::get_if<ObjectPtr>(&arguments[0]);
+        const auto* range = object ? dynamic_cast<const RangeObject*>(object->get()) : nullptr;
+        if (range == nullptr || !sameDocumentAs(*range))
+            return nullptr;
+        const std::optional<int> rows = wholeNumber(arguments[1]);
+        const std::optional<int> columns = wholeNumber(arguments[2]);
+        if (!rows || !columns || *rows < 1 || *rows > MaxTableRows || *columns < 1 ||
+            *columns > MaxTableColumns)
+            return nullptr;
+        // The behaviour and fit arguments only choose how Word sizes the columns.
+        for (std::size_t k = 3; k < arguments.size(); ++k)
+            if (!wholeNumber(arguments[k]))
+                return nullptr;
+        const std::optional<std::size_t> table = held->addTable(documentIndex(), *rows, *columns);
+        if (!table)
+            return nullptr;
+        return std::make_shared<TableObject>(weakSession(), documentIndex(), *table);
+    }
+};
+
 /// The selection of a document: its insertion point, always at the end.
 class SelectionObject final : public SessionPart {
 public:
@@ -241,12 +351,22 @@ public:
             return partOfDocument(m_paragraphFormat);
         if (isMember(name, "Font"))
             return partOfDocument(m_font);
+        if (isMember(name, "Range"))
+            return partOfDocument(m_range);
         return nullptr;
     }
 
     bool callMethod(std::string_view name, std::span<const Value> arguments) override {
         const auto held = session();
-        if (!held || !isMember(name, "TypeText") || arguments.size() != 1)
+        if (!held)
+            return false;
+        if (isMember(name, "InsertBreak"))
+            return insertBreak(*held, arguments);
+        if (isMember(name, "MoveRight"))
+            return moveRight(*held, arguments);
+        if (isMember(name, "EndKey"))
+            return endKey(*held, arguments);
+        if (!isMember(name, "TypeText") || arguments.size() != 1)
             return false;
         // A text is typed straight from the argument; only an integer needs its digits made.
         if (const auto* text = std::get_if<std::string>(&arguments[0])) {
@@ -264,6 +384,49 @@ private:
     std::shared_ptr<PageSetupObject> m_pageSetup;
     std::shared_ptr<ParagraphFormatObject> m_paragraphFormat;
     std::shared_ptr<FontObject> m_font;
+    std::shared_ptr<RangeObject> m_range;
+
+    /// "InsertBreak"([type]): a page break (the default type) at the insertion point, as a
+    /// form feed in the text; the text typed next starts the new page. Other kinds of break,
+    /// and a break in a table, fail.
+    bool insertBreak(WordSession& held, std::span<const Value> arguments) {
+        if (arguments.size() > 1 || held.insertionCell(documentIndex()))
+            return false;
+        if (arguments.size() == 1 && wholeNumber(arguments[0]) != WdPageBreak)
+            return false;
+        held.typeText(documentIndex(), "\f");
+        return true;
+    }
+
+    /// "MoveRight"(unit[, count[, extend]]): by cells (wdCell) only, inside a table, moving.
+    bool moveRight(WordSession& held, std::span<const Value> arguments) {
+        if (arguments.empty() || arguments.size() > 3 || wholeNumber(arguments[0]) != WdCell)
+            return false;
+        int count = 1;
+        if (arguments.size() >= 2) {
+            const std::optional<int> given = wholeNumber(arguments[1]);
+            if (!given || *given < 1 || *given > MaxTableRows)
+                return false;
+            count = *given;
+        }
+        if (arguments.size() == 3 && wholeNumber(arguments[2]) != WdMove)
+            return false;
+        if (!held.insertionCell(documentIndex()))
+            return false;
+        for (int k = 0; k < count; ++k)
+            held.moveToNextCell(documentIndex());
+        return true;
+    }
+
+    /// "EndKey"(unit[, extend]): to the end of the document (wdStory) only, moving.
+    bool endKey(WordSession& held, std::span<const Value> arguments) {
+        if (arguments.empty() || arguments.size() > 2 || wholeNumber(arguments[0]) != WdStory)
+            return false;
+        if (arguments.size() == 2 && wholeNumber(arguments[1]) != WdMove)
+            return false;
+        held.moveToDocumentEnd(documentIndex());
+        return true;
+    }
 };
 
 class DocumentObject final : public SessionPart {
@@ -271,13 +434,18 @@ public:
     using SessionPart::SessionPart;
 
     ObjectPtr getProperty(std::string_view name) override {
-        if (!sessionAlive() || !isMember(name, "PageSetup"))
+        if (!sessionAlive())
             return nullptr;
-        return partOfDocument(m_pageSetup);
+        if (isMember(name, "PageSetup"))
+            return partOfDocument(m_pageSetup);
+        if (isMember(name, "Tables"))
+            return partOfDocument(m_tables);
+        return nullptr;
     }
 
 private:
     std::shared_ptr<PageSetupObject> m_pageSetup;
+    std::shared_ptr<TablesObject> m_tables;
 };
 
 class DocumentsObject final : public SessionPart {

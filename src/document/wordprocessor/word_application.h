@@ -18,10 +18,15 @@ using ReleaseHandler = std::function<void(const std::vector<Document>& documents
 ///   "Documents" -> "Add"();  "Visible" = flag;
 ///   "Selection" -> "PageSetup" -> "TextColumns" -> "SetCount"(count), "LineBetween" = flag;
 ///               -> "PageSetup" -> "LeftMargin" / "RightMargin" / "TopMargin" / "BottomMargin";
-///               -> "ParagraphFormat" -> "SpaceAfter" / "LeftIndent" = points;
+///               -> "ParagraphFormat" -> "SpaceAfter" / "LeftIndent" = points,
+///                                       "KeepWithNext" = flag;
 ///               -> "Font" -> "Bold" = flag, "Name" = text, "Size" = points;
-///               -> "TypeText"(text);
-///   "ActiveDocument" -> "PageSetup" -> as above.
+///               -> "TypeText"(text);  "InsertBreak"([7, a page break]);
+///               -> "MoveRight"(12, cells[, count[, 0]]);  "EndKey"(6, the story[, 0]);
+///               -> "Range" (the insertion point, to add a table at);
+///   "ActiveDocument" -> "PageSetup" -> as above;
+///                    -> "Tables" -> "Add"(range, rows, columns[, behaviour[, fit]]) gives the
+///                       table, whose "Borders" -> "Enable" = flag.
 /// Values: a flag is a boolean or an integer (0 off, else on); points are an integer or a
 /// numeric text ("12", "10.5", "10,5", blanks around); a text may also be an integer (its
 /// digits). A member fails, changing nothing, when it is unknown, gets the wrong kind or

@@ -14,11 +14,21 @@ void appendRun(Paragraph& paragraph, std::string_view text, const CharacterForma
     paragraph.runs.push_back(Run{std::string(text), format});
 }
 
+// A paragraph with the settings of `paragraph` and no text.
+Paragraph emptyLike(const Paragraph& paragraph) {
+    Paragraph empty;
+    empty.spaceAfterTwips = paragraph.spaceAfterTwips;
+    empty.leftIndentTwips = paragraph.leftIndentTwips;
+    empty.keepWithNext = paragraph.keepWithNext;
+    empty.emptyMarkFormat = paragraph.emptyMarkFormat;
+    return empty;
+}
+
 } // namespace
 
 void WordSession::addDocument() {
     m_documents.emplace_back();
-    m_typingFormats.emplace_back();
+    m_states.emplace_back();
 }
 
 std::optional<std::size_t> WordSession::activeDocument() const {
@@ -27,29 +37,84 @@ std::optional<std::size_t> WordSession::activeDocument() const {
     return m_documents.size() - 1;
 }
 
-void WordSession::typeText(std::size_t index, std::string_view text) {
+std::vector<Paragraph>& WordSession::insertionParagraphs(std::size_t index) {
     Document& target = document(index);
+    if (const std::optional<CellPlace>& cell = stateOf(index).cell)
+        return target.tables.at(cell->table).rows.at(cell->row).at(cell->column).paragraphs;
+    return target.paragraphs;
+}
+
+Paragraph& WordSession::insertionParagraph(std::size_t index) {
+    return insertionParagraphs(index).back();
+}
+
+std::optional<CellPlace> WordSession::insertionCell(std::size_t index) const {
+    return m_states.at(index).cell;
+}
+
+void WordSession::typeText(std::size_t index, std::string_view text) {
+    std::vector<Paragraph>& paragraphs = insertionParagraphs(index);
     const CharacterFormat& format = typingFormat(index);
     for (;;) {
         const std::size_t end = text.find('\r');
-        appendRun(target.paragraphs.back(), text.substr(0, end), format);
+        appendRun(paragraphs.back(), text.substr(0, end), format);
         if (end == std::string_view::npos)
             return;
         // An empty paragraph's mark keeps the format in force, as Word's does: an empty title
         // line is as high as its font makes it. The new paragraph carries on every setting of
         // the one it follows, without its text.
-        Paragraph& ended = target.paragraphs.back();
+        Paragraph& ended = paragraphs.back();
         if (ended.runs.empty())
             ended.emptyMarkFormat = format;
         else
             ended.emptyMarkFormat.reset();
-        std::vector<Run> runs = std::move(ended.runs);
-        ended.runs.clear();
-        Paragraph next = ended;
-        ended.runs = std::move(runs);
-        target.paragraphs.push_back(std::move(next));
+        paragraphs.push_back(emptyLike(ended));
         text.remove_prefix(end + 1);
     }
+}
+
+std::optional<std::size_t> WordSession::addTable(std::size_t index, int rows, int columns) {
+    DocumentState& state = stateOf(index);
+    if (state.cell || rows < 1 || columns < 1)
+        return std::nullopt;
+    Document& target = document(index);
+    if (!target.paragraphs.back().runs.empty())
+        target.paragraphs.push_back(emptyLike(target.paragraphs.back()));
+    Table table;
+    table.beforeParagraph = target.paragraphs.size() - 1;
+    table.columnCount = columns;
+    TableCell cell;
+    cell.paragraphs.front() = emptyLike(target.paragraphs.back());
+    table.rows.assign(std::size_t(rows), std::vector<TableCell>(std::size_t(columns), cell));
+    target.tables.push_back(std::move(table));
+    state.cell = CellPlace{target.tables.size() - 1, 0, 0};
+    return target.tables.size() - 1;
+}
+
+bool WordSession::moveToNextCell(std::size_t index) {
+    DocumentState& state = stateOf(index);
+    if (!state.cell)
+        return false;
+    Table& table = document(index).tables.at(state.cell->table);
+    CellPlace& place = *state.cell;
+    if (++place.column < std::size_t(table.columnCount))
+        return true;
+    place.column = 0;
+    if (++place.row == table.rows.size()) {
+        // The new row's cells take the settings of the row above.
+        std::vector<TableCell> row;
+        for (const TableCell& above : table.rows.back()) {
+            TableCell cell;
+            cell.paragraphs.front() = emptyLike(above.paragraphs.back());
+            row.push_back(std::move(cell));
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+void WordSession::moveToDocumentEnd(std::size_t index) {
+    stateOf(index).cell.reset();
 }
 
 } // namespace wordprocessor

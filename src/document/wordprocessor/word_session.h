@@ -9,9 +9,17 @@
 
 namespace wordprocessor {
 
+/// A cell of a document's table: table, row and column, from 0.
+struct CellPlace {
+    std::size_t table = 0;
+    std::size_t row = 0;
+    std::size_t column = 0;
+};
+
 /// What one embedded word processor application holds: its documents, each with the character
-/// format of the text typed next, and whether the application has been made visible. The
-/// insertion point of a document is always at its end, in its last paragraph.
+/// format of the text typed next and its insertion point, and whether the application has been
+/// made visible. The insertion point of a document is at the end of its last paragraph, or at
+/// the end of a table cell after a table was added.
 class WordSession {
 public:
     /// Opens a new document, one empty paragraph with the document defaults, and makes it the
@@ -25,24 +33,48 @@ public:
     Document& document(std::size_t index) { return m_documents.at(index); }
 
     /// The character format that the text typed next into a document takes.
-    CharacterFormat& typingFormat(std::size_t index) { return m_typingFormats.at(index); }
+    CharacterFormat& typingFormat(std::size_t index) { return stateOf(index).format; }
 
     /// The paragraph that holds a document's insertion point.
-    Paragraph& insertionParagraph(std::size_t index) { return document(index).paragraphs.back(); }
+    Paragraph& insertionParagraph(std::size_t index);
+
+    /// The cell that holds a document's insertion point; none outside a table.
+    std::optional<CellPlace> insertionCell(std::size_t index) const;
 
     /// Types at a document's insertion point in its typing format. Every CR (13) ends the
     /// paragraph (an empty one keeps the typing format for its mark) and opens a new one with
-    /// the same spacing and indent; TAB, LF and every other
+    /// the same settings; TAB, LF, a form feed and every other
     /// character stay in the run text. Text that continues the last run in the same format
     /// joins that run.
     void typeText(std::size_t index, std::string_view text);
+
+    /// Adds a table of empty cells at the insertion point, which must not be in a table: a
+    /// paragraph that holds text is ended first, and the table stands before the paragraph of
+    /// the insertion point. Every cell takes that paragraph's settings; the insertion point
+    /// moves into the first cell. The table's index, or none when the insertion point is in a
+    /// table already or a count is below 1.
+    std::optional<std::size_t> addTable(std::size_t index, int rows, int columns);
+
+    /// Moves the insertion point on to the next cell, row by row; from the last cell a new row
+    /// of empty cells is added, as Word does. False outside a table.
+    bool moveToNextCell(std::size_t index);
+
+    /// Moves the insertion point to the end of the document's last paragraph.
+    void moveToDocumentEnd(std::size_t index);
 
     bool visible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
 private:
+    struct DocumentState {
+        CharacterFormat format;
+        std::optional<CellPlace> cell;
+    };
+    DocumentState& stateOf(std::size_t index) { return m_states.at(index); }
+    std::vector<Paragraph>& insertionParagraphs(std::size_t index);
+
     std::vector<Document> m_documents;
-    std::vector<CharacterFormat> m_typingFormats;
+    std::vector<DocumentState> m_states;
     bool m_visible = false;
 };
 
