@@ -8,6 +8,9 @@
 
 class DocumentOperations;
 
+/// Whether a document of versions ends with the answer key.
+enum class AnswerKey { Without, With };
+
 /// Sends the whole sequence of an exam document to `operations`: the titles, every question
 /// with its lettered answers (or blank space), and the page layout. Never looks at a result.
 ///
@@ -16,5 +19,21 @@ class DocumentOperations;
 /// always typed, also when empty; titles 2 and 3 only when their text is not empty (blanks
 /// count as text). Each question takes at most 26 answers, labelled "a" to "z"; with
 /// `WithoutAnswers` the answers are not read. An empty `questions` gives the titles alone.
+/// A question keeps with its answers (or its blank space) on one page and column, each answer
+/// but the last with the next one; a question longer than a column still flows.
 void ComposeExamDocument(std::span<const TestQuestion> questions, const FormatRows& rows,
                          const LayoutOptions& layout, DocumentOperations& operations);
+
+/// The same document for one version or several (A, B, ...), each starting on a new page with
+/// the titles again; with more than one version the third title line ends with
+/// " — Versión A" (or is "Versión A" alone, in title 3's format, when title 3 is empty).
+/// A section with a heading starts with that line in the questions' font and size, bold; the
+/// numbers run on across the sections. With `AnswerKey::With` and answers shown, a new page
+/// after the last version holds the line "Clave: en cada fichero, la primera respuesta es la
+/// correcta." and a table with borders: a header row ("Pregunta", then the letter of each
+/// version), then one row per question, its number and, for each version, the letter of its
+/// right answer there ("—" when it has none). One version without a key and without headings is
+/// exactly the document of the form above. No version at all is taken as one empty version.
+void ComposeExamDocument(std::span<const SectionedTest> versions, const FormatRows& rows,
+                         const LayoutOptions& layout, AnswerKey key,
+                         DocumentOperations& operations);

@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -41,6 +44,31 @@ Lines compose(const std::vector<TestQuestion>& questions, const FormatRows& rows
     RecordingDocumentOperations recording;
     ComposeExamDocument(questions, rows, layout, recording);
     return recording.lines();
+}
+
+// The sequence without its keep-with-next settings: the tables below were written before
+// questions were kept whole, and everything else must stay exactly as they say.
+Lines withoutKeepWithNext(const Lines& lines) {
+    Lines kept;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("SetKeepWithNext("))
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+// The lines of the kinds given, in order.
+Lines linesOf(const Lines& lines, std::initializer_list<std::string_view> kinds) {
+    Lines picked;
+    for (const std::string& line : lines) {
+        for (std::string_view kind : kinds) {
+            if (line.starts_with(kind)) {
+                picked.push_back(line);
+                break;
+            }
+        }
+    }
+    return picked;
 }
 
 Lines typedLines(const Lines& lines) {
@@ -123,7 +151,8 @@ TEST(ComposeExamDocument, SendsTheWholeSequenceOfATwoQuestionExam) {
         "TypeText(\"\\r\")",
         "ReleaseApplication()",
     };
-    EXPECT_THAT(compose(twoQuestions(), examRows(), {}), ElementsAreArray(expected));
+    EXPECT_THAT(withoutKeepWithNext(compose(twoQuestions(), examRows(), {})),
+                ElementsAreArray(expected));
 }
 
 TEST(ComposeExamDocument, WithoutAnswersTypesThreeEmptyParagraphsAndNothingOfTheAnswerRow) {
@@ -162,7 +191,8 @@ TEST(ComposeExamDocument, WithoutAnswersTypesThreeEmptyParagraphsAndNothingOfThe
         "TypeText(\"\\r\")",
         "ReleaseApplication()",
     };
-    EXPECT_THAT(compose(twoQuestions(), rows, layout), ElementsAreArray(expected));
+    EXPECT_THAT(withoutKeepWithNext(compose(twoQuestions(), rows, layout)),
+                ElementsAreArray(expected));
 }
 
 TEST(ComposeExamDocument, AQuestionWithoutAnswersGetsItsLineAndOneEmptyParagraph) {
@@ -188,7 +218,8 @@ TEST(ComposeExamDocument, AQuestionWithoutAnswersGetsItsLineAndOneEmptyParagraph
         "TypeText(\"\\r\")",
         "ReleaseApplication()",
     };
-    EXPECT_THAT(compose({{1, "Sin respuestas", {}}}, rows, {}), ElementsAreArray(expected));
+    EXPECT_THAT(withoutKeepWithNext(compose({{1, "Sin respuestas", {}}}, rows, {})),
+                ElementsAreArray(expected));
 }
 
 // The titles and the page layout, each with no question, so the whole sequence stays short.
@@ -399,6 +430,168 @@ TEST(RecordingDocumentOperations, RecordsEveryOperationWithItsArgument) {
                                 "SetBottomMargin(40)", "SetSpaceAfter(8)", "SetLeftIndent(20)",
                                 "SetBold(true)", "SetFontName(\"Arial\")", "SetFontSize(\"10,5\")",
                                 "TypeText(\"x\\r\")", "ReleaseApplication()"}));
+}
+
+TEST(ComposeExamDocument, KeepsEveryQuestionWithItsAnswersOrItsRoomToWrite) {
+    const Lines kinds = linesOf(compose(twoQuestions(), examRows(), {}),
+                                {"SetKeepWithNext(", "TypeText(\"1", "TypeText(\"2", "TypeText(\"a",
+                                 "TypeText(\"b", "TypeText(\"c", "TypeText(\"\\r"});
+    EXPECT_THAT(
+        kinds, ElementsAreArray(
+                   {"SetKeepWithNext(true)", "TypeText(\"1. ¿Quién escribió el Quijote?\\r\")",
+                    "SetKeepWithNext(true)", "TypeText(\"a)\\t Cervantes\\r\")",
+                    "SetKeepWithNext(true)", "TypeText(\"b)\\t Lope\\r\")",
+                    // The last answer lets the next paragraph go to another column.
+                    "SetKeepWithNext(false)", "TypeText(\"c)\\t Góngora\\r\")", "TypeText(\"\\r\")",
+                    "SetKeepWithNext(true)", "TypeText(\"2. ¿Capital de Francia?\\r\")",
+                    "SetKeepWithNext(true)", "TypeText(\"a)\\t París\\r\")",
+                    "SetKeepWithNext(false)", "TypeText(\"b)\\t Roma\\r\")", "TypeText(\"\\r\")"}));
+
+    LayoutOptions blank;
+    blank.WithoutAnswers = true;
+    const std::vector<TestQuestion> one{{1, "Q", {" a"}}, {2, "Sin nada", {}}};
+    EXPECT_THAT(linesOf(compose(one, examRows(), blank), {"SetKeepWithNext(", "TypeText(\"\\r"}),
+                ElementsAreArray({"SetKeepWithNext(true)", "TypeText(\"\\r\")", "TypeText(\"\\r\")",
+                                  "SetKeepWithNext(false)", "TypeText(\"\\r\")",
+                                  "SetKeepWithNext(true)", "TypeText(\"\\r\")", "TypeText(\"\\r\")",
+                                  "SetKeepWithNext(false)", "TypeText(\"\\r\")"}));
+    // A question without answers has nothing to keep with.
+    EXPECT_THAT(linesOf(compose({{1, "Sola", {}}}, examRows(), {}), {"SetKeepWithNext("}),
+                ElementsAreArray({"SetKeepWithNext(false)"}));
+}
+
+Lines composeVersions(const std::vector<SectionedTest>& versions, const FormatRows& rows,
+                      const LayoutOptions& layout, AnswerKey key) {
+    RecordingDocumentOperations recording;
+    ComposeExamDocument(versions, rows, layout, key, recording);
+    return recording.lines();
+}
+
+TEST(ComposeExamDocument, OneVersionWithoutKeyOrHeadingIsTheDocumentOfOneTest) {
+    LayoutOptions layout;
+    layout.TwoColumns = true;
+    layout.NarrowMargins = true;
+    const std::vector<SectionedTest> one{{{"", twoQuestions()}}};
+    EXPECT_EQ(composeVersions(one, examRows(), layout, AnswerKey::Without),
+              compose(twoQuestions(), examRows(), layout));
+}
+
+// Two versions of a test of two sections: B has the sections' questions in another order and
+// the answers in another order; the key follows the right answers.
+std::vector<SectionedTest> twoVersionsOfTwoSections() {
+    const TestQuestion h1{1, "H1", {" r", " x"}, 0};
+    const TestQuestion h2{2, "H2", {" x", " y", " r"}, 2};
+    const TestQuestion g1{3, "G1", {" x", " r"}, 1};
+    const TestQuestion h2b{1, "H2", {" r", " y", " x"}, 0};
+    const TestQuestion h1b{2, "H1", {" x", " r"}, 1};
+    const TestQuestion g1b{3, "G1", {" r", " x"}, 0};
+    return {{{"Historia", {h1, h2}}, {"Geografía", {g1}}},
+            {{"Historia", {h2b, h1b}}, {"Geografía", {g1b}}}};
+}
+
+TEST(ComposeExamDocument, VersionsStartOnANewPageAndNameThemselvesInTheThirdTitle) {
+    const Lines lines =
+        composeVersions(twoVersionsOfTwoSections(), examRows(), {}, AnswerKey::Without);
+    EXPECT_THAT(linesOf(lines, {"TypeText(", "InsertPageBreak("}),
+                ElementsAreArray({
+                    "TypeText(\"Examen de Historia\\r\")",
+                    "TypeText(\" 2º ESO B \\r\")",
+                    "TypeText(\"Nombre: — Versión A\\r\")",
+                    "TypeText(\"Historia\\r\")",
+                    "TypeText(\"1. H1\\r\")",
+                    "TypeText(\"a)\\t r\\r\")",
+                    "TypeText(\"b)\\t x\\r\")",
+                    "TypeText(\"\\r\")",
+                    "TypeText(\"2. H2\\r\")",
+                    "TypeText(\"a)\\t x\\r\")",
+                    "TypeText(\"b)\\t y\\r\")",
+                    "TypeText(\"c)\\t r\\r\")",
+                    "TypeText(\"\\r\")",
+                    "TypeText(\"Geografía\\r\")",
+                    "TypeText(\"3. G1\\r\")",
+                    "TypeText(\"a)\\t x\\r\")",
+                    "TypeText(\"b)\\t r\\r\")",
+                    "TypeText(\"\\r\")",
+                    "InsertPageBreak()",
+                    "TypeText(\"Examen de Historia\\r\")",
+                    "TypeText(\" 2º ESO B \\r\")",
+                    "TypeText(\"Nombre: — Versión B\\r\")",
+                    "TypeText(\"Historia\\r\")",
+                    "TypeText(\"1. H2\\r\")",
+                    "TypeText(\"a)\\t r\\r\")",
+                    "TypeText(\"b)\\t y\\r\")",
+                    "TypeText(\"c)\\t x\\r\")",
+                    "TypeText(\"\\r\")",
+                    "TypeText(\"2. H1\\r\")",
+                    "TypeText(\"a)\\t x\\r\")",
+                    "TypeText(\"b)\\t r\\r\")",
+                    "TypeText(\"\\r\")",
+                    "TypeText(\"Geografía\\r\")",
+                    "TypeText(\"3. G1\\r\")",
+                    "TypeText(\"a)\\t r\\r\")",
+                    "TypeText(\"b)\\t x\\r\")",
+                    "TypeText(\"\\r\")",
+                }));
+
+    // After the break the first title starts at the margin; a heading is bold, in the
+    // questions' font and size, and keeps with its first question.
+    const auto at = std::find(lines.begin(), lines.end(), "InsertPageBreak()");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*(at + 1), "SetLeftIndent(0)");
+    const auto heading = std::find(lines.begin(), lines.end(), "TypeText(\"Historia\\r\")");
+    EXPECT_EQ(Lines(heading - 6, heading),
+              (Lines{"SetBold(true)", "SetSpaceAfter(6)", "SetFontName(\"Verdana\")",
+                     "SetFontSize(\"11\")", "SetLeftIndent(0)", "SetKeepWithNext(true)"}));
+
+    // An empty third title: the label alone, in title 3's settings.
+    FormatRows rows = examRows();
+    rows[2].titleText.clear();
+    const Lines labelled =
+        composeVersions(twoVersionsOfTwoSections(), rows, {}, AnswerKey::Without);
+    const auto label = std::find(labelled.begin(), labelled.end(), "TypeText(\"Versión A\\r\")");
+    ASSERT_NE(label, labelled.end());
+    EXPECT_EQ(Lines(label - 4, label),
+              (Lines{"SetBold(true)", "SetSpaceAfter(8)", "SetFontName(\"Courier New\")",
+                     "SetFontSize(\"10\")"}));
+}
+
+TEST(ComposeExamDocument, TheKeyPageHasTheRightLetterOfEveryVersion) {
+    const Lines lines =
+        composeVersions(twoVersionsOfTwoSections(), examRows(), {}, AnswerKey::With);
+    const auto start = std::find(lines.begin(), lines.end(),
+                                 "TypeText(\"Clave: en cada fichero, la primera respuesta es la "
+                                 "correcta.\\r\")");
+    ASSERT_NE(start, lines.end());
+    EXPECT_EQ(Lines(start - 6, start),
+              (Lines{"InsertPageBreak()", "SetLeftIndent(0)", "SetBold(true)", "SetSpaceAfter(8)",
+                     "SetFontName(\"Verdana\")", "SetFontSize(\"11\")"}));
+    EXPECT_THAT(
+        Lines(start + 1, lines.end()),
+        ElementsAreArray({"SetSpaceAfter(0)",       "AddTable(4, 3)",      "SetBold(true)",
+                          "TypeText(\"Pregunta\")", "MoveToNextCell()",    "TypeText(\"A\")",
+                          "MoveToNextCell()",       "TypeText(\"B\")",     "SetBold(false)",
+                          "MoveToNextCell()",       "TypeText(\"1\")",     "MoveToNextCell()",
+                          "TypeText(\"a\")",        "MoveToNextCell()",    "TypeText(\"a\")",
+                          "MoveToNextCell()",       "TypeText(\"2\")",     "MoveToNextCell()",
+                          "TypeText(\"c\")",        "MoveToNextCell()",    "TypeText(\"b\")",
+                          "MoveToNextCell()",       "TypeText(\"3\")",     "MoveToNextCell()",
+                          "TypeText(\"b\")",        "MoveToNextCell()",    "TypeText(\"a\")",
+                          "MoveToDocumentEnd()",    "ReleaseApplication()"}));
+
+    // Without answers there is nothing to key.
+    LayoutOptions blank;
+    blank.WithoutAnswers = true;
+    const Lines noKey =
+        composeVersions(twoVersionsOfTwoSections(), examRows(), blank, AnswerKey::With);
+    EXPECT_EQ(std::count(noKey.begin(), noKey.end(), "AddTable(4, 3)"), 0);
+    EXPECT_EQ(std::count(noKey.begin(), noKey.end(), "InsertPageBreak()"), 1);
+}
+
+TEST(ComposeExamDocument, AKeyOfAQuestionWithoutAnswersShowsADash) {
+    const std::vector<SectionedTest> one{{{"", {TestQuestion{1, "Q", {}}}}}};
+    const Lines lines = composeVersions(one, examRows(), {}, AnswerKey::With);
+    EXPECT_THAT(linesOf(lines, {"AddTable(", "TypeText(\"—", "TypeText(\"Versión"}),
+                ElementsAreArray({"AddTable(2, 2)", "TypeText(\"—\")"}));
 }
 
 } // namespace

@@ -76,6 +76,15 @@ public:
         return !fails;
     }
 
+    // A method whose result is an object answers with a child named after the method.
+    automation::ObjectPtr
+    callMethodForObject(std::string_view name,
+                        std::span<const automation::Value> arguments) override {
+        if (!callMethod(name, arguments))
+            return nullptr;
+        return std::make_shared<RecordingObject>(m_session, pathOf(name));
+    }
+
 private:
     std::string pathOf(std::string_view name) const {
         return m_path.empty() ? std::string(name) : m_path + "." + std::string(name);
@@ -169,6 +178,29 @@ const OperationCase Operations[] = {
     {"TypeText",
      [](WordAutomation& w) { w.TypeText("a)\t ¿Sí?\r"); },
      {"get selection", "call selection.TypeText(string \"a)\\t ¿Sí?\\r\")"}},
+    {"SetKeepWithNext",
+     [](WordAutomation& w) { w.SetKeepWithNext(true); },
+     {"get selection", "get selection.ParagraphFormat",
+      "put selection.ParagraphFormat.KeepWithNext = bool true"}},
+    // wdPageBreak.
+    {"InsertPageBreak",
+     [](WordAutomation& w) { w.InsertPageBreak(); },
+     {"get selection", "call selection.InsertBreak(int16 7)"}},
+    // ActiveDocument.Tables.Add(Selection.Range, 4, 3).Borders.Enable = True.
+    {"AddTable",
+     [](WordAutomation& w) { w.AddTable(4, 3); },
+     {"get selection", "get selection.Range", "get ActiveDocument", "get ActiveDocument.Tables",
+      "call ActiveDocument.Tables.Add(object, int16 4, int16 3)",
+      "get ActiveDocument.Tables.Add.Borders",
+      "put ActiveDocument.Tables.Add.Borders.Enable = bool true"}},
+    // wdCell.
+    {"MoveToNextCell",
+     [](WordAutomation& w) { w.MoveToNextCell(); },
+     {"get selection", "call selection.MoveRight(int16 12)"}},
+    // wdStory.
+    {"MoveToDocumentEnd",
+     [](WordAutomation& w) { w.MoveToDocumentEnd(); },
+     {"get selection", "call selection.EndKey(int16 6)"}},
 };
 
 TEST_P(WordAutomationOperation, WalksItsPathAfreshAndKeepsOnlyTheApplication) {

@@ -28,8 +28,7 @@ public:
     virtual bool callMethod(std::string_view name, std::span<const Value> arguments) = 0;
     /// Calls a method whose result is an object, and gives that object; nullptr when the call
     /// fails or gives no object. An object that has no such method keeps this default.
-    virtual ObjectPtr callMethodForObject(std::string_view name,
-                                          std::span<const Value> arguments) {
+    virtual ObjectPtr callMethodForObject(std::string_view name, std::span<const Value> arguments) {
         (void)name;
         (void)arguments;
         return nullptr;

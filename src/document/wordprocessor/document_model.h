@@ -30,8 +30,8 @@ struct Paragraph {
     Paragraph() = default;
     Paragraph(int spaceAfterTwips, int leftIndentTwips, std::vector<Run> runs,
               bool keepWithNext = false)
-        : spaceAfterTwips(spaceAfterTwips), leftIndentTwips(leftIndentTwips),
-          runs(std::move(runs)), keepWithNext(keepWithNext) {}
+        : spaceAfterTwips(spaceAfterTwips), leftIndentTwips(leftIndentTwips), runs(std::move(runs)),
+          keepWithNext(keepWithNext) {}
 
     int spaceAfterTwips = 0;
     int leftIndentTwips = 0;

@@ -267,8 +267,7 @@ public:
 /// The borders of one table: "Enable" = flag draws a single line around every cell, or none.
 class BordersObject final : public SessionPart {
 public:
-    BordersObject(std::weak_ptr<WordSession> session, std::size_t documentIndex,
-                  std::size_t table)
+    BordersObject(std::weak_ptr<WordSession> session, std::size_t documentIndex, std::size_t table)
         : SessionPart(std::move(session), documentIndex), m_table(table) {}
 
     bool putProperty(std::string_view name, const Value& value) override {

@@ -600,3 +600,120 @@ TEST(RegisterAsWordApplication, MakesWordApplicationTheEmbeddedWordProcessor) {
 }
 
 } // namespace
+
+namespace {
+
+using wordprocessor::Table;
+
+class WordApplicationTables : public WordApplicationTest {
+protected:
+    /// ActiveDocument.Tables.Add(Selection.Range, rows, columns), as a client does it.
+    ObjectPtr addTable(Value rows, Value columns) {
+        ObjectPtr range = walk({"selection", "Range"});
+        ObjectPtr tables = walk({"ActiveDocument", "Tables"});
+        if (!range || !tables)
+            return nullptr;
+        const std::vector<Value> arguments{range, rows, columns};
+        return tables->callMethodForObject("Add", arguments);
+    }
+    bool nextCell() { return call({"selection"}, "MoveRight", {Value(std::int16_t(12))}); }
+    bool toEnd() { return call({"selection"}, "EndKey", {Value(std::int16_t(6))}); }
+};
+
+std::string cellText(const Table& table, std::size_t row, std::size_t column) {
+    return textOf(table.rows.at(row).at(column).paragraphs.at(0));
+}
+
+TEST_F(WordApplicationTables,
+       ATableStandsBeforeTheParagraphOfTheInsertionPointAndIsTypedCellByCell) {
+    ASSERT_TRUE(addDocument());
+    ASSERT_TRUE(type("Clave\r"));
+    ASSERT_TRUE(put({"selection", "ParagraphFormat"}, "SpaceAfter", std::int16_t(2)));
+    const ObjectPtr table = addTable(std::int16_t(2), std::string("2"));
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(put({"selection", "Font"}, "Bold", true));
+    ASSERT_TRUE(type("Pregunta"));
+    ASSERT_TRUE(nextCell());
+    ASSERT_TRUE(put({"selection", "Font"}, "Bold", false));
+    ASSERT_TRUE(type("A"));
+    ASSERT_TRUE(nextCell());
+    ASSERT_TRUE(type("1"));
+    ASSERT_TRUE(call({"selection"}, "MoveRight",
+                     {Value(std::int16_t(12)), Value(std::int16_t(1)), Value(std::int16_t(0))}));
+    ASSERT_TRUE(type("b"));
+    // From the last cell Word adds a row.
+    ASSERT_TRUE(nextCell());
+    ASSERT_TRUE(type("extra"));
+    ASSERT_TRUE(table->getProperty("Borders")->putProperty("Enable", true));
+    ASSERT_TRUE(toEnd());
+    ASSERT_TRUE(type("after"));
+
+    const Document document = releaseSingleDocument();
+    ASSERT_EQ(document.tables.size(), 1u);
+    const Table& key = document.tables[0];
+    EXPECT_EQ(key.beforeParagraph, 1u);
+    EXPECT_EQ(key.columnCount, 2);
+    EXPECT_TRUE(key.borders);
+    ASSERT_EQ(key.rows.size(), 3u);
+    EXPECT_EQ(cellText(key, 0, 0), "Pregunta");
+    EXPECT_TRUE(key.rows[0][0].paragraphs[0].runs[0].format.bold);
+    EXPECT_EQ(cellText(key, 0, 1), "A");
+    EXPECT_FALSE(key.rows[0][1].paragraphs[0].runs[0].format.bold);
+    EXPECT_EQ(cellText(key, 1, 0), "1");
+    EXPECT_EQ(cellText(key, 1, 1), "b");
+    EXPECT_EQ(cellText(key, 2, 0), "extra");
+    EXPECT_EQ(cellText(key, 2, 1), "");
+    // The cells took the settings of the paragraph where the table was added.
+    EXPECT_EQ(key.rows[1][1].paragraphs[0].spaceAfterTwips, 40);
+    ASSERT_EQ(document.paragraphs.size(), 2u);
+    EXPECT_EQ(textOf(document.paragraphs[0]), "Clave");
+    EXPECT_EQ(textOf(document.paragraphs[1]), "after");
+}
+
+TEST_F(WordApplicationTables, TableMembersRefuseWhatWordRefuses) {
+    ASSERT_TRUE(addDocument());
+    EXPECT_FALSE(nextCell()) << "no table to move in";
+    EXPECT_FALSE(addTable(std::int16_t(0), std::int16_t(2)));
+    EXPECT_FALSE(addTable(std::int16_t(2), std::int16_t(64)));
+    EXPECT_FALSE(addTable(std::int16_t(2), std::string("dos")));
+    ObjectPtr tables = walk({"ActiveDocument", "Tables"});
+    ASSERT_TRUE(tables);
+    const std::vector<Value> noRange{std::int16_t(1), std::int16_t(1), std::int16_t(1)};
+    EXPECT_FALSE(tables->callMethodForObject("Add", noRange)) << "the first argument is a range";
+
+    // A range of another document does not place a table in this one.
+    ObjectPtr firstRange = walk({"selection", "Range"});
+    ASSERT_TRUE(addDocument());
+    const std::vector<Value> otherRange{firstRange, std::int16_t(1), std::int16_t(1)};
+    EXPECT_FALSE(walk({"ActiveDocument", "Tables"})->callMethodForObject("Add", otherRange));
+
+    ASSERT_TRUE(addTable(std::int16_t(1), std::int16_t(1)));
+    EXPECT_FALSE(addTable(std::int16_t(1), std::int16_t(1))) << "no table inside a table";
+    EXPECT_FALSE(call({"selection"}, "InsertBreak", {Value(std::int16_t(7))}))
+        << "no page break inside a table";
+    EXPECT_FALSE(call({"selection"}, "MoveRight", {Value(std::int16_t(1))})) << "characters";
+    EXPECT_FALSE(call({"selection"}, "EndKey", {Value(std::int16_t(5))})) << "a line";
+    EXPECT_TRUE(toEnd());
+}
+
+TEST_F(WordApplicationTest, APageBreakIsTypedAtTheInsertionPointAndKeepWithNextCarriesOn) {
+    ASSERT_TRUE(addDocument());
+    ASSERT_TRUE(put({"selection", "ParagraphFormat"}, "KeepWithNext", true));
+    ASSERT_TRUE(type("1. Pregunta\r"));
+    ASSERT_TRUE(put({"selection", "ParagraphFormat"}, "KeepWithNext", std::int16_t(0)));
+    ASSERT_TRUE(type("a) última\r"));
+    EXPECT_FALSE(put({"selection", "ParagraphFormat"}, "KeepWithNext", std::string("sí")));
+    ASSERT_TRUE(call({"selection"}, "InsertBreak", {Value(std::int16_t(7))}));
+    ASSERT_TRUE(call({"selection"}, "InsertBreak"));
+    EXPECT_FALSE(call({"selection"}, "InsertBreak", {Value(std::int16_t(8))})) << "a column break";
+    ASSERT_TRUE(type("Título\r"));
+
+    const Document document = releaseSingleDocument();
+    ASSERT_EQ(document.paragraphs.size(), 4u);
+    EXPECT_TRUE(document.paragraphs[0].keepWithNext);
+    EXPECT_FALSE(document.paragraphs[1].keepWithNext);
+    EXPECT_EQ(textOf(document.paragraphs[2]), "\f\fTítulo");
+    EXPECT_FALSE(document.paragraphs[3].keepWithNext);
+}
+
+} // namespace
