@@ -36,6 +36,8 @@ struct TestSection {
     /// The heading line; empty for a test of a single group, which has none.
     std::string heading;
     std::vector<TestQuestion> questions;
+    /// The files whose text was cut to the reading limits (names as in the group's listing).
+    std::vector<std::string> cutFiles{};
 };
 
 /// A whole test, one section or several, in order; the numbers run on across the sections.

@@ -43,6 +43,7 @@ SectionedTest BuildTestSections(RandomSource& random, const ProgramFolder& folde
                               ListQuestionFiles(folder, request.group));
         assembly.drawFirstPicks();
         TestSection section{request.group, assembly.BuildTest()};
+        section.cutFiles = assembly.cutFiles();
         for (TestQuestion& question : section.questions)
             question.number = ++number;
         test.push_back(std::move(section));

@@ -1,18 +1,21 @@
 #include "exam_arguments.h"
 
 #include "bank/program_folder.h"
+#include "bank/test_versions.h"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <system_error>
 
 namespace {
 
 constexpr std::string_view HelpText =
-    "Uso: quorvane-examen [opciones] --salida FICHERO.docx\n"
+    "Uso: quorvane-examen [opciones] --salida FICHERO.docx|FICHERO.pdf\n"
     "\n"
     "Hace un examen tipo test con las preguntas de un grupo y lo guarda como documento\n"
-    "de Word (.docx), igual que el botón de Word del programa, sin abrir ninguna ventana.\n"
+    "de Word (.docx), igual que el botón de Word del programa, sin abrir ninguna ventana,\n"
+    "o como PDF.\n"
     "\n"
     "Opciones:\n"
     "  --carpeta DIR           carpeta del programa, la que tiene «Preguntas» y\n"
@@ -21,6 +24,10 @@ constexpr std::string_view HelpText =
     "                          de Documentos, que se crea la primera vez con las\n"
     "                          preguntas de ejemplo\n"
     "  --grupo NOMBRE          grupo de preguntas; si no se da, el primero\n"
+    "  --grupo NOMBRE:N        una parte del examen con N preguntas del grupo, bajo su\n"
+    "                          nombre; se repite para cada grupo, en el orden en que\n"
+    "                          salen (p. ej. --grupo Historia:5 --grupo Geografía:3), y\n"
+    "                          la numeración sigue de una parte a otra\n"
     "  --preguntas N           número de preguntas, de 0 a 32767; si no se da, el primero\n"
     "                          de «numeropreguntas.txt». Si el grupo tiene menos, se usan\n"
     "                          todas las que tiene\n"
@@ -32,14 +39,25 @@ constexpr std::string_view HelpText =
     "                          títulos, 4 las preguntas, 5 las respuestas (p. ej. 1,4)\n"
     "  --semilla N             semilla del sorteo, de 0 a 4294967295, para repetir el\n"
     "                          mismo examen; si no se da, se toma del reloj\n"
+    "  --versiones N           N versiones del examen, de 1 a 26 (A, B, C...), cada una en\n"
+    "                          una página nueva, con las preguntas y las respuestas en\n"
+    "                          otro orden; la A es la del sorteo\n"
+    "  --clave                 al final, una página con la clave: la letra de la\n"
+    "                          respuesta correcta de cada pregunta en cada versión (en\n"
+    "                          cada fichero, la primera respuesta es la correcta); no\n"
+    "                          hay clave con --sin-respuestas\n"
     "  --salida FICHERO.docx   documento que se escribe (obligatoria); si ya existe,\n"
     "                          se sustituye entero o se deja como estaba; con «-», el\n"
     "                          documento sale por la salida estándar\n"
+    "  --salida FICHERO.pdf    el examen en PDF, hecho con LibreOffice (que ha de estar\n"
+    "                          instalado)\n"
     "  -h, --help              muestra esta ayuda\n"
     "  --version               muestra la versión\n"
     "\n"
     "Los títulos, las fuentes y los tamaños son los guardados en «datos configuracion»;\n"
     "lo que falte se toma como título vacío, fuente Times New Roman y tamaño 12.\n"
+    "Una respuesta que empieza por «!» no se mueve de su sitio al barajar (el «!» no\n"
+    "se imprime): «!Todas las anteriores» como última respuesta sigue la última.\n"
     "\n"
     "Estado de salida: 0 si el examen se ha escrito (con un aviso por cada cosa que no\n"
     "ha podido ser como se pedía: menos preguntas, un grupo vacío); 2 si un argumento no\n"
@@ -84,6 +102,55 @@ std::optional<std::array<bool, FormatRowCount>> boldRows(std::string_view text) 
     }
 }
 
+/// A `--grupo` value: a section when it ends with ":" and digits after a name, else a group.
+std::optional<ArgumentError> takeGroup(std::string_view given, ExamArguments& parsed) {
+    const std::size_t colon = given.rfind(':');
+    const bool isSection = colon != std::string_view::npos && colon > 0 &&
+                           colon + 1 < given.size() &&
+                           std::all_of(given.begin() + std::ptrdiff_t(colon) + 1, given.end(),
+                                       [](char c) { return c >= '0' && c <= '9'; });
+    if (!isSection) {
+        parsed.group = std::string(given);
+        return std::nullopt;
+    }
+    const std::string_view group = given.substr(0, colon);
+    const std::optional<std::int16_t> count =
+        decimal<std::int16_t>(given.substr(colon + 1), std::numeric_limits<std::int16_t>::max());
+    if (!count || *count < 1)
+        return error("--grupo NOMBRE:N necesita un número de preguntas de 1 a 32767, no «", given,
+                     "»");
+    for (const SectionArgument& section : parsed.sections)
+        if (section.group == group)
+            return error("el grupo «", group, "» está en dos --grupo; cada grupo va una vez");
+    parsed.sections.push_back(SectionArgument{std::string(group), *count, std::string(given)});
+    return std::nullopt;
+}
+
+/// The combinations that cannot be taken together, and what --salida writes.
+std::optional<ArgumentError> checkCombinations(ExamArguments& parsed) {
+    if (!parsed.sections.empty() && parsed.group)
+        return error("no se pueden mezclar --grupo NOMBRE y --grupo NOMBRE:N; dé a cada grupo su "
+                     "número de preguntas");
+    if (!parsed.sections.empty() && parsed.questionCount)
+        return error("--preguntas no va con --grupo NOMBRE:N: cada grupo lleva su número de "
+                     "preguntas");
+    // A folder is no file name of any kind: writing to it fails with the system's reason.
+    std::error_code ec;
+    if (parsed.output == "-" || std::filesystem::is_directory(parsed.output, ec))
+        return std::nullopt;
+    std::string extension = parsed.output.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    if (extension == ".docx")
+        parsed.outputKind = OutputKind::Docx;
+    else if (extension == ".pdf")
+        parsed.outputKind = OutputKind::Pdf;
+    else
+        return error("--salida ha de terminar en .docx o en .pdf, no «",
+                     Utf8FromPath(parsed.output.filename()), "»");
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string_view ExamHelpText() {
@@ -122,6 +189,12 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
             return std::nullopt;
         };
 
+        if (name == "--clave") {
+            if (inlineValue)
+                return error("la opción ", name, " no lleva valor");
+            parsed.answerKey = true;
+            continue;
+        }
         if (name == "--dos-columnas" || name == "--linea-entre-columnas" ||
             name == "--reducir-margenes" || name == "--sin-respuestas") {
             if (inlineValue)
@@ -138,7 +211,8 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
         }
 
         if (name != "--carpeta" && name != "--grupo" && name != "--preguntas" &&
-            name != "--negrita" && name != "--semilla" && name != "--salida") {
+            name != "--negrita" && name != "--semilla" && name != "--salida" &&
+            name != "--versiones") {
             if (name.starts_with("-"))
                 return error("opción desconocida: ", name, " (véase --help)");
             return error("argumento de más: ", name, " (véase --help)");
@@ -152,7 +226,13 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
                 return error("--carpeta necesita una carpeta");
             parsed.programFolder = PathFromUtf8(*given);
         } else if (name == "--grupo") {
-            parsed.group = std::string(*given);
+            if (std::optional<ArgumentError> wrong = takeGroup(*given, parsed))
+                return *wrong;
+        } else if (name == "--versiones") {
+            const std::optional<int> count = decimal<int>(*given, MaxTestVersions);
+            if (!count || *count < 1)
+                return error("--versiones necesita un número de 1 a 26, no «", *given, "»");
+            parsed.versionCount = *count;
         } else if (name == "--preguntas") {
             const std::optional<std::int16_t> count =
                 decimal<std::int16_t>(*given, std::numeric_limits<std::int16_t>::max());
@@ -183,5 +263,7 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
     }
     if (!haveOutput)
         return error("falta --salida FICHERO.docx (véase --help)");
+    if (std::optional<ArgumentError> wrong = checkCombinations(parsed))
+        return *wrong;
     return parsed;
 }

@@ -2,12 +2,14 @@
 
 #include "error_texts.h"
 #include "exam_arguments.h"
+#include "pdf_output.h"
 
 #include "bank/program_folder.h"
 #include "bank/question_bank.h"
 #include "bank/random_source.h"
 #include "bank/test_assembly.h"
 #include "bank/test_selection.h"
+#include "bank/test_versions.h"
 #include "document/exam_document_composer.h"
 #include "document/word_automation.h"
 #include "document/wordprocessor/docx_writer.h"
@@ -18,8 +20,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #ifdef _WIN32
@@ -179,8 +183,8 @@ std::optional<ExamOutcome> writeDocument(const wordprocessor::Document& document
 /// The document the embedded word processor made, as the Word button makes it; none when it
 /// made none.
 std::optional<wordprocessor::Document>
-ComposeIntoWordProcessor(const std::vector<TestQuestion>& questions, const FormatRows& rows,
-                         const LayoutOptions& layout) {
+ComposeIntoWordProcessor(const std::vector<SectionedTest>& versions, const FormatRows& rows,
+                         const LayoutOptions& layout, AnswerKey key) {
     std::optional<wordprocessor::Document> made;
     WordAutomation automation([&made] {
         return wordprocessor::CreateWordApplication(
@@ -189,8 +193,58 @@ ComposeIntoWordProcessor(const std::vector<TestQuestion>& questions, const Forma
                     made = documents.back();
             });
     });
-    ComposeExamDocument(questions, rows, layout, automation);
+    ComposeExamDocument(versions, rows, layout, key, automation);
     return made;
+}
+
+/// The sections asked for with --grupo NOMBRE:N, each group checked; a failure when one does
+/// not exist. A single NOMBRE:N that is not a group while the whole value is comes back as none,
+/// so that a group whose own name ends in ":" and digits can still be asked for alone.
+std::variant<std::vector<SectionRequest>, ExamOutcome>
+sectionRequests(const ExamArguments& arguments, const std::vector<std::string>& groups) {
+    const auto known = [&groups](const std::string& name) {
+        return std::find(groups.begin(), groups.end(), name) != groups.end();
+    };
+    std::vector<SectionRequest> requests;
+    if (arguments.sections.size() == 1 && !known(arguments.sections[0].group) &&
+        known(arguments.sections[0].given))
+        return requests;
+    for (const SectionArgument& section : arguments.sections) {
+        if (!known(section.group))
+            return unknownGroup(section.group, groups);
+        requests.push_back(SectionRequest{section.group, section.questionCount});
+    }
+    return requests;
+}
+
+/// The warnings of a test of sections: each section as `examWarnings` says for one group.
+std::vector<std::string> sectionWarnings(const ExamArguments& arguments,
+                                         const ProgramFolder& folder,
+                                         const std::vector<SectionRequest>& requests) {
+    std::vector<std::string> warnings;
+    ExamArguments oneGroup = arguments;
+    oneGroup.layout.LineBetweenColumns = false; // said once, below
+    for (const SectionRequest& request : requests) {
+        const std::size_t files = ListQuestionFiles(folder, request.group).size();
+        for (std::string& warning :
+             examWarnings(oneGroup, request.group, files, request.questionCount))
+            warnings.push_back(std::move(warning));
+    }
+    if (arguments.layout.LineBetweenColumns && !arguments.layout.TwoColumns)
+        warnings.push_back("--linea-entre-columnas no hace nada sin --dos-columnas");
+    return warnings;
+}
+
+/// Writes the document as the output asks: a .docx, or a PDF made from it.
+std::optional<ExamOutcome> writeOutput(const wordprocessor::Document& document,
+                                       const ExamArguments& arguments) {
+    if (arguments.outputKind != OutputKind::Pdf)
+        return writeDocument(document, arguments.output);
+    const char* path = std::getenv("PATH");
+    if (std::optional<std::string> notWritten =
+            WritePdf(document, arguments.output, path != nullptr ? path : ""))
+        return ExamOutcome{false, std::move(*notWritten), {}};
+    return std::nullopt;
 }
 
 } // namespace
@@ -215,8 +269,15 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
     const std::vector<std::string> groups = ListGroups(folder);
     if (groups.empty())
         return noGroups(folder);
+    const auto sections = sectionRequests(arguments, groups);
+    if (const auto* failed = std::get_if<ExamOutcome>(&sections))
+        return *failed;
+    const auto& requests = std::get<std::vector<SectionRequest>>(sections);
+
     std::string group = groups.front();
-    if (arguments.group) {
+    if (requests.empty() && !arguments.sections.empty())
+        group = arguments.sections[0].given; // a group named "NOMBRE:N" itself
+    else if (arguments.group) {
         if (std::find(groups.begin(), groups.end(), *arguments.group) == groups.end())
             return unknownGroup(*arguments.group, groups);
         group = *arguments.group;
@@ -231,22 +292,38 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
 
     EngineRandomSource random = arguments.seed ? EngineRandomSource(*arguments.seed)
                                                : EngineRandomSource::seededFromClock();
-    QuestionFileList files = ListQuestionFiles(folder, group);
-    const std::size_t fileCount = files.size();
-    TestAssembly assembly(random, selection, folder.groupFolder(group), std::move(files));
-    assembly.drawFirstPicks();
-    const std::vector<TestQuestion> questions = assembly.BuildTest();
+    SectionedTest test;
+    std::vector<std::string> warnings;
+    if (requests.empty()) {
+        QuestionFileList files = ListQuestionFiles(folder, group);
+        const std::size_t fileCount = files.size();
+        TestAssembly assembly(random, selection, folder.groupFolder(group), std::move(files));
+        assembly.drawFirstPicks();
+        test.push_back(TestSection{{}, assembly.BuildTest()});
+        warnings = examWarnings(arguments, group, fileCount, asked);
+        addCutFileWarnings(warnings, group, assembly.cutFiles());
+    } else {
+        test = BuildTestSections(random, folder, requests);
+        warnings = sectionWarnings(arguments, folder, requests);
+        for (const TestSection& section : test)
+            addCutFileWarnings(warnings, section.heading, section.cutFiles);
+    }
+    // Further versions draw after version A, which is then the test the seed always gave.
+    const std::vector<SectionedTest> versions =
+        DrawTestVersions(random, std::move(test), arguments.versionCount);
+    if (arguments.answerKey && arguments.layout.WithoutAnswers)
+        warnings.push_back("--clave no hace nada con --sin-respuestas: sin respuestas no hay "
+                           "clave");
 
     const FormatRows rows = RowsWithDefaults(
         FormatSettingsStore(folder.configurationFolder()).loadAll(), arguments.bold);
 
     const std::optional<wordprocessor::Document> document =
-        ComposeIntoWordProcessor(questions, rows, arguments.layout);
+        ComposeIntoWordProcessor(versions, rows, arguments.layout,
+                                 arguments.answerKey ? AnswerKey::With : AnswerKey::Without);
     if (!document)
         return failure("no se puede hacer el documento", {});
-    if (std::optional<ExamOutcome> notWritten = writeDocument(*document, arguments.output))
+    if (std::optional<ExamOutcome> notWritten = writeOutput(*document, arguments))
         return *notWritten;
-    ExamOutcome outcome{true, {}, examWarnings(arguments, group, fileCount, asked)};
-    addCutFileWarnings(outcome.warnings, group, assembly.cutFiles());
-    return outcome;
+    return ExamOutcome{true, {}, std::move(warnings)};
 }
