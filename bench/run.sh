@@ -223,4 +223,6 @@ row "… of which typing into the embedded word processor" "TypeIntoWordProcesso
     "TypeIntoWordProcessor/large" ""
 row "… of which writing the .docx" "WriteDocx/sample" "WriteDocx/large" ""
 row "Test screen \"Inicio\" (offscreen)" "Inicio/sample" "Inicio/large" 150
+# A group of 5,000 files that the screen case makes for itself.
+echo "| Test screen \"Inicio\", 5,000 questions (offscreen) | — | $(cell Inicio/5000) | < 300 ms | $(verdict "$(case_ms Inicio/5000)" 300) |"
 echo "| Start-up to the first shown window (whole process) | $(fmt "$startup_ms") | — | < 400 ms | $(verdict "$startup_ms" 400) |"
