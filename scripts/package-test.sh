@@ -51,7 +51,7 @@ trap 'remove_package; rm -rf "$unpacked" "$work"' EXIT
 # Without the recommended word processor: the tests have their own, and nothing here opens it.
 quorvane_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     "$(realpath "$deb")" >/dev/null
-for program in quorvane quorvane-examen; do
+for program in quorvane quorvane-examen quorvane-banco; do
     [ "$(command -v "$program")" = "/usr/bin/$program" ] || { echo "FAIL: $program is not installed"; exit 1; }
 done
 
@@ -88,6 +88,9 @@ cmp -s "$home/Quorvane/Preguntas/Historia/001.txt" /usr/share/quorvane/Preguntas
 [ "$(stat -c %u "$home/Quorvane/Preguntas/Historia/001.txt")" = "$(run_as_user "$home" id -u)" ] ||
     fail "the teacher's folder is not the user's own"
 title_in "$home/examen.docx" || fail "the exam does not carry the sample's title"
+# quorvane-banco finds the same folder: it exports the group that quorvane-examen used.
+run_as_user "$home" quorvane-banco exportar --grupo Historia --formato aiken --salida "$home/h.txt"
+grep -q '^ANSWER: A' "$home/h.txt" || fail "quorvane-banco did not export the teacher's group"
 
 echo "== quorvane-examen and quorvane with a documents folder =="
 home=$(new_home documentos)
