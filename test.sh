@@ -18,7 +18,8 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j "$j
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
     as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     for t in build/test/tests/text/text_tests build/test/tests/bank/bank_tests \
-             build/test/tests/settings/settings_tests build/test/tests/tools/tools_tests; do
+             build/test/tests/settings/settings_tests build/test/tests/tools/tools_tests \
+             build/test/tests/interchange/interchange_tests; do
         if "${as_nobody[@]}" test -x "$t"; then
             echo "== $(basename "$t") as an unprivileged user =="
             TMPDIR=/tmp "${as_nobody[@]}" "$t" --gtest_filter='*Unreadable*:*ReadOnly*' --gtest_brief=1

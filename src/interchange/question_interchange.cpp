@@ -161,7 +161,9 @@ std::optional<SourceFormat> GuessSourceFormat(const fs::path& path, std::string_
     return std::nullopt;
 }
 
-ReadQuestionsResult ReadQuestions(SourceFormat format, std::string_view bytes) {
+namespace {
+
+ReadQuestionsResult readFormat(SourceFormat format, std::string_view bytes) {
     switch (format) {
     case SourceFormat::Gift:
         return ReadGift(DecodeText(bytes));
@@ -171,6 +173,40 @@ ReadQuestionsResult ReadQuestions(SourceFormat format, std::string_view bytes) {
         break;
     }
     return ReadMoodleXml(bytes);
+}
+
+/// Why a question would not be read back whole from its question file, or empty: the bank
+/// reads every line only up to LineReader::MaxLineBytes and a file up to MaxQuestionFileBytes.
+std::string tooLongForAQuestionFile(const InterchangeQuestion& question) {
+    std::size_t total = 0;
+    for (const std::string& line : ImportedQuestionLines(question, "")) {
+        if (line.size() > LineReader::MaxLineBytes)
+            return "una de sus líneas pasa de " + std::to_string(LineReader::MaxLineBytes >> 10) +
+                   " KiB, más de lo que lee el programa de una línea";
+        total += line.size() + 2;
+    }
+    if (total > MaxQuestionFileBytes)
+        return "pasa de " + std::to_string(MaxQuestionFileBytes >> 20) +
+               " MiB, más de lo que lee el programa de un fichero de pregunta";
+    return {};
+}
+
+} // namespace
+
+ReadQuestionsResult ReadQuestions(SourceFormat format, std::string_view bytes) {
+    ReadQuestionsResult result = readFormat(format, bytes);
+    std::vector<InterchangeQuestion> kept;
+    for (InterchangeQuestion& question : result.questions) {
+        if (std::string reason = tooLongForAQuestionFile(question); !reason.empty())
+            result.skipped.push_back(SourceNotice{question.line, question.name, std::move(reason)});
+        else
+            kept.push_back(std::move(question));
+    }
+    result.questions = std::move(kept);
+    // The skipped questions in source order, however they were found.
+    std::stable_sort(result.skipped.begin(), result.skipped.end(),
+                     [](const SourceNotice& a, const SourceNotice& b) { return a.line < b.line; });
+    return result;
 }
 
 std::string WriteQuestions(SourceFormat format, std::span<const InterchangeQuestion> questions,
@@ -278,6 +314,9 @@ GroupExport ReadGroupForExport(const ProgramFolder& folder, std::string_view gro
             skip("tiene menos de dos respuestas");
             continue;
         }
+        if (content.cut)
+            result.warnings.push_back(SourceNotice{
+                0, file, "es más largo de lo que lee el programa; se exporta lo que lee"});
         if (content.answerLineCount > MaxStoredAnswers)
             result.warnings.push_back(SourceNotice{
                 0, file,

@@ -42,7 +42,9 @@ std::optional<SourceFormat> GuessSourceFormat(const std::filesystem::path& path,
                                               std::string_view bytes);
 
 /// The questions of a source's bytes: GIFT and Aiken are decoded as the program reads its own
-/// files (UTF-8 or Windows-1252); Moodle XML says its own encoding.
+/// files (UTF-8 or Windows-1252); Moodle XML says its own encoding. A question whose file the
+/// program would not read whole (a line over LineReader::MaxLineBytes, a file over
+/// MaxQuestionFileBytes) is skipped with its reason.
 ReadQuestionsResult ReadQuestions(SourceFormat format, std::string_view bytes);
 
 /// The text of a source in a format, for these questions, the first answer the right one.

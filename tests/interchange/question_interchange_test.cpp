@@ -139,7 +139,7 @@ TEST(WriteImportedQuestions, NoQuestionsWriteNothingAndMakeNoFolder) {
     EXPECT_FALSE(fs::exists(folder.questionBank()));
 }
 
-TEST(WriteImportedQuestions, AFolderThatCannotBeWrittenGivesAnErrorAndNoFile) {
+TEST(WriteImportedQuestions, AReadOnlyGroupFolderGivesAnErrorAndNoFile) {
     if (RunningAsRoot())
         GTEST_SKIP() << "root writes into read-only folders";
     ScratchFolder scratch;
@@ -178,6 +178,19 @@ TEST(ReadGroupForExport, TakesEachFileInOrderAndDropsThePinMark) {
     EXPECT_EQ(exported.skipped[1].name, "d.txt");
     ASSERT_EQ(exported.warnings.size(), 1u);
     EXPECT_NE(exported.warnings[0].reason.find("30"), std::string::npos);
+}
+
+TEST(ReadQuestions, SkipsAQuestionThatTheBankWouldNotReadWhole) {
+    const std::string longAnswer(70 * 1024, 'x');
+    const ReadQuestionsResult result =
+        ReadQuestions(SourceFormat::Aiken, "Larga\nA) " + longAnswer +
+                                               "\nB) corta\nANSWER: B\n\n"
+                                               "Corta\nA) a\nB) b\nANSWER: A\n");
+    ASSERT_EQ(result.questions.size(), 1u);
+    EXPECT_EQ(result.questions[0].text, "Corta");
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].line, 1);
+    EXPECT_NE(result.skipped[0].reason.find("KiB"), std::string::npos);
 }
 
 class RoundTrip : public testing::TestWithParam<SourceFormat> {};
