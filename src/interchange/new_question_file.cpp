@@ -43,46 +43,6 @@ std::string numberedName(std::string_view stem, int number) {
     return name;
 }
 
-enum class Placed { Done, NameTaken, Failed };
-
-/// Gives `from` the name `to` unless `to` exists; never replaces it.
-Placed placeWithoutReplacing(const fs::path& from, const fs::path& to, int& error) {
-#ifdef _WIN32
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
-        return Placed::Done;
-    const DWORD code = GetLastError();
-    error = static_cast<int>(code);
-    return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? Placed::NameTaken
-                                                                     : Placed::Failed;
-#else
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return Placed::Done;
-    if (errno == EEXIST)
-        return Placed::NameTaken;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        error = errno;
-        return Placed::Failed;
-    }
-#endif
-    // A file system without an exclusive rename: a hard link fails on a taken name as well.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return Placed::Done;
-    }
-    if (errno == EEXIST)
-        return Placed::NameTaken;
-    // No hard links either (FAT): check, then rename, which leaves only a short window.
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(to, ec)))
-        return Placed::NameTaken;
-    if (::rename(from.c_str(), to.c_str()) == 0)
-        return Placed::Done;
-    error = errno;
-    return Placed::Failed;
-#endif
-}
-
 std::string inQuotes(const fs::path& path) {
     return "«" + Utf8FromPath(path) + "»";
 }
@@ -102,10 +62,10 @@ NewFileResult WriteNewNumberedFile(const fs::path& folder, std::string_view stem
         if (fs::exists(fs::symlink_status(target, ec)))
             continue;
         int error = 0;
-        const Placed placed = placeWithoutReplacing(hidden, target, error);
-        if (placed == Placed::NameTaken)
+        const PlacedFile placed = MoveWithoutReplacing(hidden, target, error);
+        if (placed == PlacedFile::NameTaken)
             continue;
-        if (placed == Placed::Failed) {
+        if (placed == PlacedFile::Failed) {
             fs::remove(hidden, ec);
             return NewFileResult{{},
                                  "no se puede crear " + inQuotes(target),
@@ -147,4 +107,41 @@ std::string FileStemFrom(std::string_view name) {
         stem.resize(cut);
     }
     return stem.empty() ? "pregunta" : stem;
+}
+
+PlacedFile MoveWithoutReplacing(const fs::path& from, const fs::path& to, int& error) {
+#ifdef _WIN32
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+        return PlacedFile::Done;
+    const DWORD code = GetLastError();
+    error = static_cast<int>(code);
+    return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? PlacedFile::NameTaken
+                                                                     : PlacedFile::Failed;
+#else
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return PlacedFile::Done;
+    if (errno == EEXIST)
+        return PlacedFile::NameTaken;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        error = errno;
+        return PlacedFile::Failed;
+    }
+#endif
+    // A file system without an exclusive rename: a hard link fails on a taken name as well.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return PlacedFile::Done;
+    }
+    if (errno == EEXIST)
+        return PlacedFile::NameTaken;
+    // No hard links either (FAT): check, then rename, which leaves only a short window.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec)))
+        return PlacedFile::NameTaken;
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return PlacedFile::Done;
+    error = errno;
+    return PlacedFile::Failed;
+#endif
 }

@@ -131,6 +131,22 @@ TEST(WriteImportedQuestions, NeverReplacesAFileAndTakesTheNextFreeName) {
     EXPECT_EQ(FolderNames(group).size(), 5u);
 }
 
+TEST(MoveWithoutReplacing, LeavesATakenNameAsItIs) {
+    ScratchFolder scratch;
+    const fs::path from = scratch.path() / ".nuevo";
+    const fs::path to = scratch.path() / "pregunta.txt";
+    WriteFile(from, "nuevo");
+    WriteFile(to, "de antes");
+    int error = 0;
+    EXPECT_EQ(MoveWithoutReplacing(from, to, error), PlacedFile::NameTaken);
+    EXPECT_EQ(ReadFile(to), "de antes");
+    EXPECT_EQ(ReadFile(from), "nuevo");
+    fs::remove(to);
+    EXPECT_EQ(MoveWithoutReplacing(from, to, error), PlacedFile::Done);
+    EXPECT_EQ(ReadFile(to), "nuevo");
+    EXPECT_FALSE(fs::exists(from));
+}
+
 TEST(WriteImportedQuestions, NoQuestionsWriteNothingAndMakeNoFolder) {
     ScratchFolder scratch;
     const ProgramFolder folder(scratch.path());
