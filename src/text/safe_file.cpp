@@ -362,6 +362,7 @@ ReplacementFile::ReplacementFile(const fs::path& path) : m_target(path) {
     }
     if (exists && !fs::is_regular_file(status)) {
         fail("the path " + quoted(m_target) + " is not a regular file");
+        m_failure.notRegularFile = true;
         return;
     }
     const DWORD attributes = GetFileAttributesW(m_target.c_str());
@@ -403,6 +404,7 @@ ReplacementFile::ReplacementFile(const fs::path& path) : m_target(path) {
         // A device, a FIFO or a socket would be replaced by a plain file, not written.
         if (!S_ISREG(old.st_mode)) {
             fail("the path " + quoted(m_target) + " is not a regular file");
+            m_failure.notRegularFile = true;
             return;
         }
         // A read-only file is left alone: its owner made it so, and Windows refuses to replace

@@ -12,8 +12,9 @@ std::string EncodeLines(std::span<const std::string> lines);
 
 struct ReplaceResult {
     bool replaced = false;
-    std::string error;     ///< why not, when not replaced
-    std::error_code cause; ///< the system's reason, when one made it fail (errno values)
+    std::string error;           ///< why not, when not replaced
+    std::error_code cause;       ///< the system's reason, when one made it fail (errno values)
+    bool notRegularFile = false; ///< refused: the target is a device, a FIFO or a socket
 };
 
 /// A file that replaces the one at a path once it is whole. The bytes go to a new file beside the

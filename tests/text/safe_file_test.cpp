@@ -229,6 +229,7 @@ TEST_P(ReplaceOddTarget, IsRefusedWithTheReasonAndLeftAsItWas) {
     const ReplaceResult result = ReplaceFileSafely(target, "PK new");
     EXPECT_FALSE(result.replaced);
     EXPECT_NE(result.error.find(GetParam().reason), std::string::npos) << result.error;
+    EXPECT_EQ(result.notRegularFile, GetParam().reason == std::string("not a regular file"));
     EXPECT_EQ(StateOf(target), state);
     EXPECT_EQ(FolderNames(folder.path()), before);
 }

@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -562,6 +563,24 @@ TEST_F(QuorvaneExamen, ReadOnlyOutputFolderSaysPermissionDenied) {
                            "»: Permiso denegado"),
               std::string::npos)
         << run.err;
+}
+
+TEST_F(QuorvaneExamen, OutputThatIsNoRegularFileIsRefusedWithTheReason) {
+    const fs::path fifo = m_scratch.path() / "tuberia.docx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path dangling = m_scratch.path() / "roto.docx";
+    fs::create_symlink("ninguno.docx", dangling);
+    for (const auto& [output, reason] :
+         {std::pair{fifo, std::string("no es un fichero regular")},
+          std::pair{dangling, std::string("No existe el fichero o el directorio")}}) {
+        const Finished run = examen({"--carpeta", folder().string(), "--salida", output.string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "quorvane-examen: no se puede escribir «" + output.string() +
+                               "»: " + reason + "\n");
+    }
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_FALSE(fs::exists(m_scratch.path() / "ninguno.docx"));
 }
 
 struct WarningCase {

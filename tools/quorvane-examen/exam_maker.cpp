@@ -177,6 +177,8 @@ std::optional<ExamOutcome> writeDocument(const wordprocessor::Document& document
     std::string reason;
     if (result.cause)
         reason = ": " + SpanishReason(result.cause);
+    else if (result.notRegularFile)
+        reason = ": no es un fichero regular";
     return failure("no se puede escribir «", shownName(Utf8FromPath(output)), "»" + reason);
 }
 
