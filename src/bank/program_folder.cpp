@@ -237,7 +237,18 @@ fs::path DocumentsFolder() {
 
 fs::path TeacherFolder() {
     const fs::path documents = DocumentsFolder();
-    return documents.empty() ? fs::path() : documents / "Quorvane";
+    if (documents.empty())
+        return {};
+    fs::path folder = documents / "Quorvane";
+#ifndef _WIN32
+    // A first start before the desktop named a documents folder made the folder in the home
+    // folder; it stays the teacher's folder rather than a fresh copy of the sample elsewhere.
+    std::error_code ec;
+    if (const fs::path home = homeFolder(); !fs::exists(folder, ec) && !home.empty() &&
+                                            fs::is_directory(home / "Quorvane" / "Preguntas", ec))
+        return home / "Quorvane";
+#endif
+    return folder;
 }
 
 fs::path PathFromUtf8(std::string_view utf8) {

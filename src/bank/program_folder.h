@@ -60,7 +60,9 @@ std::filesystem::path InstalledSampleFolder(const std::filesystem::path& executa
 /// the file names none. Empty when not even a home folder is known.
 std::filesystem::path DocumentsFolder();
 
-/// "Quorvane" in the documents folder; empty when there is no documents folder.
+/// "Quorvane" in the documents folder; empty when there is no documents folder. Off Windows,
+/// when that folder does not exist but ~/Quorvane holds "Preguntas" (made by a start before the
+/// desktop named a documents folder), ~/Quorvane.
 std::filesystem::path TeacherFolder();
 
 /// A path from a UTF-8 name, and the UTF-8 name of a path component, on every platform. On POSIX

@@ -175,6 +175,23 @@ TEST_F(TeacherFolderTest, NeverTouchesWhatTheTeacherHas) {
     EXPECT_EQ(FolderNames(teacher / "Preguntas"), std::vector<std::string>{"Física"});
 }
 
+TEST_F(TeacherFolderTest, StaysInTheHomeFolderWhenADocumentsFolderIsNamedLater) {
+    // The first start, before the desktop's first login named a documents folder.
+    const fs::path first = ProgramFolder::locate(std::nullopt, bin()).root();
+    EXPECT_EQ(first, home() / "Quorvane");
+    WriteFile(first / "Preguntas" / "Física" / "f1.txt", "mine");
+
+    nameDocumentsFolder();
+    fs::create_directories(documents());
+    const ProgramFolder later = ProgramFolder::locate(std::nullopt, bin());
+    EXPECT_EQ(later.root(), first);
+    EXPECT_EQ(FolderNames(documents()), std::vector<std::string>{});
+
+    // Once the documents folder holds a teacher's folder, that one is taken.
+    fs::create_directories(documents() / "Quorvane");
+    EXPECT_EQ(ProgramFolder::locate(std::nullopt, bin()).root(), documents() / "Quorvane");
+}
+
 TEST_F(TeacherFolderTest, AFolderBesideTheExecutableHoldingPreguntasWins) {
     WriteFile(bin() / "Preguntas" / "Arte" / "a1.txt", "portable");
     const ProgramFolder folder = ProgramFolder::locate(std::nullopt, bin());
