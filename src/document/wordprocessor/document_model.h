@@ -17,11 +17,12 @@ struct CharacterFormat {
     bool operator==(const CharacterFormat&) const = default;
 };
 
-/// Text typed with one character format. The text holds no CR: a TAB (9) is a tab stop, an
-/// LF (10) a line break inside the paragraph and a form feed (12) a page break.
+/// Text typed with one character format. The text holds no CR: a TAB (9) is a tab stop and
+/// an LF (10) a line break inside the paragraph. A page break is a run of its own, without text.
 struct Run {
     std::string text; // UTF-8
     CharacterFormat format;
+    bool pageBreak = false; ///< a page break, where the text after it starts a new page
 };
 
 /// A paragraph with its spacing below and its left indent, in twips (1/20 point), and whether

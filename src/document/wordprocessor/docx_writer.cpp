@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace wordprocessor {
 
@@ -310,7 +311,10 @@ void appendParagraph(std::string& out, const Paragraph& paragraph,
                      std::string& scratch) {
     // Single line spacing comes from the document defaults (see StylesBody): only the space
     // after, which differs from paragraph to paragraph, is written here.
-    out += "<w:p><w:pPr><w:spacing w:after=\"";
+    out += "<w:p><w:pPr>";
+    if (paragraph.keepWithNext)
+        out += "<w:keepNext/>";
+    out += "<w:spacing w:after=\"";
     appendNumber(out, clamped(paragraph.spaceAfterTwips, 0, MaxTwips));
     out += "\"/>";
     if (paragraph.leftIndentTwips != 0) {
@@ -323,6 +327,10 @@ void appendParagraph(std::string& out, const Paragraph& paragraph,
     out += properties.of(markFormat);
     out += "</w:pPr>";
     for (const Run& run : paragraph.runs) {
+        if (run.pageBreak) {
+            out += "<w:r><w:br w:type=\"page\"/></w:r>";
+            continue;
+        }
         const std::size_t before = out.size();
         out += "<w:r>";
         out += properties.of(run.format);
@@ -365,6 +373,80 @@ void appendSection(std::string& out, const PageSetup& page) {
     if (page.lineBetweenColumns)
         out += " w:sep=\"1\"";
     out += "/></w:sectPr>";
+}
+
+// Cell margins of a key table, 0.1 cm each side, narrower than Word's 0.19 cm so that many
+// versions still fit; and the narrowest column written.
+constexpr int CellMarginTwips = 57;
+constexpr int MinColumnTwips = 360;
+
+/// The width of a text column of the page: the page less its margins, shared among its columns.
+int textColumnWidth(const PageSetup& page) {
+    const int columns = clamped(page.columnCount, 1, 45);
+    const int text = clamped(page.widthTwips, 1440, MaxTwips) -
+                     clamped(page.leftMarginTwips, 0, MaxTwips) -
+                     clamped(page.rightMarginTwips, 0, MaxTwips);
+    return std::max(MinColumnTwips, (text - (columns - 1) * ColumnSpaceTwips) / columns);
+}
+
+/// The widths of a table's columns: each as wide as its longest cell text would be in its
+/// format (an average letter is taken as half its size wide), all of them narrowed alike when
+/// together they are wider than a text column.
+std::vector<int> columnWidths(const Table& table, const PageSetup& page) {
+    std::vector<int> widths(std::size_t(std::max(table.columnCount, 1)), MinColumnTwips);
+    for (const std::vector<TableCell>& row : table.rows) {
+        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
+            for (const Paragraph& paragraph : row[c].paragraphs) {
+                int twips = 0;
+                for (const Run& run : paragraph.runs) {
+                    // Letters, not bytes: UTF-8 continuation bytes add nothing.
+                    const auto letters =
+                        std::count_if(run.text.begin(), run.text.end(), [](char ch) {
+                            return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+                        });
+                    twips += int(letters) * clamped(run.format.halfPoints, 2, 3276) * 10 / 2;
+                }
+                widths[c] = std::max(widths[c], twips + 2 * CellMarginTwips + 60);
+            }
+        }
+    }
+    long long total = 0;
+    for (int width : widths)
+        total += width;
+    const int available = textColumnWidth(page);
+    if (total > available)
+        for (int& width : widths)
+            width = std::max(1, int(width * (long long)available / total));
+    return widths;
+}
+
+void appendTableProperties(std::string& out, const Table& table, const std::vector<int>& widths) {
+    int total = 0;
+    for (int width : widths)
+        total += width;
+    out += "<w:tbl><w:tblPr><w:tblW w:w=\"";
+    appendNumber(out, total);
+    out += "\" w:type=\"dxa\"/>";
+    if (table.borders) {
+        out += "<w:tblBorders>";
+        for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+            out += "<w:";
+            out += side;
+            out += " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
+        }
+        out += "</w:tblBorders>";
+    }
+    out += "<w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"";
+    appendNumber(out, CellMarginTwips);
+    out += "\" w:type=\"dxa\"/><w:right w:w=\"";
+    appendNumber(out, CellMarginTwips);
+    out += "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
+    for (int width : widths) {
+        out += "<w:gridCol w:w=\"";
+        appendNumber(out, width);
+        out += "\"/>";
+    }
+    out += "</w:tblGrid>";
 }
 
 std::string wordPart(std::string_view element, std::string_view body) {
@@ -439,6 +521,40 @@ bool DocxStream::addParagraph(const Paragraph& paragraph) {
     return s.out.size() < DocumentPieceBytes || s.flush();
 }
 
+bool DocxStream::addTable(const Table& table, const PageSetup& page) {
+    State& s = *m_state;
+    if (!s.ok || s.finished)
+        return s.ok = false;
+    const std::vector<int> widths = columnWidths(table, page);
+    appendTableProperties(s.out, table, widths);
+    for (const std::vector<TableCell>& row : table.rows) {
+        s.out += "<w:tr>";
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            s.out += "<w:tc><w:tcPr><w:tcW w:w=\"";
+            appendNumber(s.out, widths[c]);
+            s.out += "\" w:type=\"dxa\"/></w:tcPr>";
+            // A cell ends with a paragraph, also one the model left without any.
+            static const TableCell emptyCell;
+            const TableCell& cell = c < row.size() ? row[c] : emptyCell;
+            for (const Paragraph& paragraph : cell.paragraphs) {
+                if (paragraph.emptyMarkFormat)
+                    s.markFormat = *paragraph.emptyMarkFormat;
+                else if (!paragraph.runs.empty())
+                    s.markFormat = paragraph.runs.back().format;
+                appendParagraph(s.out, paragraph, s.markFormat, s.properties, s.scratch);
+            }
+            if (cell.paragraphs.empty())
+                appendParagraph(s.out, Paragraph{}, s.markFormat, s.properties, s.scratch);
+            s.out += "</w:tc>";
+        }
+        s.out += "</w:tr>";
+        if (s.out.size() >= DocumentPieceBytes && !s.flush())
+            return false;
+    }
+    s.out += "</w:tbl>";
+    return s.out.size() < DocumentPieceBytes || s.flush();
+}
+
 bool DocxStream::finish(const PageSetup& page) {
     State& s = *m_state;
     if (!s.ok || s.finished)
@@ -455,9 +571,16 @@ bool DocxStream::finish(const PageSetup& page) {
 
 bool WriteDocx(const Document& document, ByteSink& sink) {
     DocxStream stream(sink);
-    for (const Paragraph& paragraph : document.paragraphs)
-        if (!stream.addParagraph(paragraph))
+    std::size_t table = 0;
+    for (std::size_t i = 0; i < document.paragraphs.size(); ++i) {
+        // Each table stands before the paragraph it names.
+        for (; table < document.tables.size() && document.tables[table].beforeParagraph <= i;
+             ++table)
+            if (!stream.addTable(document.tables[table], document.page))
+                return false;
+        if (!stream.addParagraph(document.paragraphs[i]))
             return false;
+    }
     return stream.finish(document.page);
 }
 

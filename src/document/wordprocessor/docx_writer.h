@@ -25,7 +25,8 @@ private:
 /// Any text gives a file that word processors open: XML's special characters are escaped;
 /// control characters (C0 but TAB and LF, DEL, C1), U+FFFE, U+FFFF and bytes that are not
 /// UTF-8 are dropped; a TAB becomes a tab, an LF a line break, a CR (never in a run) is
-/// dropped. Lengths, sizes and the column count outside Word's ranges are brought into them.
+/// dropped; a page break run is a page break. Lengths, sizes and the column count outside Word's
+/// ranges are brought into them. A table stands before the paragraph it names.
 /// An empty paragraph takes the format it was ended with (`emptyMarkFormat`), else the character
 /// format of the text before it, for its own height.
 std::optional<std::string> DocxBytes(const Document& document);
@@ -45,6 +46,10 @@ public:
 
     /// The next paragraph of the body, written as `WriteDocx` writes it.
     bool addParagraph(const Paragraph& paragraph);
+    /// A table of the body, before the paragraph added next: every cell's paragraphs as
+    /// `addParagraph` writes them, columns as wide as their longest text in its format, narrowed
+    /// together to fit a text column of `page`; borders on every cell when the table has them.
+    bool addTable(const Table& table, const PageSetup& page);
     /// Ends the body with the page setup and writes the rest; nothing can be added after.
     bool finish(const PageSetup& page);
 

@@ -385,15 +385,14 @@ private:
     std::shared_ptr<FontObject> m_font;
     std::shared_ptr<RangeObject> m_range;
 
-    /// "InsertBreak"([type]): a page break (the default type) at the insertion point, as a
-    /// form feed in the text; the text typed next starts the new page. Other kinds of break,
-    /// and a break in a table, fail.
+    /// "InsertBreak"([type]): a page break (the default type) at the insertion point; the text
+    /// typed next starts the new page. Other kinds of break, and a break in a table, fail.
     bool insertBreak(WordSession& held, std::span<const Value> arguments) {
         if (arguments.size() > 1 || held.insertionCell(documentIndex()))
             return false;
         if (arguments.size() == 1 && wholeNumber(arguments[0]) != WdPageBreak)
             return false;
-        held.typeText(documentIndex(), "\f");
+        held.insertPageBreak(documentIndex());
         return true;
     }
 

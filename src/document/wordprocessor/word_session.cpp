@@ -7,7 +7,8 @@ namespace {
 void appendRun(Paragraph& paragraph, std::string_view text, const CharacterFormat& format) {
     if (text.empty())
         return;
-    if (!paragraph.runs.empty() && paragraph.runs.back().format == format) {
+    if (!paragraph.runs.empty() && paragraph.runs.back().format == format &&
+        !paragraph.runs.back().pageBreak) {
         paragraph.runs.back().text.append(text);
         return;
     }
@@ -71,6 +72,10 @@ void WordSession::typeText(std::size_t index, std::string_view text) {
         paragraphs.push_back(emptyLike(ended));
         text.remove_prefix(end + 1);
     }
+}
+
+void WordSession::insertPageBreak(std::size_t index) {
+    insertionParagraph(index).runs.push_back(Run{{}, typingFormat(index), true});
 }
 
 std::optional<std::size_t> WordSession::addTable(std::size_t index, int rows, int columns) {

@@ -48,6 +48,10 @@ public:
     /// joins that run.
     void typeText(std::size_t index, std::string_view text);
 
+    /// Puts a page break at the insertion point, in its paragraph: the text typed next starts
+    /// the new page.
+    void insertPageBreak(std::size_t index);
+
     /// Adds a table of empty cells at the insertion point, which must not be in a table: a
     /// paragraph that holds text is ended first, and the table stands before the paragraph of
     /// the insertion point. Every cell takes that paragraph's settings; the insertion point

@@ -712,7 +712,10 @@ TEST_F(WordApplicationTest, APageBreakIsTypedAtTheInsertionPointAndKeepWithNextC
     ASSERT_EQ(document.paragraphs.size(), 4u);
     EXPECT_TRUE(document.paragraphs[0].keepWithNext);
     EXPECT_FALSE(document.paragraphs[1].keepWithNext);
-    EXPECT_EQ(textOf(document.paragraphs[2]), "\f\fTítulo");
+    ASSERT_EQ(document.paragraphs[2].runs.size(), 3u);
+    EXPECT_TRUE(document.paragraphs[2].runs[0].pageBreak);
+    EXPECT_TRUE(document.paragraphs[2].runs[1].pageBreak);
+    EXPECT_EQ(document.paragraphs[2].runs[2].text, "Título");
     EXPECT_FALSE(document.paragraphs[3].keepWithNext);
 }
 
