@@ -586,3 +586,63 @@ TEST(DocxStream, FailsForGoodOnceTheSinkRefuses) {
     FullSink alsoFull(2'000);
     EXPECT_FALSE(WriteDocx(document, alsoFull));
 }
+
+TEST(DocxBytes, KeepsWithTheNextParagraphAndBreaksThePageWhereTheModelSays) {
+    Document document;
+    Paragraph question{120, 0, {Plain("1. Pregunta")}, true};
+    Paragraph title{160, 0, {TextRun{{}, CharacterFormat{}, true}, Plain("Examen")}};
+    document.paragraphs = {question, title, Paragraph{}};
+    Written written = Write(document);
+    xmlDoc* doc = written.document.get();
+    // keepNext stands before the spacing, where the schema puts it.
+    EXPECT_EQ(Select(doc, "//w:p[1]/w:pPr/*[1]/self::w:keepNext").size(), 1u);
+    EXPECT_TRUE(Select(doc, "//w:p[2]/w:pPr/w:keepNext").empty());
+    EXPECT_EQ(Select(doc, "//w:p[2]/w:r[1]/w:br/@w:type"), std::vector<std::string>{"page"});
+    EXPECT_EQ(Select(doc, "//w:br").size(), 1u);
+    EXPECT_EQ(Select(doc, "//w:p[2]/w:r[2]/w:t"), std::vector<std::string>{"Examen"});
+}
+
+TEST(DocxBytes, WritesATableWithBordersBeforeItsParagraphWithinATextColumn) {
+    Document document;
+    document.paragraphs = {Paragraph{0, 0, {Plain("Clave")}}, Paragraph{}};
+    Table key;
+    key.beforeParagraph = 1;
+    key.columnCount = 3;
+    key.borders = true;
+    const auto cell = [](std::string text) {
+        TableCell c;
+        c.paragraphs.front().runs.push_back(Plain(std::move(text)));
+        return c;
+    };
+    key.rows = {{cell("Pregunta"), cell("A"), cell("B")}, {cell("1"), cell("a"), TableCell{}}};
+    document.tables = {key};
+    Written written = Write(document);
+    xmlDoc* doc = written.document.get();
+
+    // Paragraph, table, paragraph, in the body's order.
+    EXPECT_EQ(Select(doc, "/w:document/w:body/*[2]/self::w:tbl").size(), 1u);
+    EXPECT_EQ(Select(doc, "//w:tbl/w:tr").size(), 2u);
+    EXPECT_EQ(Select(doc, "//w:tbl/w:tr[1]/w:tc/w:p/w:r/w:t"),
+              (std::vector<std::string>{"Pregunta", "A", "B"}));
+    // A cell without text still ends with a paragraph.
+    EXPECT_EQ(Select(doc, "//w:tbl/w:tr[2]/w:tc[3]/w:p").size(), 1u);
+    EXPECT_EQ(Select(doc, "//w:tblBorders/*/@w:val"), std::vector<std::string>(6, "single"));
+    const std::vector<std::string> grid = Select(doc, "//w:tblGrid/w:gridCol/@w:w");
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_GT(std::stoi(grid[0]), std::stoi(grid[1])) << "the longer header gets the wider column";
+    EXPECT_EQ(Select(doc, "//w:tbl/w:tr[1]/w:tc/w:tcPr/w:tcW/@w:w"), grid);
+
+    // Sixty columns of long texts are narrowed together into one text column of two.
+    Table wide;
+    wide.columnCount = 60;
+    wide.rows = {std::vector<TableCell>(60, cell("Versión larga"))};
+    document.tables = {wide};
+    document.page.columnCount = 2;
+    Written narrowed = Write(document);
+    int total = 0;
+    for (const std::string& width : Select(narrowed.document.get(), "//w:gridCol/@w:w"))
+        total += std::stoi(width);
+    const PageSetup page;
+    EXPECT_LE(total, (page.widthTwips - page.leftMarginTwips - page.rightMarginTwips - 708) / 2);
+    EXPECT_TRUE(Select(narrowed.document.get(), "//w:tblBorders").empty());
+}

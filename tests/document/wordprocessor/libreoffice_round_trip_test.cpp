@@ -233,3 +233,74 @@ TEST_F(LibreOfficeRoundTrip, BringsBadInputAcrossWithTheTextsADocumentCanCarry) 
     // A line between columns without two columns: one column.
     expectRoundTrip(questions, rows, LayoutOptions{false, true, false, false});
 }
+
+namespace {
+
+/// The document of versions the embedded word processor makes, as the exam maker makes it.
+std::optional<wordprocessor::Document> ComposedVersions(const std::vector<SectionedTest>& versions,
+                                                        const FormatRows& rows,
+                                                        const LayoutOptions& layout) {
+    std::optional<wordprocessor::Document> made;
+    WordAutomation automation([&] {
+        return wordprocessor::CreateWordApplication(
+            [&](const std::vector<wordprocessor::Document>& documents, bool) {
+                if (documents.size() == 1)
+                    made = documents.front();
+            });
+    });
+    ComposeExamDocument(versions, rows, layout, AnswerKey::With, automation);
+    return made;
+}
+
+/// The pages of a PDF that LibreOffice wrote: its page objects, "/Type/Page" but not "/Pages".
+std::size_t PdfPages(const std::string& pdf) {
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/Type/Page"); at != std::string::npos;
+         at = pdf.find("/Type/Page", at + 1))
+        if (at + 10 >= pdf.size() || pdf[at + 10] != 's')
+            ++pages;
+    return pages;
+}
+
+} // namespace
+
+TEST_F(LibreOfficeRoundTrip, OpensVersionsOnPagesOfTheirOwnAndTheKeyAsATable) {
+    const FormatRows rows = {Row("Examen", "Arial", "16", true), Row("", "Arial", "11", false),
+                             Row("", "Arial", "10", false), Row("", "Times New Roman", "12", false),
+                             Row("", "Times New Roman", "11", false)};
+    std::vector<SectionedTest> versions;
+    for (int v = 0; v < 3; ++v) {
+        // Two short questions: each version fits on one page, so the pages count the breaks.
+        const int right = v % 2;
+        TestQuestion first{1, "¿Primera " + std::to_string(v) + "?", {" uno", " dos"}, right};
+        TestQuestion second{2, "¿Segunda?", {" tres", " cuatro", " cinco"}, 2 - v};
+        versions.push_back({{"Historia", {first, second}}});
+    }
+    LayoutOptions layout;
+    layout.TwoColumns = true;
+    const std::optional<wordprocessor::Document> document =
+        ComposedVersions(versions, rows, layout);
+    ASSERT_TRUE(document);
+    const fs::path docx = m_work.path() / "versiones.docx";
+    ASSERT_TRUE(wordprocessor::WriteDocx(*document, docx).replaced);
+
+    const std::optional<std::string> text = TextThroughLibreOffice(*m_office, docx, m_work.path());
+    ASSERT_TRUE(text);
+    for (const char* label : {"Versión A", "Versión B", "Versión C", "Historia",
+                              "Clave: en cada fichero, la primera respuesta es la correcta."})
+        EXPECT_NE(text->find(label), std::string::npos) << label << " in:\n" << *text;
+    // The table's cells, row by row: LibreOffice writes one cell a line.
+    EXPECT_NE(text->find("Pregunta\nA\nB\nC\n1\na\nb\na\n2\nc\nb\na\n"), std::string::npos)
+        << *text;
+
+    const fs::path out = m_work.path() / "pdf";
+    fs::create_directories(out);
+    const int status = RunWithTimeout(
+        {m_office->string(), "-env:UserInstallation=file://" + (m_work.path() / "profile").string(),
+         "--headless", "--norestore", "--convert-to", "pdf", "--outdir", out.string(),
+         docx.string()},
+        m_work.path() / "pdf.log", std::chrono::seconds(180));
+    ASSERT_EQ(status, 0) << ReadFile(m_work.path() / "pdf.log");
+    // One page a version and one for the key.
+    EXPECT_EQ(PdfPages(ReadFile(out / "versiones.pdf")), 4u);
+}
