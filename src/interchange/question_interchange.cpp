@@ -197,10 +197,17 @@ ReadQuestionsResult ReadQuestions(SourceFormat format, std::string_view bytes) {
     ReadQuestionsResult result = readFormat(format, bytes);
     std::vector<InterchangeQuestion> kept;
     for (InterchangeQuestion& question : result.questions) {
-        if (std::string reason = tooLongForAQuestionFile(question); !reason.empty())
+        if (std::string reason = tooLongForAQuestionFile(question); !reason.empty()) {
             result.skipped.push_back(SourceNotice{question.line, question.name, std::move(reason)});
-        else
-            kept.push_back(std::move(question));
+            continue;
+        }
+        if (std::any_of(question.answers.begin(), question.answers.end(),
+                        [](const std::string& answer) { return answer.starts_with('!'); }))
+            result.warnings.push_back(
+                SourceNotice{question.line, question.name,
+                             "una respuesta empieza por «!», que fija su lugar en el examen; se "
+                             "escribe con un espacio delante para que se baraje como las demás"});
+        kept.push_back(std::move(question));
     }
     result.questions = std::move(kept);
     // The skipped questions in source order, however they were found.
@@ -246,9 +253,14 @@ std::vector<std::string> ImportedQuestionLines(const InterchangeQuestion& questi
                         : PlainOneLine(question.name));
     lines.push_back("importada de " + source);
     lines.push_back(PlainOneLine(question.text));
-    // An answer line never carries a line end: it would split into two answers.
-    for (const std::string& answer : question.answers)
-        lines.push_back(PlainOneLine(answer));
+    // An answer line never carries a line end: it would split into two answers. One that starts
+    // with "!" gets a blank before it, since a "!" there pins the answer to its place.
+    for (const std::string& answer : question.answers) {
+        std::string line = PlainOneLine(answer);
+        if (line.starts_with('!'))
+            line.insert(0, 1, ' ');
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 

@@ -44,7 +44,8 @@ std::optional<SourceFormat> GuessSourceFormat(const std::filesystem::path& path,
 /// The questions of a source's bytes: GIFT and Aiken are decoded as the program reads its own
 /// files (UTF-8 or Windows-1252); Moodle XML says its own encoding. A question whose file the
 /// program would not read whole (a line over LineReader::MaxLineBytes, a file over
-/// MaxQuestionFileBytes) is skipped with its reason.
+/// MaxQuestionFileBytes) is skipped with its reason; one with an answer that starts with "!" is
+/// named in the warnings.
 ReadQuestionsResult ReadQuestions(SourceFormat format, std::string_view bytes);
 
 /// The text of a source in a format, for these questions, the first answer the right one.
@@ -57,7 +58,8 @@ std::string WriteQuestions(SourceFormat format, std::span<const InterchangeQuest
 std::string GroupNameProblem(std::string_view group);
 
 /// The lines of the question file of an imported question: its identifier (its name, else
-/// "SOURCE, pregunta N"), "importada de SOURCE", its text, then its answers, right first.
+/// "SOURCE, pregunta N"), "importada de SOURCE", its text, then its answers, right first, each
+/// on one line; an answer that starts with "!" (which would pin it) gets a blank before it.
 std::vector<std::string> ImportedQuestionLines(const InterchangeQuestion& question,
                                                std::string_view sourceName);
 

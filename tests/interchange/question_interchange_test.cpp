@@ -209,6 +209,15 @@ TEST(ReadQuestions, SkipsAQuestionThatTheBankWouldNotReadWhole) {
     EXPECT_NE(result.skipped[0].reason.find("KiB"), std::string::npos);
 }
 
+TEST(ReadQuestions, AnAnswerStartingWithABangIsNotPinnedByTheImport) {
+    const ReadQuestionsResult result =
+        ReadQuestions(SourceFormat::Gift, "::Grito:: ¿Cuál? {=!Hola ~adiós}");
+    ASSERT_EQ(result.questions.size(), 1u);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0].name, "Grito");
+    EXPECT_EQ(ImportedQuestionLines(result.questions[0], "f.gift")[3], " !Hola");
+}
+
 class RoundTrip : public testing::TestWithParam<SourceFormat> {};
 
 // A group exported and imported again gives the same questions and answers, in the same order.
