@@ -1,6 +1,7 @@
 // Runs the built quorvane-examen on small program folders made here, and reads the documents it
 // writes.
 
+#include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
 #include "support/test_files.h"
 #include "support/zip_reader.h"
@@ -696,4 +697,238 @@ TEST_F(QuorvaneExamen, FailsOnAProgramFolderWithoutGroups) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("no hay ningún grupo de preguntas"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(output()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VersionErrors, QuorvaneExamenErrors,
+    testing::Values(
+        ErrorCase{"NoVersions", {"--versiones", "0", "--salida", "#"}, "de 1 a 26"},
+        ErrorCase{"TooManyVersions", {"--versiones", "27", "--salida", "#"}, "de 1 a 26"},
+        ErrorCase{"SectionOfNoQuestions", {"--grupo", "Historia:0", "--salida", "#"}, "1 a 32767"},
+        ErrorCase{"SectionsWithACount",
+                  {"--grupo", "Historia:2", "--preguntas", "3", "--salida", "#"},
+                  "--preguntas no va"},
+        ErrorCase{"SectionsAndAPlainGroup",
+                  {"--grupo", "Historia", "--grupo", "Biología:2", "--salida", "#"},
+                  "no se pueden mezclar"},
+        ErrorCase{"OneGroupTwice",
+                  {"--grupo", "Historia:2", "--grupo", "Historia:3", "--salida", "#"},
+                  "dos --grupo"},
+        ErrorCase{"UnknownSectionGroup",
+                  {"--carpeta", "@", "--grupo", "Física:2", "--salida", "#"},
+                  "no existe el grupo «Física»"},
+        ErrorCase{"KeyWithValue", {"--clave=sí", "--salida", "#"}, "no lleva valor"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// The questions and answers of each version of a written exam, split at the "Versión X"
+/// title lines, and the key table's cells, row by row.
+struct VersionedExam {
+    struct Question {
+        std::string text; // without its number
+        std::vector<std::string> answers;
+    };
+    std::vector<std::vector<Question>> versions;
+    std::vector<std::vector<std::string>> key;
+};
+
+/// Whether a program of that name is in a folder of a PATH-style list.
+bool FindOnPath(const std::string& program, const std::string& searchPath) {
+    std::size_t start = 0;
+    while (start <= searchPath.size()) {
+        const std::size_t end = std::min(searchPath.find(':', start), searchPath.size());
+        const fs::path folder = searchPath.substr(start, end - start);
+        if (!folder.empty() && ::access((folder / program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+VersionedExam ReadVersions(const WrittenExam& exam) {
+    VersionedExam read;
+    for (const std::string& p : exam.paragraphs()) {
+        if (StartsWith(p, "Versión ")) {
+            read.versions.emplace_back();
+        } else if (!read.versions.empty() && !p.empty() &&
+                   std::isdigit(static_cast<unsigned char>(p[0]))) {
+            read.versions.back().push_back({p.substr(p.find(". ") + 2), {}});
+        } else if (!read.versions.empty() && !read.versions.back().empty() && p.size() > 3 &&
+                   p[1] == ')' && p[2] == '\t') {
+            read.versions.back().back().answers.push_back(p.substr(3));
+        }
+    }
+    const std::size_t rows = exam.select("//w:tbl/w:tr").size();
+    for (std::size_t r = 1; r <= rows; ++r)
+        read.key.push_back(exam.select("//w:tbl/w:tr[" + std::to_string(r) + "]/w:tc"));
+    return read;
+}
+
+} // namespace
+
+TEST_F(QuorvaneExamen, VersionsWithTheirKeyReadBackToTheFirstAnswerOfEveryFile) {
+    const Finished run = make({"--preguntas", "5", "--versiones", "3", "--clave"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    WrittenExam exam(output());
+    ASSERT_TRUE(exam.valid());
+    // Each version after the first, and the key, start on a new page.
+    EXPECT_EQ(exam.select("//w:br[@w:type='page']").size(), 3u);
+    EXPECT_EQ(
+        exam.select("//w:p[starts-with(., 'Clave: ')]"),
+        std::vector<std::string>{"Clave: en cada fichero, la primera respuesta es la correcta."});
+
+    const VersionedExam read = ReadVersions(exam);
+    ASSERT_EQ(read.versions.size(), 3u);
+    ASSERT_EQ(read.key.size(), 6u);
+    EXPECT_EQ(read.key[0], (std::vector<std::string>{"Pregunta", "A", "B", "C"}));
+    std::set<std::string> firstSet;
+    for (const auto& q : read.versions[0])
+        firstSet.insert(q.text);
+    std::set<std::vector<std::string>> orders;
+    for (std::size_t v = 0; v < 3; ++v) {
+        ASSERT_EQ(read.versions[v].size(), 5u);
+        std::set<std::string> set;
+        std::vector<std::string> order;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const VersionedExam::Question& q = read.versions[v][i];
+            set.insert(q.text);
+            order.push_back(q.text);
+            ASSERT_EQ(read.key[i + 1].size(), 4u);
+            EXPECT_EQ(read.key[i + 1][0], std::to_string(i + 1));
+            const std::string& letter = read.key[i + 1][v + 1];
+            ASSERT_EQ(letter.size(), 1u);
+            const std::size_t place = std::size_t(letter[0] - 'a');
+            ASSERT_LT(place, q.answers.size());
+            // "Pregunta de biología N" comes from bio N.txt, whose first answer is "Bio N uno".
+            const std::string n = q.text.substr(q.text.rfind(' ') + 1);
+            const std::string file =
+                ReadFile(folder() / "Preguntas" / "Biología" / ("bio" + n + ".txt"));
+            // Line 4 of a question file is its first answer, the right one.
+            std::vector<std::string> lines;
+            for (std::size_t at = 0; at < file.size();) {
+                const std::size_t end = std::min(file.find("\r\n", at), file.size());
+                lines.push_back(file.substr(at, end - at));
+                at = end + 2;
+            }
+            ASSERT_GE(lines.size(), 4u);
+            EXPECT_EQ(q.answers[place], " " + lines[3])
+                << "version " << v << ", question " << i + 1;
+            for (const auto& answer : q.answers)
+                order.push_back(answer);
+        }
+        EXPECT_EQ(set, firstSet) << "every version asks the same questions";
+        orders.insert(order);
+    }
+    EXPECT_EQ(orders.size(), 3u) << "every version has an order of its own";
+
+    // The seed repeats every version exactly.
+    const std::string first = ReadFile(output());
+    ASSERT_EQ(make({"--preguntas", "5", "--versiones", "3", "--clave"}).status, 0);
+    EXPECT_EQ(ReadFile(output()), first);
+}
+
+TEST_F(QuorvaneExamen, SectionsComeUnderTheirGroupsNamesNumberedOnward) {
+    const Finished run =
+        make({"--grupo", "Historia:2", "--grupo", "Biología:3", "--versiones", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    WrittenExam exam(output());
+    const std::vector<std::string> paragraphs = exam.paragraphs();
+    EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), "Historia"), 2);
+    EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), "Biología"), 2);
+    // Headings in bold, in the questions' font.
+    EXPECT_EQ(exam.select("//w:p[w:r/w:t='Historia']/w:r/w:rPr/w:b").size(), 2u);
+    EXPECT_EQ(exam.select("//w:p[w:r/w:t='Historia'][1]/w:r/w:rPr/w:rFonts/@w:ascii"),
+              std::vector<std::string>{"Liberation Serif"});
+    const VersionedExam read = ReadVersions(exam);
+    ASSERT_EQ(read.versions.size(), 2u);
+    for (const auto& version : read.versions) {
+        ASSERT_EQ(version.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_TRUE(StartsWith(version[i].text,
+                                   i < 2 ? "Pregunta de historia" : "Pregunta de biología"))
+                << version[i].text;
+    }
+    const std::vector<std::string> questions = exam.questions();
+    ASSERT_EQ(questions.size(), 10u);
+    EXPECT_TRUE(StartsWith(questions[2], "3. Pregunta de biología")) << questions[2];
+    EXPECT_TRUE(exam.select("//w:tbl").empty()) << "no key unless asked for";
+
+    // A section asks for more than its group holds: a warning, and every file once.
+    const Finished many = make({"--grupo", "Historia:20"});
+    EXPECT_EQ(many.status, 0);
+    EXPECT_NE(many.err.find("solo tiene 8 preguntas"), std::string::npos) << many.err;
+}
+
+TEST_F(QuorvaneExamen, PinnedAnswersKeepTheirPlaceInEveryVersionWithoutTheirMark) {
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        WriteFile(folder() / "Preguntas" / "Fijas" / ("f" + n + ".txt"),
+                  QuestionFile("F-" + n, "Pregunta fija " + n,
+                               {"Cierta " + n, "Otra " + n, "!Ninguna de ellas", "Falsa " + n,
+                                "!Todas las anteriores"}));
+    }
+    const Finished run =
+        make({"--grupo", "Fijas", "--preguntas", "4", "--versiones", "6", "--clave"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    WrittenExam exam(output());
+    const VersionedExam read = ReadVersions(exam);
+    ASSERT_EQ(read.versions.size(), 6u);
+    std::set<std::string> firstPlaces;
+    for (const auto& version : read.versions)
+        for (const auto& q : version) {
+            ASSERT_EQ(q.answers.size(), 5u);
+            EXPECT_EQ(q.answers[2], " Ninguna de ellas");
+            EXPECT_EQ(q.answers[4], " Todas las anteriores");
+            firstPlaces.insert(q.answers[0].substr(1, 5));
+        }
+    // The other answers are shuffled around them.
+    EXPECT_EQ(firstPlaces, (std::set<std::string>{"Ciert", "Otra ", "Falsa"}));
+    EXPECT_TRUE(exam.select("//w:t[contains(., '!')]").empty());
+    for (std::size_t r = 1; r < read.key.size(); ++r)
+        for (std::size_t v = 1; v < read.key[r].size(); ++v)
+            EXPECT_NE(read.key[r][v], "c") << "a pinned answer is never the right one here";
+}
+
+TEST_F(QuorvaneExamen, KeyIsLeftOutWithoutAnswersAndSaysSo) {
+    const Finished run = make({"--versiones", "2", "--clave", "--sin-respuestas"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("--clave no hace nada con --sin-respuestas"), std::string::npos)
+        << run.err;
+    WrittenExam exam(output());
+    EXPECT_TRUE(exam.select("//w:tbl").empty());
+    EXPECT_EQ(exam.select("//w:br[@w:type='page']").size(), 1u);
+}
+
+TEST_F(QuorvaneExamen, APdfNeedsLibreOfficeAndHasAPageForEveryVersionAndTheKey) {
+    const fs::path pdf = m_scratch.path() / "examen.pdf";
+    {
+        // Without LibreOffice on the search path: status 2, a clear line, nothing written.
+        ScopedEnvironment noOffice("PATH", m_scratch.path().string());
+        const Finished run = examen({"--carpeta", folder().string(), "--salida", pdf.string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("hace falta LibreOffice"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(pdf));
+    }
+    const char* path = std::getenv("PATH");
+    if (!FindOnPath("soffice", path ? path : ""))
+        GTEST_SKIP() << "soffice is not installed";
+    const Finished run = examen({"--carpeta", folder().string(), "--preguntas", "3", "--versiones",
+                                 "4", "--clave", "--salida", pdf.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = ReadFile(pdf);
+    EXPECT_TRUE(StartsWith(bytes, "%PDF-"));
+    std::size_t pages = 0;
+    for (std::size_t at = bytes.find("/Type/Page"); at != std::string::npos;
+         at = bytes.find("/Type/Page", at + 1))
+        if (at + 10 >= bytes.size() || bytes[at + 10] != 's')
+            ++pages;
+    EXPECT_GE(pages, 5u) << "a page or more for each of four versions and one for the key";
+    // Nothing of the conversion is left beside the output.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_scratch.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"examen.pdf", "programa"}));
 }
