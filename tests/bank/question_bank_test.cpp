@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <atomic>
 
 #include <dlfcn.h>
@@ -25,6 +26,7 @@ extern "C" int stat(const char* path, struct stat* into) noexcept {
         ++g_stats;
     return next(path, into);
 }
+#endif
 
 namespace {
 
@@ -70,6 +72,9 @@ TEST_F(BankFolder, HiddenFoldersAreNoGroupsAndLinksCountAsWhatTheyReach) {
 }
 
 TEST_F(BankFolder, UnreadableBankGivesNoGroups) {
+#ifdef _WIN32
+    GTEST_SKIP() << "std::filesystem on Windows can take the write right away, never the read right";
+#endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root lists a folder without read rights";
     makeGroup("Historia");
@@ -108,11 +113,16 @@ TEST_F(BankFolder, LinksToFilesAreQuestionsAndOtherEntriesAreNot) {
     fs::create_symlink(temp.path() / "outside", group / "enlace");
     fs::create_symlink(temp.path() / "missing", group / "roto");
     fs::create_directory_symlink(temp.path(), group / "enlace a carpeta");
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((group / "tuberia").c_str(), 0600), 0);
+#endif
     EXPECT_EQ(ListQuestionFiles(folder, "Historia"), (Names{"enlace", "real"}));
 }
 
 TEST_F(BankFolder, ListingStatsOnlyTheLinks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "counts the calls of POSIX stat()";
+#else
     makeGroup("Muchas");
     const fs::path group = folder.groupFolder("Muchas");
     for (int k = 0; k < 200; ++k)
@@ -128,6 +138,7 @@ TEST_F(BankFolder, ListingStatsOnlyTheLinks) {
     g_countStats = false;
     EXPECT_EQ(files.size(), 201u);
     EXPECT_EQ(g_stats, 1);
+#endif
 }
 
 TEST_F(BankFolder, GroupOfOnlySubfoldersHasNoQuestionFiles) {
@@ -145,6 +156,9 @@ TEST_F(BankFolder, NameThatIsNoGroupFolderGivesNoFiles) {
 }
 
 TEST_F(BankFolder, UnreadableGroupFolderGivesNoFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "std::filesystem on Windows can take the write right away, never the read right";
+#endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root lists a folder without read rights";
     makeGroup("g");
@@ -313,6 +327,9 @@ TEST_F(BankFolder, MissingCountListGivesTenTwentyThirty) {
 }
 
 TEST_F(BankFolder, UnreadableCountListGivesTenTwentyThirty) {
+#ifdef _WIN32
+    GTEST_SKIP() << "std::filesystem on Windows can take the write right away, never the read right";
+#endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads a file without read rights";
     WriteFile(folder.questionCountListFile(), CrLfLines({"5", "15"}));

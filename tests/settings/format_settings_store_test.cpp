@@ -297,6 +297,9 @@ TEST(SaveRow, FailsWhenTheSettingsFileIsAFolderAndLeavesItAlone) {
 }
 
 TEST(SaveRow, FailsIntoAReadOnlyFolderAndKeepsTheOldFileWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the read-only attribute of a Windows folder does not stop new files in it";
+#endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root writes into read-only folders";
     ConfigurationFolder folder;

@@ -3,14 +3,42 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder(std::string_view prefix) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::error_code ec;
+    const fs::path parent = fs::temp_directory_path(ec);
+    if (ec)
+        return;
+#ifdef _WIN32
+    // No mkdtemp: a random name, made exclusively, tried again when it is taken.
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = std::string(prefix) + "-";
+        for (int i = 0; i < 6; ++i)
+            name += Letters[pick(random)];
+        const fs::path candidate = parent / name;
+        if (fs::create_directory(candidate, ec)) {
+            m_path = candidate;
+            return;
+        }
+        if (ec && ec != std::errc::file_exists)
+            return;
+    }
+#else
+    std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) != nullptr)
         m_path = pattern;
+#endif
 }
 
 ScratchFolder::~ScratchFolder() {

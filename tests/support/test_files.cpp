@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -35,5 +37,10 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
 }
 
 bool RunningAsRoot() {
+#ifdef _WIN32
+    // File rights there are attributes and access lists that the tests do not take away.
+    return false;
+#else
     return ::geteuid() == 0;
+#endif
 }

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -291,13 +293,18 @@ TEST(LineReader, OpensNothingButReadableRegularFiles) {
     EXPECT_FALSE(LineReader::open(folder.path() / "missing.txt"));
     EXPECT_FALSE(LineReader::open(folder.path()));
 
+#ifndef _WIN32
     // A pipe would block a plain open until a writer comes; it is refused at once.
     const fs::path fifo = folder.path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(LineReader::open(fifo));
+#endif
 }
 
 TEST(LineReader, UnreadableFileCannotBeOpened) {
+#ifdef _WIN32
+    GTEST_SKIP() << "std::filesystem on Windows can take the write right away, never the read right";
+#endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads a file without read rights";
     ScratchFolder folder;
