@@ -30,6 +30,11 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
 fi
 
 # ---------------------------------------------------------------------------------------------
+# Windows: the core, the exam maker and their tests cross-built with MinGW-w64 and run under Wine.
+echo "== Windows build under Wine (build/windows) =="
+scripts/windows-build.sh build/windows
+
+# ---------------------------------------------------------------------------------------------
 # Sanitizer run: every test program again, built with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the standard library's own checks, at -O1 with assertions on. Any report (memory error,
 # leak, undefined behaviour) ends that test with a failure. Leaks inside Qt and the system

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 TEST(ProgramFolder, EveryDataPathLiesBeneathTheRoot) {
     const ProgramFolder folder(fs::path("/opt/quorvane"));
     EXPECT_EQ(folder.questionBank(), fs::path("/opt/quorvane/Preguntas"));
-    EXPECT_EQ(folder.groupFolder("Geografía"), fs::path("/opt/quorvane/Preguntas/Geografía"));
+    EXPECT_EQ(folder.groupFolder("Geografía"), fs::path(u8"/opt/quorvane/Preguntas/Geografía"));
     EXPECT_EQ(folder.configurationFolder(), fs::path("/opt/quorvane/datos configuracion"));
     EXPECT_EQ(folder.questionCountListFile(),
               fs::path("/opt/quorvane/datos configuracion/numeropreguntas.txt"));
@@ -24,7 +24,11 @@ TEST(ProgramFolder, EveryDataPathLiesBeneathTheRoot) {
 TEST(ProgramFolder, OfTheRunningExecutableIsTheFolderHoldingIt) {
     const ProgramFolder folder = ProgramFolder::ofRunningExecutable();
     EXPECT_TRUE(folder.root().is_absolute());
+#ifdef _WIN32
+    EXPECT_TRUE(fs::is_regular_file(folder.root() / "bank_tests.exe")) << folder.root();
+#else
     EXPECT_TRUE(fs::is_regular_file(folder.root() / "bank_tests")) << folder.root();
+#endif
 }
 
 TEST(ProgramFolder, TheInstalledSampleLiesInShareBesideBin) {
@@ -33,8 +37,14 @@ TEST(ProgramFolder, TheInstalledSampleLiesInShareBesideBin) {
 
 TEST(PathFromUtf8, NamesOfAnyCharactersReachTheSameFile) {
     ScratchFolder temp;
+#ifdef _WIN32
+    // Windows allows no " < > in a name and drops spaces at its end.
+    const std::string names[] = {"árbol ñandú", "comillas 'simples'", "a & b", "  espacios",
+                                 "日本",        "Ωμέγα € œ"};
+#else
     const std::string names[] = {"árbol ñandú", "comillas \"dobles\" y 'simples'", "a & b < c > d",
                                  "  espacios  ", "日本"};
+#endif
     for (const std::string& name : names) {
         const fs::path path = temp.path() / PathFromUtf8(name);
         WriteFile(path, "x");

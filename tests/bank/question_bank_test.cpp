@@ -63,6 +63,10 @@ TEST_F(BankFolder, MissingBankGivesNoGroups) {
 }
 
 TEST_F(BankFolder, HiddenFoldersAreNoGroupsAndLinksCountAsWhatTheyReach) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a dot-name hides nothing on Windows, and symbolic links need a privilege "
+                    "there; see question_bank_windows_test.cpp";
+#endif
     makeGroup("Historia");
     makeGroup(".oculto");
     fs::create_directory(temp.path() / "elsewhere");
@@ -73,7 +77,8 @@ TEST_F(BankFolder, HiddenFoldersAreNoGroupsAndLinksCountAsWhatTheyReach) {
 
 TEST_F(BankFolder, UnreadableBankGivesNoGroups) {
 #ifdef _WIN32
-    GTEST_SKIP() << "std::filesystem on Windows can take the write right away, never the read right";
+    GTEST_SKIP()
+        << "std::filesystem on Windows can take the write right away, never the read right";
 #endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root lists a folder without read rights";
@@ -98,14 +103,25 @@ TEST_F(BankFolder, QuestionFilesArePlainVisibleFilesSortedWithoutRegardToCase) {
 }
 
 TEST_F(BankFolder, NamesWithAnyCharactersAreListedAsTheyAre) {
+#ifdef _WIN32
+    // Windows allows no " < > in a name; characters outside Windows-1252 reach it as UTF-16.
+    const Names names = {"  espacios", "a & b", "árbol", "it's", "Ωμέγα", "日本語"};
+    const std::string group = "Grupo & 'raro' Ω";
+#else
     const Names names = {"  espacios", "\"comillas\"", "a & b", "a<b>", "árbol", "it's"};
-    makeGroup("Grupo & <raro> \"1\"");
+    const std::string group = "Grupo & <raro> \"1\"";
+#endif
+    makeGroup(group);
     for (const std::string& name : names)
-        makeFile("Grupo & <raro> \"1\"", name);
-    EXPECT_EQ(ListQuestionFiles(folder, "Grupo & <raro> \"1\""), names);
+        makeFile(group, name);
+    EXPECT_EQ(ListQuestionFiles(folder, group), names);
 }
 
 TEST_F(BankFolder, LinksToFilesAreQuestionsAndOtherEntriesAreNot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows, and Windows has no named pipes "
+                    "in a folder";
+#endif
     makeGroup("Historia");
     const fs::path group = folder.groupFolder("Historia");
     makeFile("Historia", "real");
@@ -157,7 +173,8 @@ TEST_F(BankFolder, NameThatIsNoGroupFolderGivesNoFiles) {
 
 TEST_F(BankFolder, UnreadableGroupFolderGivesNoFiles) {
 #ifdef _WIN32
-    GTEST_SKIP() << "std::filesystem on Windows can take the write right away, never the read right";
+    GTEST_SKIP()
+        << "std::filesystem on Windows can take the write right away, never the read right";
 #endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root lists a folder without read rights";
@@ -245,6 +262,10 @@ TEST(ReadQuestionFile, FileThatCannotBeReadGivesEmptyTextAndNoAnswers) {
 }
 
 TEST(ReadQuestionFile, UnreadableFileGivesEmptyTextAndNoAnswers) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "std::filesystem on Windows can take the write right away, never the read right";
+#endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads a file without read rights";
     ScratchFolder temp;
@@ -328,7 +349,8 @@ TEST_F(BankFolder, MissingCountListGivesTenTwentyThirty) {
 
 TEST_F(BankFolder, UnreadableCountListGivesTenTwentyThirty) {
 #ifdef _WIN32
-    GTEST_SKIP() << "std::filesystem on Windows can take the write right away, never the read right";
+    GTEST_SKIP()
+        << "std::filesystem on Windows can take the write right away, never the read right";
 #endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads a file without read rights";

@@ -118,7 +118,11 @@ TEST_F(Assembly, EveryOrderOfThreeAnswersAppears) {
 TEST_F(Assembly, CountEqualToTheFilesUsesEveryFileOnce) {
     Names expected;
     for (int k = 0; k < 12; ++k) {
+#ifdef _WIN32
+        const std::string name = Numbered("pregunta ", k) + " & (" + "ñ Ω)"; // no < > on Windows
+#else
         const std::string name = Numbered("pregunta ", k) + " & <" + "ñ>";
+#endif
         makeQuestion(name, Numbered("Q", k), {"x", "y"});
         expected.push_back(Numbered("Q", k));
     }

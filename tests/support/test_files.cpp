@@ -30,8 +30,11 @@ std::optional<std::string> TryReadFile(const fs::path& path) {
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    // As UTF-8: on Windows string() would give the ANSI code page, '?' for what it cannot hold.
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

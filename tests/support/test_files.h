@@ -15,7 +15,7 @@ std::string ReadFile(const std::filesystem::path& path);
 /// The bytes of a file; none when it cannot be read.
 std::optional<std::string> TryReadFile(const std::filesystem::path& path);
 
-/// The names of a folder's entries (not below them), sorted.
+/// The names of a folder's entries (not below them) in UTF-8, sorted.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 
 /// Root is let through every file's rights, so tests of unreadable files say nothing there.

@@ -303,7 +303,8 @@ TEST(LineReader, OpensNothingButReadableRegularFiles) {
 
 TEST(LineReader, UnreadableFileCannotBeOpened) {
 #ifdef _WIN32
-    GTEST_SKIP() << "std::filesystem on Windows can take the write right away, never the read right";
+    GTEST_SKIP()
+        << "std::filesystem on Windows can take the write right away, never the read right";
 #endif
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads a file without read rights";

@@ -63,6 +63,9 @@ TEST(ReplaceFileSafely, ReplacesTheContentAndKeepsTheRightsOfTheOldFile) {
 }
 
 TEST(ReplaceFileSafely, WritesThroughASymbolicLinkToItsFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
     ScratchFolder folder;
     const fs::path real = folder.path() / "real.txt";
     const fs::path link = folder.path() / "link.txt";
