@@ -92,7 +92,8 @@ std::string ArchiveCaseName(const testing::TestParamInfo<ArchiveCase>& info) {
     return info.param.label;
 }
 
-std::uint32_t Crc(const std::string& data) {
+// Used by the independent readers' test, which is not built on Windows.
+[[maybe_unused]] std::uint32_t Crc(const std::string& data) {
     return static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
