@@ -1,5 +1,6 @@
 #include "bank/random_source.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace {
@@ -32,10 +33,13 @@ EngineRandomSource::EngineRandomSource(std::uint32_t seed) {
 
 EngineRandomSource EngineRandomSource::seededFromClock() {
     // The time of day in nanoseconds, mixed with the monotonic clock so that two runs started
-    // within one tick of a coarse clock still differ.
+    // within one tick of a coarse clock still differ, and with a count of the seeds taken, so
+    // that two within one process do too: Windows' clocks can give the same value twice.
+    static std::atomic<std::uint64_t> seedsTaken{0};
     std::uint64_t mix =
         std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^
-        (std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) << 1);
+        (std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) << 1) ^
+        (seedsTaken.fetch_add(1, std::memory_order_relaxed) * 0xD1B54A32D192ED03ULL);
     const std::uint64_t seed = splitMix64(mix);
     return EngineRandomSource(std::uint32_t(seed ^ (seed >> 32)));
 }

@@ -116,7 +116,7 @@ TEST_F(Versions, BuildKnowsTheRightAnswerAndKeepsPinnedAnswersInPlace) {
             ASSERT_EQ(q.answers.size(), 4u);
             ASSERT_GE(q.rightAnswer, 0);
             EXPECT_EQ(q.answers[std::size_t(q.rightAnswer)],
-                      " " + rightAnswerInFile("Historia", q.text));
+                      std::string(" ").append(rightAnswerInFile("Historia", q.text)));
             rightPlaces.insert(q.rightAnswer);
             const bool pinnedFile = q.text == "H0" || q.text == "H3";
             if (pinnedFile) {
@@ -211,7 +211,7 @@ TEST_F(Versions, EveryVersionIsAShuffleWithinItsSectionsWithAnExactKey) {
                 ASSERT_GE(q.rightAnswer, 0);
                 // The key is read back from the question files themselves.
                 EXPECT_EQ(q.answers[std::size_t(q.rightAnswer)],
-                          " " + rightAnswerInFile(version[s].heading, q.text));
+                          std::string(" ").append(rightAnswerInFile(version[s].heading, q.text)));
                 if (q.text == "H0" || q.text == "H3") {
                     EXPECT_EQ(q.answers.back(), " " + q.text + "-todas");
                 }
