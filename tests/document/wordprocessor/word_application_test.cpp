@@ -72,8 +72,10 @@ protected:
         return m_releases[0].documents[0];
     }
 
-    ObjectPtr m_application;
+    // Declared first so that it outlives the application, whose release at the fixture's end
+    // still reports into it.
     std::vector<Release> m_releases;
+    ObjectPtr m_application;
 };
 
 std::string textOf(const Paragraph& paragraph) {
