@@ -1,6 +1,7 @@
 #include "word_values.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace wordprocessor {
 
@@ -11,6 +12,22 @@ bool isBlank(char c) {
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Word's limits, in points.
+constexpr double MaxMarginPoints = 1584;
+constexpr double MaxSpaceAfterPoints = 1584;
+constexpr double MaxIndentPoints = 1584;
+constexpr double MinFontPoints = 1;
+constexpr double MaxFontPoints = 1638;
+constexpr double MaxColumnCount = 45;
+// Margins must leave this much of the page for text, across and down.
+constexpr int MinTextExtentTwips = 36 * 20;
+
+std::optional<int> twipsWithin(std::optional<double> points, double low, double high) {
+    if (!points || *points < low || *points > high)
+        return std::nullopt;
+    return static_cast<int>(std::lround(*points * 20));
 }
 
 } // namespace
@@ -69,6 +86,35 @@ std::optional<std::string> TextFromValue(const automation::Value& value) {
     if (const auto* number = std::get_if<std::int16_t>(&value))
         return std::to_string(*number);
     return std::nullopt;
+}
+
+std::optional<int> MarginTwips(std::optional<double> points) {
+    return twipsWithin(points, 0, MaxMarginPoints);
+}
+
+std::optional<int> SpaceAfterTwips(std::optional<double> points) {
+    return twipsWithin(points, 0, MaxSpaceAfterPoints);
+}
+
+std::optional<int> LeftIndentTwips(std::optional<double> points) {
+    return twipsWithin(points, -MaxIndentPoints, MaxIndentPoints);
+}
+
+std::optional<int> FontHalfPoints(std::optional<double> points) {
+    if (!points || *points < MinFontPoints || *points > MaxFontPoints)
+        return std::nullopt;
+    return static_cast<int>(std::lround(*points * 2));
+}
+
+std::optional<int> ColumnCountFrom(std::optional<double> count) {
+    if (!count || *count != std::floor(*count) || *count < 1 || *count > MaxColumnCount)
+        return std::nullopt;
+    return static_cast<int>(*count);
+}
+
+bool LeavesRoomForText(const PageSetup& page) {
+    return page.widthTwips - page.leftMarginTwips - page.rightMarginTwips >= MinTextExtentTwips &&
+           page.heightTwips - page.topMarginTwips - page.bottomMarginTwips >= MinTextExtentTwips;
 }
 
 } // namespace wordprocessor

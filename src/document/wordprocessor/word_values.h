@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/automation/value.h"
+#include "document_model.h"
 
 #include <optional>
 #include <string>
@@ -22,5 +23,20 @@ std::optional<bool> FlagFromValue(const automation::Value& value);
 
 /// A text, or the decimal digits of an integer. None for a boolean.
 std::optional<std::string> TextFromValue(const automation::Value& value);
+
+/// Word's ranges for what a document takes, from a number of points (none: not a number);
+/// none outside the range. Lengths come back in twips, rounded to the nearest.
+/// A margin: 0 to 1584 pt.
+std::optional<int> MarginTwips(std::optional<double> points);
+/// The space after a paragraph: 0 to 1584 pt.
+std::optional<int> SpaceAfterTwips(std::optional<double> points);
+/// A left indent: -1584 to 1584 pt.
+std::optional<int> LeftIndentTwips(std::optional<double> points);
+/// A font size: 1 to 1638 pt, kept in half-points as Word keeps it.
+std::optional<int> FontHalfPoints(std::optional<double> points);
+/// A number of text columns: a whole number of 1 to 45.
+std::optional<int> ColumnCountFrom(std::optional<double> count);
+/// Whether the margins leave at least 36 pt of the page for text, across and down.
+bool LeavesRoomForText(const PageSetup& page);
 
 } // namespace wordprocessor

@@ -1,0 +1,136 @@
+#include "streamed_document.h"
+
+#include "word_values.h"
+
+namespace wordprocessor {
+
+namespace {
+
+// The only document of the session.
+constexpr std::size_t Only = 0;
+
+} // namespace
+
+StreamedDocument::StreamedDocument(ByteSink& sink) : m_stream(sink) {}
+
+void StreamedDocument::CreateApplication() {
+    if (m_stage == Stage::NoApplication)
+        m_stage = Stage::NoDocument;
+}
+
+void StreamedDocument::AddDocument() {
+    if (m_stage != Stage::NoDocument)
+        return;
+    m_session.addDocument();
+    m_documentAdded = true;
+    m_stage = Stage::Document;
+}
+
+void StreamedDocument::ShowApplication() {}
+
+void StreamedDocument::SetColumnCount(std::int16_t count) {
+    if (!hasDocument())
+        return;
+    if (const std::optional<int> columns = ColumnCountFrom(count))
+        m_session.document(Only).page.columnCount = *columns;
+}
+
+void StreamedDocument::SetLineBetweenColumns(bool on) {
+    if (hasDocument())
+        m_session.document(Only).page.lineBetweenColumns = on;
+}
+
+void StreamedDocument::setMargin(int PageSetup::*margin, std::int16_t points) {
+    if (!hasDocument())
+        return;
+    const std::optional<int> twips = MarginTwips(points);
+    if (!twips)
+        return;
+    PageSetup& page = m_session.document(Only).page;
+    PageSetup changed = page;
+    changed.*margin = *twips;
+    if (LeavesRoomForText(changed))
+        page = changed;
+}
+
+void StreamedDocument::SetLeftMargin(std::int16_t points) {
+    setMargin(&PageSetup::leftMarginTwips, points);
+}
+
+void StreamedDocument::SetRightMargin(std::int16_t points) {
+    setMargin(&PageSetup::rightMarginTwips, points);
+}
+
+void StreamedDocument::SetTopMargin(std::int16_t points) {
+    setMargin(&PageSetup::topMarginTwips, points);
+}
+
+void StreamedDocument::SetBottomMargin(std::int16_t points) {
+    setMargin(&PageSetup::bottomMarginTwips, points);
+}
+
+void StreamedDocument::SetSpaceAfter(std::int16_t points) {
+    if (!hasDocument())
+        return;
+    if (const std::optional<int> twips = SpaceAfterTwips(points))
+        m_session.insertionParagraph(Only).spaceAfterTwips = *twips;
+}
+
+void StreamedDocument::SetLeftIndent(std::int16_t points) {
+    if (!hasDocument())
+        return;
+    if (const std::optional<int> twips = LeftIndentTwips(points))
+        m_session.insertionParagraph(Only).leftIndentTwips = *twips;
+}
+
+void StreamedDocument::SetBold(bool on) {
+    if (hasDocument())
+        m_session.typingFormat(Only).bold = on;
+}
+
+void StreamedDocument::SetFontName(const std::string& name) {
+    // Any name is taken, installed or not; only an empty one is refused.
+    if (hasDocument() && !name.empty())
+        m_session.typingFormat(Only).fontName = name;
+}
+
+void StreamedDocument::SetFontSize(const std::string& sizeText) {
+    if (!hasDocument())
+        return;
+    if (!m_sizeText || *m_sizeText != sizeText) {
+        m_sizeText = sizeText;
+        m_halfPoints = FontHalfPoints(NumberFromText(sizeText));
+    }
+    if (m_halfPoints)
+        m_session.typingFormat(Only).halfPoints = *m_halfPoints;
+}
+
+void StreamedDocument::TypeText(const std::string& text) {
+    if (!hasDocument())
+        return;
+    m_session.typeText(Only, text);
+    streamEndedParagraphs();
+}
+
+void StreamedDocument::ReleaseApplication() {
+    m_stage = Stage::Released;
+}
+
+void StreamedDocument::streamEndedParagraphs() {
+    std::vector<Paragraph>& paragraphs = m_session.document(Only).paragraphs;
+    if (paragraphs.size() < 2)
+        return;
+    // Every paragraph but the insertion point's is ended: none of them changes any more.
+    for (std::size_t i = 0; i + 1 < paragraphs.size(); ++i)
+        m_streamFailed = !m_stream.addParagraph(paragraphs[i]) || m_streamFailed;
+    paragraphs.erase(paragraphs.begin(), paragraphs.end() - 1);
+}
+
+bool StreamedDocument::finish() {
+    if (!m_documentAdded || m_streamFailed)
+        return false;
+    const Document& document = m_session.document(Only);
+    return m_stream.addParagraph(document.paragraphs.back()) && m_stream.finish(document.page);
+}
+
+} // namespace wordprocessor

@@ -1,0 +1,204 @@
+// The streamed document against the embedded word processor reached by member name: the same
+// operations must give the same .docx, byte for byte.
+
+#include "document/wordprocessor/streamed_document.h"
+
+#include "document/exam_document_composer.h"
+#include "document/word_automation.h"
+#include "document/wordprocessor/docx_writer.h"
+#include "document/wordprocessor/word_application.h"
+#include "document/wordprocessor/zip_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace wordprocessor;
+
+namespace {
+
+using Script = std::function<void(DocumentOperations&)>;
+
+/// The .docx of the document the embedded word processor made from the script, as the exam
+/// maker took it: the last document, written when the application goes. None without one.
+std::optional<std::string> ThroughAutomation(const Script& script) {
+    std::optional<Document> made;
+    {
+        WordAutomation automation([&made] {
+            return CreateWordApplication([&made](const std::vector<Document>& documents, bool) {
+                if (!documents.empty())
+                    made = documents.back();
+            });
+        });
+        script(automation);
+    }
+    if (!made)
+        return std::nullopt;
+    return DocxBytes(*made);
+}
+
+std::optional<std::string> Streamed(const Script& script) {
+    std::string bytes;
+    StringSink sink(bytes);
+    StreamedDocument document(sink);
+    script(document);
+    if (!document.finish())
+        return std::nullopt;
+    return bytes;
+}
+
+std::vector<TestQuestion> SomeQuestions() {
+    std::vector<TestQuestion> questions;
+    for (int q = 0; q < 40; ++q) {
+        TestQuestion question;
+        question.number = q + 1;
+        question.text = "¿Pregunta " + std::to_string(q) + "?  con\tTAB, LF\ny <&> \"comillas\"";
+        for (int a = 0; a < q % 7; ++a)
+            question.answers.push_back(" Respuesta " + std::to_string(a) +
+                                       (a == 2 ? "\x01\x7f" : ""));
+        if (q == 5)
+            question.answers.push_back(""); // an empty answer line
+        questions.push_back(std::move(question));
+    }
+    return questions;
+}
+
+FormatRows Rows(std::vector<std::string> sizes, std::vector<std::string> fonts) {
+    FormatRows rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rows[r].titleText = r < 3 ? "Título " + std::to_string(r + 1) : "";
+        rows[r].fontName = fonts[r % fonts.size()];
+        rows[r].sizeText = sizes[r % sizes.size()];
+        rows[r].bold = r % 2 == 0;
+    }
+    return rows;
+}
+
+Script Composed(FormatRows rows, LayoutOptions layout) {
+    return [rows, layout](DocumentOperations& operations) {
+        ComposeExamDocument(SomeQuestions(), rows, layout, operations);
+    };
+}
+
+struct Case {
+    const char* label;
+    Script script;
+};
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.label;
+}
+
+LayoutOptions Layout(bool twoColumns, bool line, bool narrow, bool withoutAnswers) {
+    LayoutOptions layout;
+    layout.TwoColumns = twoColumns;
+    layout.LineBetweenColumns = line;
+    layout.NarrowMargins = narrow;
+    layout.WithoutAnswers = withoutAnswers;
+    return layout;
+}
+
+std::vector<Case> Cases() {
+    const FormatRows plain = Rows({"12"}, {"Times New Roman"});
+    return {
+        {"PlainExam", Composed(plain, {})},
+        {"TwoColumnsWithALine", Composed(plain, Layout(true, true, false, false))},
+        {"NarrowMarginsWithoutAnswers", Composed(plain, Layout(false, false, true, true))},
+        {"LineWithoutTwoColumns", Composed(plain, Layout(false, true, true, false))},
+        {"SizesWordReadsOrRefuses",
+         Composed(Rows({"10,5", " 9 ", "abc", "0", "5000", ""}, {"Arial"}), {})},
+        {"EmptyAndOddFontNames",
+         Composed(Rows({"11"}, {"", "Liberation Serif", "<Fuente & \"rara\">"}), {})},
+        {"ValuesOutOfRange",
+         [](DocumentOperations& o) {
+             o.CreateApplication();
+             o.AddDocument();
+             o.SetColumnCount(0);
+             o.SetColumnCount(46);
+             o.SetColumnCount(3);
+             o.SetLeftMargin(-1);
+             o.SetLeftMargin(1585);
+             o.SetLeftMargin(300);
+             o.SetRightMargin(290); // would leave less than 36 pt across
+             o.SetTopMargin(1584);
+             o.SetSpaceAfter(-5);
+             o.SetSpaceAfter(1584);
+             o.SetLeftIndent(-1584);
+             o.SetLeftIndent(1585);
+             o.TypeText("uno\r\rdos");
+             o.SetSpaceAfter(7); // the paragraph of the insertion point, already typed into
+             o.ReleaseApplication();
+         }},
+        {"NothingBeforeTheDocumentOrAfterTheRelease",
+         [](DocumentOperations& o) {
+             o.TypeText("antes de la aplicación\r");
+             o.CreateApplication();
+             o.SetBold(true);
+             o.TypeText("antes del documento\r");
+             o.AddDocument();
+             o.TypeText("dentro\r");
+             o.ReleaseApplication();
+             o.TypeText("después\r");
+             o.SetColumnCount(2);
+         }},
+        {"JustADocument",
+         [](DocumentOperations& o) {
+             o.CreateApplication();
+             o.AddDocument();
+         }},
+    };
+}
+
+class StreamedDocumentCases : public testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(StreamedDocumentCases, GiveTheBytesOfTheEmbeddedWordProcessorsDocument) {
+    const std::optional<std::string> expected = ThroughAutomation(GetParam().script);
+    ASSERT_TRUE(expected.has_value());
+    const std::optional<std::string> streamed = Streamed(GetParam().script);
+    ASSERT_TRUE(streamed.has_value());
+    EXPECT_TRUE(*streamed == *expected) << "the .docx differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, StreamedDocumentCases, testing::ValuesIn(Cases()), CaseName);
+
+TEST(StreamedDocument, MakesNoDocumentWithoutOne) {
+    const Script noDocument = [](DocumentOperations& o) {
+        o.CreateApplication();
+        o.TypeText("texto\r");
+        o.ReleaseApplication();
+    };
+    EXPECT_FALSE(ThroughAutomation(noDocument).has_value());
+    EXPECT_FALSE(Streamed(noDocument).has_value());
+}
+
+TEST(StreamedDocument, KeepsItsOneDocumentWhenAskedForAnother) {
+    const std::optional<std::string> streamed = Streamed([](DocumentOperations& o) {
+        o.CreateApplication();
+        o.AddDocument();
+        o.TypeText("primero\r");
+        o.AddDocument();
+        o.TypeText("sigue\r");
+    });
+    const std::optional<std::string> expected = ThroughAutomation([](DocumentOperations& o) {
+        o.CreateApplication();
+        o.AddDocument();
+        o.TypeText("primero\r");
+        o.TypeText("sigue\r");
+    });
+    ASSERT_TRUE(streamed && expected);
+    EXPECT_TRUE(*streamed == *expected);
+}
+
+TEST(StreamedDocument, FailsWhenTheSinkRefuses) {
+    class Refusing final : public ByteSink {
+        bool write(std::string_view) override { return false; }
+    } sink;
+    StreamedDocument document(sink);
+    Composed(Rows({"12"}, {"Arial"}), {})(document);
+    EXPECT_FALSE(document.finish());
+}
