@@ -21,6 +21,13 @@ void TestAssembly::drawFirstPicks() {
 }
 
 std::vector<TestQuestion> TestAssembly::BuildTest() {
+    std::vector<TestQuestion> test;
+    test.reserve(std::size_t(std::max<int>(m_selection.QuestionCount, 0)));
+    BuildTest([&test](TestQuestion&& question) { test.push_back(std::move(question)); });
+    return test;
+}
+
+void TestAssembly::BuildTest(const std::function<void(TestQuestion&&)>& take) {
     // The picks drawn at load serve the first build while they cover QuestionCount; a count raised
     // meanwhile on the selection screen would otherwise reuse slots of no draw, or none at all.
     const bool picksCover = m_picksDrawnFor && m_selection.QuestionCount <= *m_picksDrawnFor;
@@ -28,8 +35,6 @@ std::vector<TestQuestion> TestAssembly::BuildTest() {
         drawPicks();
 
     const int count = std::max<int>(m_selection.QuestionCount, 0);
-    std::vector<TestQuestion> test;
-    test.reserve(std::size_t(count));
     m_cutFiles.clear();
     for (int i = 0; i < count; ++i) {
         TestQuestion question;
@@ -57,8 +62,7 @@ std::vector<TestQuestion> TestAssembly::BuildTest() {
             if (std::find(pinned.begin(), pinned.end(), true) != pinned.end())
                 question.pinned = pinned; // pinned places are the same in file and display order
         }
-        test.push_back(std::move(question));
+        take(std::move(question));
     }
     m_built = true;
-    return test;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     /// A file that cannot be read gives a question with empty text and no answers; a question
     /// with more than 26 answer lines shows its first 26, in a drawn order.
     std::vector<TestQuestion> BuildTest();
+
+    /// The same build, each question handed to `take` as soon as it is read, in order, so that
+    /// a caller that uses each one at once never holds the whole test.
+    void BuildTest(const std::function<void(TestQuestion&&)>& take);
 
     bool TestBuilt() const { return m_built; }
     const QuestionFileList& files() const { return m_files; }

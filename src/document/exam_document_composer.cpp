@@ -223,13 +223,31 @@ void sendPage(const LayoutOptions& layout, DocumentOperations& operations) {
 
 void ComposeExamDocument(std::span<const TestQuestion> questions, const FormatRows& rows,
                          const LayoutOptions& layout, DocumentOperations& operations) {
-    operations.CreateApplication();
-    operations.AddDocument();
-    operations.ShowApplication();
-    sendPage(layout, operations);
-    const SectionView single{{}, questions};
-    sendVersion({&single, 1}, 0, 1, rows, layout, operations);
-    operations.ReleaseApplication();
+    ExamDocumentStream stream(rows, layout, operations);
+    stream.begin();
+    for (const TestQuestion& question : questions)
+        stream.addQuestion(question);
+    stream.end();
+}
+
+ExamDocumentStream::ExamDocumentStream(const FormatRows& rows, const LayoutOptions& layout,
+                                       DocumentOperations& operations)
+    : m_rows(rows), m_layout(layout), m_operations(operations) {}
+
+void ExamDocumentStream::begin() {
+    m_operations.CreateApplication();
+    m_operations.AddDocument();
+    m_operations.ShowApplication();
+    sendPage(m_layout, m_operations);
+    sendTitles(m_rows, 0, 1, m_operations);
+}
+
+void ExamDocumentStream::addQuestion(const TestQuestion& question) {
+    sendQuestion(++m_number, question, m_rows, m_layout, m_operations);
+}
+
+void ExamDocumentStream::end() {
+    m_operations.ReleaseApplication();
 }
 
 void ComposeExamDocument(std::span<const SectionedTest> versions, const FormatRows& rows,

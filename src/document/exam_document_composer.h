@@ -4,6 +4,7 @@
 #include "layout_options.h"
 #include "settings/format_row.h"
 
+#include <cstddef>
 #include <span>
 
 class DocumentOperations;
@@ -23,6 +24,26 @@ enum class AnswerKey { Without, With };
 /// but the last with the next one; a question longer than a column still flows.
 void ComposeExamDocument(std::span<const TestQuestion> questions, const FormatRows& rows,
                          const LayoutOptions& layout, DocumentOperations& operations);
+
+/// The document of the form above sent in steps, for questions that come one at a time and
+/// are never all held: `begin` sends the application, the document, the page and the titles,
+/// `addQuestion` each question in its turn (numbered 1, 2, ... by that turn), `end` the
+/// release. The same questions give the same operations as `ComposeExamDocument`.
+class ExamDocumentStream {
+public:
+    ExamDocumentStream(const FormatRows& rows, const LayoutOptions& layout,
+                       DocumentOperations& operations);
+
+    void begin();
+    void addQuestion(const TestQuestion& question);
+    void end();
+
+private:
+    FormatRows m_rows;
+    LayoutOptions m_layout;
+    DocumentOperations& m_operations;
+    std::size_t m_number = 0;
+};
 
 /// The same document for one version or several (A, B, ...), each starting on a new page with
 /// the titles again; with more than one version the third title line ends with

@@ -77,6 +77,35 @@ TEST_F(Assembly, TakesRandomValuesInTheWrittenOrder) {
         EXPECT_EQ(test[std::size_t(i)].number, i + 1);
 }
 
+TEST_F(Assembly, HandsOutTheSameTestAQuestionAtATime) {
+    for (int q = 0; q < 12; ++q)
+        makeQuestion("p" + std::to_string(q), "Q" + std::to_string(q),
+                     {"a", "b", "c", "!fija", std::to_string(q)});
+    makeQuestion("larga", std::string(3 << 20, 'x'), {"a"}); // cut to the reading limits
+    selection.QuestionCount = 13;
+    EngineRandomSource wholeRandom(7);
+    TestAssembly whole(wholeRandom, selection, group, files());
+    whole.drawFirstPicks();
+    EngineRandomSource streamedRandom(7);
+    TestAssembly streamed(streamedRandom, selection, group, files());
+    streamed.drawFirstPicks();
+    for (int build = 0; build < 2; ++build) { // the first build and a rebuild
+        const std::vector<TestQuestion> expected = whole.BuildTest();
+        std::vector<TestQuestion> handed;
+        streamed.BuildTest([&handed](TestQuestion&& q) { handed.push_back(std::move(q)); });
+        ASSERT_EQ(handed.size(), expected.size());
+        for (std::size_t i = 0; i < handed.size(); ++i) {
+            EXPECT_EQ(handed[i].number, expected[i].number);
+            EXPECT_EQ(handed[i].text, expected[i].text);
+            EXPECT_EQ(handed[i].answers, expected[i].answers);
+            EXPECT_EQ(handed[i].rightAnswer, expected[i].rightAnswer);
+            EXPECT_EQ(handed[i].pinned, expected[i].pinned);
+        }
+        EXPECT_EQ(streamed.cutFiles(), whole.cutFiles());
+        EXPECT_EQ(streamed.cutFiles(), QuestionFileList{"larga"});
+    }
+}
+
 TEST_F(Assembly, CountOfZeroBuildsAnEmptyTest) {
     makeQuestion("a", "Qa", {"x"});
     selection.QuestionCount = 0;

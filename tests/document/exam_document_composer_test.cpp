@@ -476,6 +476,22 @@ TEST(ComposeExamDocument, OneVersionWithoutKeyOrHeadingIsTheDocumentOfOneTest) {
               compose(twoQuestions(), examRows(), layout));
 }
 
+TEST(ExamDocumentStream, SendsTheOperationsOfTheWholeTestAQuestionAtATime) {
+    for (const bool withoutAnswers : {false, true}) {
+        LayoutOptions layout;
+        layout.TwoColumns = true;
+        layout.WithoutAnswers = withoutAnswers;
+        RecordingDocumentOperations recording;
+        ExamDocumentStream stream(examRows(), layout, recording);
+        stream.begin();
+        for (const TestQuestion& question : twoQuestions())
+            stream.addQuestion(TestQuestion{99, question.text, question.answers});
+        stream.end();
+        const std::vector<SectionedTest> one{{{"", twoQuestions()}}};
+        EXPECT_EQ(recording.lines(), composeVersions(one, examRows(), layout, AnswerKey::Without));
+    }
+}
+
 // Two versions of a test of two sections: B has the sections' questions in another order and
 // the answers in another order; the key follows the right answers.
 std::vector<SectionedTest> twoVersionsOfTwoSections() {

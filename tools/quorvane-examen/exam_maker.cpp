@@ -11,9 +11,9 @@
 #include "bank/test_selection.h"
 #include "bank/test_versions.h"
 #include "document/exam_document_composer.h"
-#include "document/word_automation.h"
 #include "document/wordprocessor/docx_writer.h"
-#include "document/wordprocessor/word_application.h"
+#include "document/wordprocessor/streamed_document.h"
+#include "document/wordprocessor/zip_writer.h"
 #include "text/safe_file.h"
 #include "text/text_encoding.h"
 
@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <variant>
@@ -152,13 +153,16 @@ void addCutFileWarnings(std::vector<std::string>& warnings, std::string_view gro
                            "» es demasiado largo: el examen lleva solo una parte de su texto");
 }
 
+/// Composes the exam as a .docx streamed into a sink, called once; false when no document
+/// could be made or the sink refused bytes.
+using DocxComposer = std::function<bool(wordprocessor::ByteSink&)>;
+
 /// Writes the document, streamed as it is made: to standard output for "-", else safely
 /// replacing the output file. None when written; otherwise the message that says why not.
-std::optional<ExamOutcome> writeDocument(const wordprocessor::Document& document,
-                                         const fs::path& output) {
+std::optional<ExamOutcome> writeDocument(const DocxComposer& compose, const fs::path& output) {
     if (output == "-") {
         StandardOutputSink sink;
-        const bool made = wordprocessor::WriteDocx(document, sink);
+        const bool made = compose(sink);
         if (made && sink.flush())
             return std::nullopt;
         if (!sink.cause())
@@ -169,7 +173,7 @@ std::optional<ExamOutcome> writeDocument(const wordprocessor::Document& document
     wordprocessor::ReplacementFileSink sink(file);
     // A container that cannot be made, with the file still sound, is no fault of the file;
     // the new file is removed when `file` goes.
-    if (!wordprocessor::WriteDocx(document, sink) && file.ok())
+    if (!compose(sink) && file.ok())
         return failure("no se puede hacer el documento", {});
     const ReplaceResult result = file.commit();
     if (result.replaced)
@@ -180,23 +184,6 @@ std::optional<ExamOutcome> writeDocument(const wordprocessor::Document& document
     else if (result.notRegularFile)
         reason = ": no es un fichero regular";
     return failure("no se puede escribir «", shownName(Utf8FromPath(output)), "»" + reason);
-}
-
-/// The document the embedded word processor made, as the Word button makes it; none when it
-/// made none.
-std::optional<wordprocessor::Document>
-ComposeIntoWordProcessor(const std::vector<SectionedTest>& versions, const FormatRows& rows,
-                         const LayoutOptions& layout, AnswerKey key) {
-    std::optional<wordprocessor::Document> made;
-    WordAutomation automation([&made] {
-        return wordprocessor::CreateWordApplication(
-            [&made](const std::vector<wordprocessor::Document>& documents, bool) {
-                if (!documents.empty())
-                    made = documents.back();
-            });
-    });
-    ComposeExamDocument(versions, rows, layout, key, automation);
-    return made;
 }
 
 /// The sections asked for with --grupo NOMBRE:N, each group checked; a failure when one does
@@ -237,14 +224,28 @@ std::vector<std::string> sectionWarnings(const ExamArguments& arguments,
     return warnings;
 }
 
+/// The document of one test, each question sent as soon as it is read and then dropped.
+void composeWhileReading(TestAssembly& assembly, const FormatRows& rows,
+                         const LayoutOptions& layout, DocumentOperations& operations) {
+    ExamDocumentStream stream(rows, layout, operations);
+    stream.begin();
+    assembly.BuildTest([&stream](TestQuestion&& question) { stream.addQuestion(question); });
+    stream.end();
+}
+
 /// Writes the document as the output asks: a .docx, or a PDF made from it.
-std::optional<ExamOutcome> writeOutput(const wordprocessor::Document& document,
+std::optional<ExamOutcome> writeOutput(const DocxComposer& compose,
                                        const ExamArguments& arguments) {
     if (arguments.outputKind != OutputKind::Pdf)
-        return writeDocument(document, arguments.output);
+        return writeDocument(compose, arguments.output);
+    const auto writeDocx = [&compose](const fs::path& docx) {
+        ReplacementFile file(docx);
+        wordprocessor::ReplacementFileSink sink(file);
+        return compose(sink) && file.commit().replaced;
+    };
     const char* path = std::getenv("PATH");
     if (std::optional<std::string> notWritten =
-            WritePdf(document, arguments.output, path != nullptr ? path : ""))
+            WritePdf(writeDocx, arguments.output, path != nullptr ? path : ""))
         return ExamOutcome{false, std::move(*notWritten), {}};
     return std::nullopt;
 }
@@ -294,38 +295,51 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
 
     EngineRandomSource random = arguments.seed ? EngineRandomSource(*arguments.seed)
                                                : EngineRandomSource::seededFromClock();
-    SectionedTest test;
+    const FormatRows rows = RowsWithDefaults(
+        FormatSettingsStore(folder.configurationFolder()).loadAll(), arguments.bold);
+    const LayoutOptions& layout = arguments.layout;
+    const AnswerKey key = arguments.answerKey ? AnswerKey::With : AnswerKey::Without;
+
+    // One test of one group, without versions or key, is read and written a question at a
+    // time; the other forms need the whole test before the document starts.
+    const bool oneTest = requests.empty() && arguments.versionCount <= 1 && !arguments.answerKey;
+    std::optional<TestAssembly> assembly;
+    std::vector<SectionedTest> versions;
     std::vector<std::string> warnings;
     if (requests.empty()) {
         QuestionFileList files = ListQuestionFiles(folder, group);
-        const std::size_t fileCount = files.size();
-        TestAssembly assembly(random, selection, folder.groupFolder(group), std::move(files));
-        assembly.drawFirstPicks();
-        test.push_back(TestSection{{}, assembly.BuildTest()});
-        warnings = examWarnings(arguments, group, fileCount, asked);
-        addCutFileWarnings(warnings, group, assembly.cutFiles());
+        warnings = examWarnings(arguments, group, files.size(), asked);
+        assembly.emplace(random, selection, folder.groupFolder(group), std::move(files));
+        assembly->drawFirstPicks();
+        if (!oneTest) {
+            SectionedTest test{TestSection{{}, assembly->BuildTest()}};
+            addCutFileWarnings(warnings, group, assembly->cutFiles());
+            // Further versions draw after version A, which is then the test the seed always gave.
+            versions = DrawTestVersions(random, std::move(test), arguments.versionCount);
+        }
     } else {
-        test = BuildTestSections(random, folder, requests);
+        SectionedTest test = BuildTestSections(random, folder, requests);
         warnings = sectionWarnings(arguments, folder, requests);
         for (const TestSection& section : test)
             addCutFileWarnings(warnings, section.heading, section.cutFiles);
+        versions = DrawTestVersions(random, std::move(test), arguments.versionCount);
     }
-    // Further versions draw after version A, which is then the test the seed always gave.
-    const std::vector<SectionedTest> versions =
-        DrawTestVersions(random, std::move(test), arguments.versionCount);
-    if (arguments.answerKey && arguments.layout.WithoutAnswers)
+    if (arguments.answerKey && layout.WithoutAnswers)
         warnings.push_back("--clave no hace nada con --sin-respuestas: sin respuestas no hay "
                            "clave");
 
-    const FormatRows rows = RowsWithDefaults(
-        FormatSettingsStore(folder.configurationFolder()).loadAll(), arguments.bold);
-
-    const std::optional<wordprocessor::Document> document =
-        ComposeIntoWordProcessor(versions, rows, arguments.layout,
-                                 arguments.answerKey ? AnswerKey::With : AnswerKey::Without);
-    if (!document)
-        return failure("no se puede hacer el documento", {});
-    if (std::optional<ExamOutcome> notWritten = writeOutput(*document, arguments))
+    // The composer's operations go straight into the document, which goes out as it is made.
+    const DocxComposer compose = [&](wordprocessor::ByteSink& sink) {
+        wordprocessor::StreamedDocument document(sink);
+        if (oneTest)
+            composeWhileReading(*assembly, rows, layout, document);
+        else
+            ComposeExamDocument(versions, rows, layout, key, document);
+        return document.finish();
+    };
+    if (std::optional<ExamOutcome> notWritten = writeOutput(compose, arguments))
         return *notWritten;
+    if (oneTest)
+        addCutFileWarnings(warnings, group, assembly->cutFiles());
     return ExamOutcome{true, {}, std::move(warnings)};
 }

@@ -123,8 +123,9 @@ std::string FileUrlOfPath(const fs::path& path) {
     return url;
 }
 
-std::optional<std::string> WritePdf(const wordprocessor::Document& document, const fs::path& output,
-                                    std::string_view searchPath) {
+std::optional<std::string>
+WritePdf(const std::function<bool(const std::filesystem::path& docx)>& writeDocx,
+         const fs::path& output, std::string_view searchPath) {
     std::optional<fs::path> office = wordprocessor::FindProgram("soffice", searchPath);
     if (!office)
         office = wordprocessor::FindProgram("libreoffice", searchPath);
@@ -137,7 +138,7 @@ std::optional<std::string> WritePdf(const wordprocessor::Document& document, con
         return std::string("no se puede crear una carpeta temporal para hacer el PDF");
     const FolderRemoval removal(*folder);
     const fs::path docx = *folder / "examen.docx";
-    if (!wordprocessor::WriteDocx(document, docx).replaced)
+    if (!writeDocx(docx))
         return std::string("no se puede escribir el documento en la carpeta temporal");
 
     const std::vector<std::string> command = {

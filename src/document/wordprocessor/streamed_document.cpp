@@ -112,25 +112,73 @@ void StreamedDocument::TypeText(const std::string& text) {
     streamEndedParagraphs();
 }
 
+void StreamedDocument::SetKeepWithNext(bool on) {
+    if (hasDocument())
+        m_session.insertionParagraph(Only).keepWithNext = on;
+}
+
+void StreamedDocument::InsertPageBreak() {
+    // Word refuses a page break in a table.
+    if (hasDocument() && !m_session.insertionCell(Only)) {
+        m_session.insertPageBreak(Only);
+        streamEndedParagraphs();
+    }
+}
+
+void StreamedDocument::AddTable(std::int16_t rows, std::int16_t columns) {
+    if (!hasDocument() || !TableSizeAccepted(rows, columns))
+        return;
+    if (const std::optional<std::size_t> table = m_session.addTable(Only, rows, columns))
+        m_session.document(Only).tables.at(*table).borders = true;
+}
+
+void StreamedDocument::MoveToNextCell() {
+    if (hasDocument() && m_session.insertionCell(Only))
+        m_session.moveToNextCell(Only);
+}
+
+void StreamedDocument::MoveToDocumentEnd() {
+    if (!hasDocument())
+        return;
+    m_session.moveToDocumentEnd(Only);
+    streamEndedParagraphs();
+}
+
 void StreamedDocument::ReleaseApplication() {
     m_stage = Stage::Released;
 }
 
 void StreamedDocument::streamEndedParagraphs() {
-    std::vector<Paragraph>& paragraphs = m_session.document(Only).paragraphs;
-    if (paragraphs.size() < 2)
+    if (m_session.insertionCell(Only))
         return;
-    // Every paragraph but the insertion point's is ended: none of them changes any more.
-    for (std::size_t i = 0; i + 1 < paragraphs.size(); ++i)
-        m_streamFailed = !m_stream.addParagraph(paragraphs[i]) || m_streamFailed;
-    paragraphs.erase(paragraphs.begin(), paragraphs.end() - 1);
+    Document& document = m_session.document(Only);
+    std::vector<Paragraph>& paragraphs = document.paragraphs;
+    std::vector<Table>& tables = document.tables;
+    if (paragraphs.size() < 2 && tables.empty())
+        return;
+    // Every paragraph but the insertion point's is ended, and every table stands before it:
+    // none of them changes any more.
+    const std::size_t open = paragraphs.size() - 1;
+    std::size_t table = 0;
+    for (std::size_t i = 0; i <= open; ++i) {
+        while (table < tables.size() && (tables[table].beforeParagraph <= i || i == open))
+            m_streamFailed = !m_stream.addTable(tables[table++], document.page) || m_streamFailed;
+        if (i < open)
+            m_streamFailed = !m_stream.addParagraph(paragraphs[i]) || m_streamFailed;
+    }
+    tables.clear();
+    paragraphs.erase(paragraphs.begin(), paragraphs.begin() + std::ptrdiff_t(open));
 }
 
 bool StreamedDocument::finish() {
-    if (!m_documentAdded || m_streamFailed)
+    if (!m_documentAdded)
         return false;
+    // A table the insertion point is still in is whole by now.
+    m_session.moveToDocumentEnd(Only);
+    streamEndedParagraphs();
     const Document& document = m_session.document(Only);
-    return m_stream.addParagraph(document.paragraphs.back()) && m_stream.finish(document.page);
+    return !m_streamFailed && m_stream.addParagraph(document.paragraphs.back()) &&
+           m_stream.finish(document.page);
 }
 
 } // namespace wordprocessor

@@ -16,7 +16,8 @@ class ByteSink;
 /// goes out as soon as it is ended, so the document is never held whole. Every operation takes
 /// the values the embedded "Word.application" takes and changes the document as its member
 /// does, so the same operations give the same bytes as composing through WordAutomation and
-/// writing the document that application made.
+/// writing the document that application made. A table goes out once the insertion point has
+/// left it, with the page setup then in force.
 ///
 /// As there, operations before `CreateApplication` and `AddDocument` or after
 /// `ReleaseApplication` are dropped (Word has no selection then). One document only: a second
@@ -40,6 +41,11 @@ public:
     void SetFontName(const std::string& name) override;
     void SetFontSize(const std::string& sizeText) override;
     void TypeText(const std::string& text) override;
+    void SetKeepWithNext(bool on) override;
+    void InsertPageBreak() override;
+    void AddTable(std::int16_t rows, std::int16_t columns) override;
+    void MoveToNextCell() override;
+    void MoveToDocumentEnd() override;
     void ReleaseApplication() override;
 
     /// Writes the rest of the .docx: the paragraph of the insertion point, the page and the
@@ -52,7 +58,8 @@ private:
 
     bool hasDocument() const { return m_stage == Stage::Document; }
     void setMargin(int PageSetup::*margin, std::int16_t points);
-    /// Hands every ended paragraph to the stream and forgets it.
+    /// Hands every ended paragraph, and every table before the insertion point's paragraph, to
+    /// the stream and forgets them; nothing while the insertion point is in a table.
     void streamEndedParagraphs();
 
     DocxStream m_stream;

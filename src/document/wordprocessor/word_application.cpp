@@ -19,22 +19,13 @@ using automation::Object;
 using automation::ObjectPtr;
 using automation::Value;
 
-// Word's limits, in points.
-constexpr double MaxMarginPoints = 1584;
-constexpr double MaxSpaceAfterPoints = 1584;
-constexpr double MaxIndentPoints = 1584;
-constexpr double MinFontPoints = 1;
-constexpr double MaxFontPoints = 1638;
-constexpr int MaxColumnCount = 45;
+// A count of cells to move by stays within a table's rows.
 constexpr int MaxTableRows = 32767;
-constexpr int MaxTableColumns = 63;
 // Word's constants: WdBreakType wdPageBreak, WdUnits wdCell and wdStory, WdMovementType wdMove.
 constexpr int WdPageBreak = 7;
 constexpr int WdCell = 12;
 constexpr int WdStory = 6;
 constexpr int WdMove = 0;
-// Margins must leave this much of the page for text, across and down.
-constexpr int MinTextExtentTwips = 36 * 20;
 
 /// Member names are matched as Word matches them: without regard to ASCII case.
 bool isMember(std::string_view name, std::string_view member) {
@@ -52,14 +43,6 @@ bool isMember(std::string_view name, std::string_view member) {
             return false;
     }
     return true;
-}
-
-/// Points to twips, when the points lie within [low, high].
-std::optional<int> twipsWithin(const Value& value, double low, double high) {
-    const std::optional<double> points = PointsFromValue(value);
-    if (!points || *points < low || *points > high)
-        return std::nullopt;
-    return static_cast<int>(std::lround(*points * 20));
 }
 
 /// Every object below the application reaches the application's state through a weak
@@ -120,10 +103,10 @@ public:
         const auto held = session();
         if (!held || !isMember(name, "SetCount") || arguments.size() != 1)
             return false;
-        const std::optional<double> count = PointsFromValue(arguments[0]);
-        if (!count || *count != std::floor(*count) || *count < 1 || *count > MaxColumnCount)
+        const std::optional<int> count = ColumnCountFrom(PointsFromValue(arguments[0]));
+        if (!count)
             return false;
-        held->document(documentIndex()).page.columnCount = static_cast<int>(*count);
+        held->document(documentIndex()).page.columnCount = *count;
         return true;
     }
 };
@@ -155,12 +138,12 @@ public:
             margin = &PageSetup::bottomMarginTwips;
         else
             return false;
-        const std::optional<int> twips = twipsWithin(value, 0, MaxMarginPoints);
+        const std::optional<int> twips = MarginTwips(PointsFromValue(value));
         if (!twips)
             return false;
         PageSetup changed = page;
         changed.*margin = *twips;
-        if (!leavesRoomForText(changed))
+        if (!LeavesRoomForText(changed))
             return false;
         page = changed;
         return true;
@@ -168,13 +151,6 @@ public:
 
 private:
     std::shared_ptr<TextColumnsObject> m_textColumns;
-
-    static bool leavesRoomForText(const PageSetup& page) {
-        return page.widthTwips - page.leftMarginTwips - page.rightMarginTwips >=
-                   MinTextExtentTwips &&
-               page.heightTwips - page.topMarginTwips - page.bottomMarginTwips >=
-                   MinTextExtentTwips;
-    }
 };
 
 /// The format of the paragraph that holds the insertion point.
@@ -188,7 +164,7 @@ public:
             return false;
         Paragraph& paragraph = held->insertionParagraph(documentIndex());
         if (isMember(name, "SpaceAfter")) {
-            const std::optional<int> twips = twipsWithin(value, 0, MaxSpaceAfterPoints);
+            const std::optional<int> twips = SpaceAfterTwips(PointsFromValue(value));
             if (!twips)
                 return false;
             paragraph.spaceAfterTwips = *twips;
@@ -202,7 +178,7 @@ public:
             return true;
         }
         if (isMember(name, "LeftIndent")) {
-            const std::optional<int> twips = twipsWithin(value, -MaxIndentPoints, MaxIndentPoints);
+            const std::optional<int> twips = LeftIndentTwips(PointsFromValue(value));
             if (!twips)
                 return false;
             paragraph.leftIndentTwips = *twips;
@@ -238,11 +214,10 @@ public:
             return true;
         }
         if (isMember(name, "Size")) {
-            const std::optional<double> points = PointsFromValue(value);
-            if (!points || *points < MinFontPoints || *points > MaxFontPoints)
+            const std::optional<int> halfPoints = FontHalfPoints(PointsFromValue(value));
+            if (!halfPoints)
                 return false;
-            // Word keeps sizes in half-points.
-            format.halfPoints = static_cast<int>(std::lround(*points * 2));
+            format.halfPoints = *halfPoints;
             return true;
         }
         return false;
@@ -322,8 +297,7 @@ public:
             return nullptr;
         const std::optional<int> rows = wholeNumber(arguments[1]);
         const std::optional<int> columns = wholeNumber(arguments[2]);
-        if (!rows || !columns || *rows < 1 || *rows > MaxTableRows || *columns < 1 ||
-            *columns > MaxTableColumns)
+        if (!rows || !columns || !TableSizeAccepted(*rows, *columns))
             return nullptr;
         // The behaviour and fit arguments only choose how Word sizes the columns.
         for (std::size_t k = 3; k < arguments.size(); ++k)

@@ -21,6 +21,8 @@ constexpr double MaxIndentPoints = 1584;
 constexpr double MinFontPoints = 1;
 constexpr double MaxFontPoints = 1638;
 constexpr double MaxColumnCount = 45;
+constexpr int MaxTableRows = 32767;
+constexpr int MaxTableColumns = 63;
 // Margins must leave this much of the page for text, across and down.
 constexpr int MinTextExtentTwips = 36 * 20;
 
@@ -110,6 +112,10 @@ std::optional<int> ColumnCountFrom(std::optional<double> count) {
     if (!count || *count != std::floor(*count) || *count < 1 || *count > MaxColumnCount)
         return std::nullopt;
     return static_cast<int>(*count);
+}
+
+bool TableSizeAccepted(int rows, int columns) {
+    return rows >= 1 && rows <= MaxTableRows && columns >= 1 && columns <= MaxTableColumns;
 }
 
 bool LeavesRoomForText(const PageSetup& page) {

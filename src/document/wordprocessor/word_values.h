@@ -36,6 +36,8 @@ std::optional<int> LeftIndentTwips(std::optional<double> points);
 std::optional<int> FontHalfPoints(std::optional<double> points);
 /// A number of text columns: a whole number of 1 to 45.
 std::optional<int> ColumnCountFrom(std::optional<double> count);
+/// Whether a new table may have so many rows (1 to 32767) and columns (1 to 63).
+bool TableSizeAccepted(int rows, int columns);
 /// Whether the margins leave at least 36 pt of the page for text, across and down.
 bool LeavesRoomForText(const PageSetup& page);
 

@@ -3,6 +3,7 @@
 
 #include "document/wordprocessor/streamed_document.h"
 
+#include "bank/test_question.h"
 #include "document/exam_document_composer.h"
 #include "document/word_automation.h"
 #include "document/wordprocessor/docx_writer.h"
@@ -83,6 +84,22 @@ Script Composed(FormatRows rows, LayoutOptions layout) {
     };
 }
 
+Script ComposedVersions(int versionCount, AnswerKey key, LayoutOptions layout) {
+    return [versionCount, key, layout](DocumentOperations& operations) {
+        std::vector<SectionedTest> versions;
+        for (int v = 0; v < versionCount; ++v) {
+            std::vector<TestQuestion> questions = SomeQuestions();
+            for (TestQuestion& question : questions)
+                question.rightAnswer =
+                    question.answers.empty() ? -1 : v % int(question.answers.size());
+            versions.push_back(
+                {TestSection{"Geografía", {questions.begin(), questions.begin() + 20}},
+                 TestSection{"Historia", {questions.begin() + 20, questions.end()}}});
+        }
+        ComposeExamDocument(versions, Rows({"12"}, {"Arial"}), layout, key, operations);
+    };
+}
+
 struct Case {
     const char* label;
     Script script;
@@ -143,6 +160,35 @@ std::vector<Case> Cases() {
              o.ReleaseApplication();
              o.TypeText("después\r");
              o.SetColumnCount(2);
+         }},
+        {"VersionsWithHeadingsAndTheKey", ComposedVersions(3, AnswerKey::With, {})},
+        {"VersionsInTwoColumnsWithoutAnswers",
+         ComposedVersions(2, AnswerKey::With, Layout(true, true, true, true))},
+        {"TablesPageBreaksAndKeepWithNext",
+         [](DocumentOperations& o) {
+             o.CreateApplication();
+             o.AddDocument();
+             o.SetKeepWithNext(true);
+             o.TypeText("con la siguiente\rtambién\r");
+             o.SetKeepWithNext(false);
+             o.TypeText("texto antes de la tabla");
+             o.AddTable(0, 2);   // refused
+             o.AddTable(2, 64);  // refused
+             o.MoveToNextCell(); // outside a table: nothing
+             o.AddTable(2, 3);
+             o.TypeText("celda 1\rsegundo párrafo");
+             o.InsertPageBreak(); // refused in a table
+             o.AddTable(1, 1);    // refused in a table
+             for (int k = 0; k < 8; ++k) {
+                 o.MoveToNextCell(); // past the last cell a new row is added
+                 o.TypeText(std::to_string(k));
+             }
+             o.MoveToDocumentEnd();
+             o.InsertPageBreak();
+             o.TypeText("página nueva\r");
+             o.AddTable(1, 2);
+             o.TypeText("tabla al final");
+             o.SetLeftMargin(100); // after the table: its width came from the page before
          }},
         {"JustADocument",
          [](DocumentOperations& o) {
