@@ -162,6 +162,10 @@ std::vector<TestQuestion> QuestionView::shownQuestions() const {
         const Row& row = m_rows[std::size_t(i - 1)];
         TestQuestion question;
         question.number = i;
+        // The answer lists cannot be edited: the right and the pinned answers stay where the
+        // build put them.
+        question.rightAnswer = row.question.rightAnswer;
+        question.pinned = row.question.pinned;
         if (row.text) {
             question.text = row.text->text().toStdString();
             for (int k = 0; k < row.answers->count(); ++k)

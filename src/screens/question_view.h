@@ -44,7 +44,8 @@ public:
     void showTest(std::vector<TestQuestion> questions);
 
     /// The questions the rows show now: the texts as the user edited them and the answer list
-    /// items in list order, numbered 1 to the number of rows.
+    /// items in list order, numbered 1 to the number of rows, each with the places of its right
+    /// and its pinned answers.
     std::vector<TestQuestion> shownQuestions() const;
 
     /// The last control of the rows in the keyboard's order: the last row's answer list, or the

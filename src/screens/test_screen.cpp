@@ -4,6 +4,7 @@
 #include "bank/random_source.h"
 #include "bank/test_assembly.h"
 #include "bank/test_selection.h"
+#include "bank/test_versions.h"
 #include "document/exam_document_composer.h"
 #include "document/word_automation.h"
 #include "screens/busy_cursor.h"
@@ -25,7 +26,8 @@ using namespace screens;
 
 namespace {
 
-constexpr int borderWidth = 1; // pixels of the thin border around the inner area
+constexpr int borderWidth = 1;        // pixels of the thin border around the inner area
+constexpr int MaxScreenVersions = 10; // the "Versiones" list offers 1 to 10
 const QColor windowColour(255, 255, 192);
 
 QString fromUtf8(const std::string& text) {
@@ -142,6 +144,8 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
     connect(m_twoColumnsCheck, &QCheckBox::clicked, this, &TestScreen::updateColumnLineCheck);
     connect(m_withoutAnswersCheck, &QCheckBox::clicked, this, &TestScreen::updateAnswersRow);
 
+    addVersionOptions();
+
     // The question view and its buttons.
     m_view = new QuestionView(m_innerArea);
 
@@ -173,6 +177,28 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
 }
 
 TestScreen::~TestScreen() = default;
+
+void TestScreen::addVersionOptions() {
+    // In the free space of the options row, beside "Reducir márgenes", in the options' look.
+    m_versionsLabel = new QLabel(QStringLiteral("Versiones"), m_innerArea);
+    m_versionsLabel->setObjectName(QStringLiteral("versionsLabel"));
+    m_versionsLabel->setGeometry(TwipsRect(7320, 2520, 1005, 375));
+    m_versionsLabel->setFont(ArialFont(9.75));
+    m_versionsList = new QComboBox(m_innerArea);
+    m_versionsList->setObjectName(QStringLiteral("versionsList"));
+    m_versionsList->setGeometry(TwipsRect(8340, 2535, 735, 360));
+    m_versionsList->setFont(ArialFont(9.75));
+    for (int count = 1; count <= MaxScreenVersions; ++count)
+        m_versionsList->addItem(QString::number(count));
+    m_versionsLabel->setBuddy(m_versionsList);
+    m_answerKeyCheck = optionBox(QStringLiteral("answerKeyCheck"), "Clave",
+                                 TwipsRect(9300, 2520, 900, 375), m_innerArea);
+    m_answerKeyCheck->setFont(ArialFont(9.75));
+}
+
+int TestScreen::versionCount() const {
+    return m_versionsList->currentIndex() + 1;
+}
 
 void TestScreen::setFocusOrder() {
     // The rows of the question view, made after the panel, come right after the surface: the
@@ -212,6 +238,8 @@ void TestScreen::setFocusOrder() {
         m_columnLineCheck,
         m_narrowMarginsCheck,
         m_withoutAnswersCheck,
+        m_versionsList,
+        m_answerKeyCheck,
     };
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -359,9 +387,16 @@ void TestScreen::makeDocument() {
                                                          : std::make_unique<WordAutomation>();
     if (!operations)
         return;
-    // The questions as the rows show them now, edited texts included.
-    const std::vector<TestQuestion> questions = m_view->shownQuestions();
-    ComposeExamDocument(questions, formatRows(), layoutOptions(), *operations);
+    // The questions as the rows show them now, edited texts included, are version A; further
+    // versions are drawn from the screen's generator.
+    SectionedTest shown{TestSection{{}, m_view->shownQuestions()}};
+    const int versions = m_random ? versionCount() : 1;
+    const std::vector<SectionedTest> all =
+        versions > 1 ? DrawTestVersions(*m_random, std::move(shown), versions)
+                     : std::vector<SectionedTest>{std::move(shown)};
+    ComposeExamDocument(all, formatRows(), layoutOptions(),
+                        m_answerKeyCheck->isChecked() ? AnswerKey::With : AnswerKey::Without,
+                        *operations);
 }
 
 void TestScreen::buildTest() {

@@ -57,6 +57,8 @@ private:
     FormatRow formatRow(int r) const;
     FormatRows formatRows() const;
     LayoutOptions layoutOptions() const;
+    void addVersionOptions();
+    int versionCount() const;
     void setFocusOrder();
 
     ProgramFolder m_folder;
@@ -78,6 +80,9 @@ private:
     QCheckBox* m_columnLineCheck = nullptr;
     QCheckBox* m_narrowMarginsCheck = nullptr;
     QCheckBox* m_withoutAnswersCheck = nullptr;
+    QLabel* m_versionsLabel = nullptr;
+    QComboBox* m_versionsList = nullptr;   // "Versiones", 1 to 10
+    QCheckBox* m_answerKeyCheck = nullptr; // "Clave"
     QPushButton* m_scrollUp = nullptr;
     QPushButton* m_scrollDown = nullptr;
     QPushButton* m_buildButton = nullptr;    // "Inicio"

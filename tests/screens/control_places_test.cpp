@@ -87,6 +87,9 @@ private slots:
         row("testScreen", "twoColumnsCheck", {120, 2520, 1935, 375}, 9.75);
         row("testScreen", "columnLineCheck", {1800, 2520, 3015, 375}, 9.75);
         row("testScreen", "narrowMarginsCheck", {4200, 2520, 3015, 375}, 9.75);
+        row("testScreen", "versionsLabel", {7320, 2520, 1005, 375}, 9.75);
+        row("testScreen", "versionsList", {8340, 2535, 735, 360}, 9.75);
+        row("testScreen", "answerKeyCheck", {9300, 2520, 900, 375}, 9.75);
         row("testScreen", "questionView", {120, 3000, 10215, 4695});
         row("testScreen", "scrollUp", {10320, 3000, 975, 2415});
         row("testScreen", "scrollDown", {10320, 5400, 975, 2295});

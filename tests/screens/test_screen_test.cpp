@@ -323,6 +323,43 @@ private slots:
         QCOMPARE(lines.back(), std::string("ReleaseApplication()"));
     }
 
+    void versionsAndKeyGoIntoTheOneDocument() {
+        auto* versions = combo(QStringLiteral("versionsList"));
+        QVERIFY(versions->isVisible());
+        QVERIFY(!versions->isEditable());
+        QCOMPARE(versions->count(), 10);
+        QCOMPARE(versions->itemText(0), QStringLiteral("1"));
+        QCOMPARE(versions->itemText(9), QStringLiteral("10"));
+        QCOMPARE(versions->currentText(), QStringLiteral("1"));
+        QCOMPARE(box(QStringLiteral("answerKeyCheck"))->text(), QStringLiteral("Clave"));
+        QCOMPARE(control(QStringLiteral("versionsLabel"))->property("text").toString(),
+                 QStringLiteral("Versiones"));
+
+        versions->setCurrentIndex(2);
+        QTest::mouseClick(box(QStringLiteral("answerKeyCheck")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+
+        QCOMPARE(m_recorded.documentsStarted, 1);
+        const std::vector<std::string>& lines = m_recorded.operations.lines();
+        const auto count = [&lines](const std::string& prefix) {
+            return std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.starts_with(prefix); });
+        };
+        // Two breaks between three versions, one before the key; one table.
+        QCOMPARE(count("InsertPageBreak()"), 3);
+        QCOMPARE(count("AddTable("), 1);
+        QCOMPARE(count("TypeText(\"1. "), 3);
+        for (const char* letter : {"A", "B", "C"})
+            QCOMPARE(std::count_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) {
+                                       return l.find(std::string("Versión ") + letter + "\\r") !=
+                                              std::string::npos;
+                                   }),
+                     1);
+        QCOMPARE(lines.back(), std::string("ReleaseApplication()"));
+    }
+
     void guardarWritesTheRowsFile() {
         combo(QStringLiteral("titleBox_1"))->setEditText(QStringLiteral(" Segundo "));
         combo(QStringLiteral("fontBox_1"))->setEditText(QStringLiteral("Verdana"));
@@ -364,7 +401,7 @@ private slots:
             "sizeBox_1",           "sizeBox_2",       "fontBox_3",       "sizeBox_3",
             "saveButton_3",        "boldCheck_3",     "fontBox_4",       "sizeBox_4",
             "saveButton_4",        "boldCheck_4",     "twoColumnsCheck", "narrowMarginsCheck",
-            "withoutAnswersCheck", "questionView",
+            "withoutAnswersCheck", "versionsList",    "answerKeyCheck",  "questionView",
         };
         control(QStringLiteral("questionView"))->setFocus(Qt::TabFocusReason);
         QStringList visited;
