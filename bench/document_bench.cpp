@@ -46,7 +46,7 @@ public:
     void SetFontSize(const std::string&) override { ++count; }
     void TypeText(const std::string&) override { ++count; }
     void SetKeepWithNext(bool) override { ++count; }
-    void InsertPageBreak() override { ++count; }
+    void InsertSectionBreak() override { ++count; }
     void AddTable(std::int16_t, std::int16_t) override { ++count; }
     void MoveToNextCell() override { ++count; }
     void MoveToDocumentEnd() override { ++count; }

@@ -30,8 +30,10 @@ public:
     /// Keeps the paragraph that holds the insertion point on the same page (and column) as the
     /// next one; the paragraphs made after it by a CR carry the setting on.
     virtual void SetKeepWithNext(bool on) = 0;
-    /// Puts a page break at the insertion point: what is typed next starts a new page.
-    virtual void InsertPageBreak() = 0;
+    /// Ends the paragraph of the insertion point with a section break: what is typed next starts
+    /// a new page and a new section, whose page layout (its columns) can then be set apart; it
+    /// starts with the layout of the section before.
+    virtual void InsertSectionBreak() = 0;
     /// Adds a table of `rows` by `columns` empty cells, with borders, at the insertion point,
     /// which moves into its first cell. Its cells take the settings of the paragraph where it
     /// was added.

@@ -133,8 +133,9 @@ void sendVersion(std::span<const SectionView> sections, int version, int version
                  const FormatRows& rows, const LayoutOptions& layout,
                  DocumentOperations& operations) {
     if (version > 0) {
-        // A new page, whose first line starts at the margin as in a new document.
-        operations.InsertPageBreak();
+        // A new section on a new page (a page break would only change columns in some word
+        // processors), whose first line starts at the margin as in a new document.
+        operations.InsertSectionBreak();
         operations.SetLeftIndent(QuestionIndent);
     }
     sendTitles(rows, version, versionCount, operations);
@@ -163,8 +164,11 @@ std::vector<std::string> rightLetters(const SectionedTest& version) {
 }
 
 void sendKey(std::span<const SectionedTest> versions, const FormatRows& rows,
-             DocumentOperations& operations) {
-    operations.InsertPageBreak();
+             const LayoutOptions& layout, DocumentOperations& operations) {
+    operations.InsertSectionBreak();
+    // The key's table runs across the page, whatever the columns of the test.
+    if (layout.TwoColumns)
+        operations.SetColumnCount(1);
     operations.SetLeftIndent(QuestionIndent);
     operations.SetBold(true);
     operations.SetSpaceAfter(KeySpaceAfter);
@@ -271,6 +275,6 @@ void ComposeExamDocument(std::span<const SectionedTest> versions, const FormatRo
         sendVersion(sections, v, versionCount, rows, layout, operations);
     }
     if (key == AnswerKey::With && !layout.WithoutAnswers)
-        sendKey(versions, rows, operations);
+        sendKey(versions, rows, layout, operations);
     operations.ReleaseApplication();
 }

@@ -105,8 +105,8 @@ void RecordingDocumentOperations::TypeText(const std::string& text) {
 void RecordingDocumentOperations::SetKeepWithNext(bool on) {
     record(call("SetKeepWithNext", boolean(on)));
 }
-void RecordingDocumentOperations::InsertPageBreak() {
-    record(call("InsertPageBreak"));
+void RecordingDocumentOperations::InsertSectionBreak() {
+    record(call("InsertSectionBreak"));
 }
 void RecordingDocumentOperations::AddTable(std::int16_t rows, std::int16_t columns) {
     record(call("AddTable", number(rows) + ", " + number(columns)));

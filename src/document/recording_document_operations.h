@@ -37,7 +37,7 @@ public:
     void SetFontSize(const std::string& sizeText) override;
     void TypeText(const std::string& text) override;
     void SetKeepWithNext(bool on) override;
-    void InsertPageBreak() override;
+    void InsertSectionBreak() override;
     void AddTable(std::int16_t rows, std::int16_t columns) override;
     void MoveToNextCell() override;
     void MoveToDocumentEnd() override;
@@ -79,7 +79,7 @@ public:
         m_typedCharacters += text.size();
     }
     void SetKeepWithNext(bool) override { ++m_operations; }
-    void InsertPageBreak() override { ++m_operations; }
+    void InsertSectionBreak() override { ++m_operations; }
     void AddTable(std::int16_t, std::int16_t) override { ++m_operations; }
     void MoveToNextCell() override { ++m_operations; }
     void MoveToDocumentEnd() override { ++m_operations; }

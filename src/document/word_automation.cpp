@@ -10,8 +10,8 @@ namespace {
 using automation::ObjectPtr;
 using automation::Value;
 
-// Word's constants: WdBreakType wdPageBreak, WdUnits wdCell and wdStory.
-constexpr std::int16_t WdPageBreak = 7;
+// Word's constants: WdBreakType wdSectionBreakNextPage, WdUnits wdCell and wdStory.
+constexpr std::int16_t WdSectionBreakNextPage = 2;
 constexpr std::int16_t WdCell = 12;
 constexpr std::int16_t WdStory = 6;
 
@@ -115,8 +115,8 @@ void WordAutomation::SetKeepWithNext(bool on) {
     put(m_application, {"selection", "ParagraphFormat"}, "KeepWithNext", on);
 }
 
-void WordAutomation::InsertPageBreak() {
-    const std::array<Value, 1> arguments{WdPageBreak};
+void WordAutomation::InsertSectionBreak() {
+    const std::array<Value, 1> arguments{WdSectionBreakNextPage};
     call(m_application, {"selection"}, "InsertBreak", arguments);
 }
 

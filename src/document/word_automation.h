@@ -35,7 +35,7 @@ public:
     void SetFontSize(const std::string& sizeText) override;
     void TypeText(const std::string& text) override;
     void SetKeepWithNext(bool on) override;
-    void InsertPageBreak() override;
+    void InsertSectionBreak() override;
     void AddTable(std::int16_t rows, std::int16_t columns) override;
     void MoveToNextCell() override;
     void MoveToDocumentEnd() override;

@@ -508,7 +508,7 @@ std::vector<SectionedTest> twoVersionsOfTwoSections() {
 TEST(ComposeExamDocument, VersionsStartOnANewPageAndNameThemselvesInTheThirdTitle) {
     const Lines lines =
         composeVersions(twoVersionsOfTwoSections(), examRows(), {}, AnswerKey::Without);
-    EXPECT_THAT(linesOf(lines, {"TypeText(", "InsertPageBreak("}),
+    EXPECT_THAT(linesOf(lines, {"TypeText(", "InsertSectionBreak("}),
                 ElementsAreArray({
                     "TypeText(\"Examen de Historia\\r\")",
                     "TypeText(\" 2º ESO B \\r\")",
@@ -528,7 +528,7 @@ TEST(ComposeExamDocument, VersionsStartOnANewPageAndNameThemselvesInTheThirdTitl
                     "TypeText(\"a)\\t x\\r\")",
                     "TypeText(\"b)\\t r\\r\")",
                     "TypeText(\"\\r\")",
-                    "InsertPageBreak()",
+                    "InsertSectionBreak()",
                     "TypeText(\"Examen de Historia\\r\")",
                     "TypeText(\" 2º ESO B \\r\")",
                     "TypeText(\"Nombre: — Versión B\\r\")",
@@ -551,7 +551,7 @@ TEST(ComposeExamDocument, VersionsStartOnANewPageAndNameThemselvesInTheThirdTitl
 
     // After the break the first title starts at the margin; a heading is bold, in the
     // questions' font and size, and keeps with its first question.
-    const auto at = std::find(lines.begin(), lines.end(), "InsertPageBreak()");
+    const auto at = std::find(lines.begin(), lines.end(), "InsertSectionBreak()");
     ASSERT_NE(at, lines.end());
     EXPECT_EQ(*(at + 1), "SetLeftIndent(0)");
     const auto heading = std::find(lines.begin(), lines.end(), "TypeText(\"Historia\\r\")");
@@ -579,8 +579,8 @@ TEST(ComposeExamDocument, TheKeyPageHasTheRightLetterOfEveryVersion) {
                                  "correcta.\\r\")");
     ASSERT_NE(start, lines.end());
     EXPECT_EQ(Lines(start - 6, start),
-              (Lines{"InsertPageBreak()", "SetLeftIndent(0)", "SetBold(true)", "SetSpaceAfter(8)",
-                     "SetFontName(\"Verdana\")", "SetFontSize(\"11\")"}));
+              (Lines{"InsertSectionBreak()", "SetLeftIndent(0)", "SetBold(true)",
+                     "SetSpaceAfter(8)", "SetFontName(\"Verdana\")", "SetFontSize(\"11\")"}));
     EXPECT_THAT(
         Lines(start + 1, lines.end()),
         ElementsAreArray({"SetSpaceAfter(0)",       "AddTable(4, 3)",      "SetBold(true)",
@@ -594,13 +594,23 @@ TEST(ComposeExamDocument, TheKeyPageHasTheRightLetterOfEveryVersion) {
                           "TypeText(\"b\")",        "MoveToNextCell()",    "TypeText(\"a\")",
                           "MoveToDocumentEnd()",    "ReleaseApplication()"}));
 
+    // In two columns the key's section is set to one, so that its table runs across the page.
+    LayoutOptions columns;
+    columns.TwoColumns = true;
+    const Lines wide =
+        composeVersions(twoVersionsOfTwoSections(), examRows(), columns, AnswerKey::With);
+    const auto keyBreak = std::find(wide.rbegin(), wide.rend(), "InsertSectionBreak()");
+    ASSERT_NE(keyBreak, wide.rend());
+    EXPECT_EQ(*(keyBreak - 1), "SetColumnCount(1)");
+    EXPECT_EQ(std::count(wide.begin(), wide.end(), "SetColumnCount(1)"), 1);
+
     // Without answers there is nothing to key.
     LayoutOptions blank;
     blank.WithoutAnswers = true;
     const Lines noKey =
         composeVersions(twoVersionsOfTwoSections(), examRows(), blank, AnswerKey::With);
     EXPECT_EQ(std::count(noKey.begin(), noKey.end(), "AddTable(4, 3)"), 0);
-    EXPECT_EQ(std::count(noKey.begin(), noKey.end(), "InsertPageBreak()"), 1);
+    EXPECT_EQ(std::count(noKey.begin(), noKey.end(), "InsertSectionBreak()"), 1);
 }
 
 TEST(ComposeExamDocument, AKeyOfAQuestionWithoutAnswersShowsADash) {

@@ -182,10 +182,10 @@ const OperationCase Operations[] = {
      [](WordAutomation& w) { w.SetKeepWithNext(true); },
      {"get selection", "get selection.ParagraphFormat",
       "put selection.ParagraphFormat.KeepWithNext = bool true"}},
-    // wdPageBreak.
-    {"InsertPageBreak",
-     [](WordAutomation& w) { w.InsertPageBreak(); },
-     {"get selection", "call selection.InsertBreak(int16 7)"}},
+    // wdSectionBreakNextPage.
+    {"InsertSectionBreak",
+     [](WordAutomation& w) { w.InsertSectionBreak(); },
+     {"get selection", "call selection.InsertBreak(int16 2)"}},
     // ActiveDocument.Tables.Add(Selection.Range, 4, 3).Borders.Enable = True.
     {"AddTable",
      [](WordAutomation& w) { w.AddTable(4, 3); },

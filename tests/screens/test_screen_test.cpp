@@ -347,7 +347,7 @@ private slots:
                                  [&](const std::string& l) { return l.starts_with(prefix); });
         };
         // Two breaks between three versions, one before the key; one table.
-        QCOMPARE(count("InsertPageBreak()"), 3);
+        QCOMPARE(count("InsertSectionBreak()"), 3);
         QCOMPARE(count("AddTable("), 1);
         QCOMPARE(count("TypeText(\"1. "), 3);
         for (const char* letter : {"A", "B", "C"})

@@ -26,7 +26,7 @@ public:
     void SetFontSize(const std::string& sizeText) override { m_to.SetFontSize(sizeText); }
     void TypeText(const std::string& text) override { m_to.TypeText(text); }
     void SetKeepWithNext(bool on) override { m_to.SetKeepWithNext(on); }
-    void InsertPageBreak() override { m_to.InsertPageBreak(); }
+    void InsertSectionBreak() override { m_to.InsertSectionBreak(); }
     void AddTable(std::int16_t rows, std::int16_t columns) override {
         m_to.AddTable(rows, columns);
     }

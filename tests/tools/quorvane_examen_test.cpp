@@ -773,8 +773,9 @@ TEST_F(QuorvaneExamen, VersionsWithTheirKeyReadBackToTheFirstAnswerOfEveryFile) 
     EXPECT_EQ(run.err, "");
     WrittenExam exam(output());
     ASSERT_TRUE(exam.valid());
-    // Each version after the first, and the key, start on a new page.
-    EXPECT_EQ(exam.select("//w:br[@w:type='page']").size(), 3u);
+    // Each version after the first, and the key, start a new section on a new page; the key's
+    // section is one column.
+    EXPECT_EQ(exam.select("//w:body/w:p/w:pPr/w:sectPr").size(), 3u);
     EXPECT_EQ(
         exam.select("//w:p[starts-with(., 'Clave: ')]"),
         std::vector<std::string>{"Clave: en cada fichero, la primera respuesta es la correcta."});
@@ -898,7 +899,7 @@ TEST_F(QuorvaneExamen, KeyIsLeftOutWithoutAnswersAndSaysSo) {
         << run.err;
     WrittenExam exam(output());
     EXPECT_TRUE(exam.select("//w:tbl").empty());
-    EXPECT_EQ(exam.select("//w:br[@w:type='page']").size(), 1u);
+    EXPECT_EQ(exam.select("//w:body/w:p/w:pPr/w:sectPr").size(), 1u);
 }
 
 TEST_F(QuorvaneExamen, APdfNeedsLibreOfficeAndHasAPageForEveryVersionAndTheKey) {

@@ -25,6 +25,19 @@ struct Run {
     bool pageBreak = false; ///< a page break, where the text after it starts a new page
 };
 
+/// Page of a section of the document, in twips. A new document is A4 with margins of
+/// 2.5 cm top and bottom and 3 cm left and right, in one column.
+struct PageSetup {
+    int widthTwips = 11906;
+    int heightTwips = 16838;
+    int leftMarginTwips = 1701;
+    int rightMarginTwips = 1701;
+    int topMarginTwips = 1417;
+    int bottomMarginTwips = 1417;
+    int columnCount = 1;
+    bool lineBetweenColumns = false;
+};
+
 /// A paragraph with its spacing below and its left indent, in twips (1/20 point), and whether
 /// it keeps with the next paragraph on one page.
 struct Paragraph {
@@ -42,6 +55,9 @@ struct Paragraph {
     /// text, whose mark takes the format of its last run.
     std::optional<CharacterFormat> emptyMarkFormat = std::nullopt;
     bool keepWithNext = false;
+    /// When the paragraph is the last of a section (it ends with a section break), the page of
+    /// that section; the next section starts on a new page.
+    std::optional<PageSetup> sectionEnd = std::nullopt;
 };
 
 /// One cell of a table: a paragraph or more.
@@ -58,23 +74,10 @@ struct Table {
     bool borders = false; ///< a single line around every cell
 };
 
-/// Page of the document's single section, in twips. A new document is A4 with margins of
-/// 2.5 cm top and bottom and 3 cm left and right, in one column.
-struct PageSetup {
-    int widthTwips = 11906;
-    int heightTwips = 16838;
-    int leftMarginTwips = 1701;
-    int rightMarginTwips = 1701;
-    int topMarginTwips = 1417;
-    int bottomMarginTwips = 1417;
-    int columnCount = 1;
-    bool lineBetweenColumns = false;
-};
-
 /// A whole document. It always holds at least one paragraph, the last, which is the one of the
 /// insertion point unless that is in a table. Tables are in the order they stand in the text.
 struct Document {
-    PageSetup page;
+    PageSetup page; ///< of the last section, the one that the insertion point is in
     std::vector<Paragraph> paragraphs{Paragraph{}};
     std::vector<Table> tables;
 };

@@ -306,44 +306,6 @@ void appendRunContent(std::string& out, std::string_view text, std::string& scra
     }
 }
 
-void appendParagraph(std::string& out, const Paragraph& paragraph,
-                     const CharacterFormat& markFormat, RunPropertiesCache& properties,
-                     std::string& scratch) {
-    // Single line spacing comes from the document defaults (see StylesBody): only the space
-    // after, which differs from paragraph to paragraph, is written here.
-    out += "<w:p><w:pPr>";
-    if (paragraph.keepWithNext)
-        out += "<w:keepNext/>";
-    out += "<w:spacing w:after=\"";
-    appendNumber(out, clamped(paragraph.spaceAfterTwips, 0, MaxTwips));
-    out += "\"/>";
-    if (paragraph.leftIndentTwips != 0) {
-        out += "<w:ind w:left=\"";
-        appendNumber(out, clamped(paragraph.leftIndentTwips, -MaxTwips, MaxTwips));
-        out += "\"/>";
-    }
-    // The paragraph mark takes the format of the text before it, or the one an empty
-    // paragraph was ended with, so an empty paragraph is as high as its font, as in Word.
-    out += properties.of(markFormat);
-    out += "</w:pPr>";
-    for (const Run& run : paragraph.runs) {
-        if (run.pageBreak) {
-            out += "<w:r><w:br w:type=\"page\"/></w:r>";
-            continue;
-        }
-        const std::size_t before = out.size();
-        out += "<w:r>";
-        out += properties.of(run.format);
-        const std::size_t contentStart = out.size();
-        appendRunContent(out, run.text, scratch);
-        if (out.size() == contentStart)
-            out.resize(before); // a run with nothing to show is left out
-        else
-            out += "</w:r>";
-    }
-    out += "</w:p>";
-}
-
 void appendSection(std::string& out, const PageSetup& page) {
     const int width = clamped(page.widthTwips, 1440, MaxTwips);
     const int height = clamped(page.heightTwips, 1440, MaxTwips);
@@ -375,6 +337,47 @@ void appendSection(std::string& out, const PageSetup& page) {
     out += "/></w:sectPr>";
 }
 
+void appendParagraph(std::string& out, const Paragraph& paragraph,
+                     const CharacterFormat& markFormat, RunPropertiesCache& properties,
+                     std::string& scratch) {
+    // Single line spacing comes from the document defaults (see StylesBody): only the space
+    // after, which differs from paragraph to paragraph, is written here.
+    out += "<w:p><w:pPr>";
+    if (paragraph.keepWithNext)
+        out += "<w:keepNext/>";
+    out += "<w:spacing w:after=\"";
+    appendNumber(out, clamped(paragraph.spaceAfterTwips, 0, MaxTwips));
+    out += "\"/>";
+    if (paragraph.leftIndentTwips != 0) {
+        out += "<w:ind w:left=\"";
+        appendNumber(out, clamped(paragraph.leftIndentTwips, -MaxTwips, MaxTwips));
+        out += "\"/>";
+    }
+    // The paragraph mark takes the format of the text before it, or the one an empty
+    // paragraph was ended with, so an empty paragraph is as high as its font, as in Word.
+    out += properties.of(markFormat);
+    // The last paragraph of a section carries that section's page.
+    if (paragraph.sectionEnd)
+        appendSection(out, *paragraph.sectionEnd);
+    out += "</w:pPr>";
+    for (const Run& run : paragraph.runs) {
+        if (run.pageBreak) {
+            out += "<w:r><w:br w:type=\"page\"/></w:r>";
+            continue;
+        }
+        const std::size_t before = out.size();
+        out += "<w:r>";
+        out += properties.of(run.format);
+        const std::size_t contentStart = out.size();
+        appendRunContent(out, run.text, scratch);
+        if (out.size() == contentStart)
+            out.resize(before); // a run with nothing to show is left out
+        else
+            out += "</w:r>";
+    }
+    out += "</w:p>";
+}
+
 // Cell margins of a key table, 0.1 cm each side, narrower than Word's 0.19 cm so that many
 // versions still fit; and the narrowest column written.
 constexpr int CellMarginTwips = 57;
@@ -390,12 +393,13 @@ int textColumnWidth(const PageSetup& page) {
 }
 
 /// The widths of a table's columns: each as wide as its longest cell text would be in its
-/// format (an average letter is taken as half its size wide), all of them narrowed alike when
-/// together they are wider than a text column.
+/// format (an average letter is taken as half its size wide), and at least MinColumnTwips. When
+/// together they are wider than a text column, the columns first give up what they hold beyond
+/// their text, and then, if still too wide, are all narrowed alike.
 std::vector<int> columnWidths(const Table& table, const PageSetup& page) {
-    std::vector<int> widths(std::size_t(std::max(table.columnCount, 1)), MinColumnTwips);
+    std::vector<int> needed(std::size_t(std::max(table.columnCount, 1)), 2 * CellMarginTwips);
     for (const std::vector<TableCell>& row : table.rows) {
-        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
+        for (std::size_t c = 0; c < row.size() && c < needed.size(); ++c) {
             for (const Paragraph& paragraph : row[c].paragraphs) {
                 int twips = 0;
                 for (const Run& run : paragraph.runs) {
@@ -406,14 +410,24 @@ std::vector<int> columnWidths(const Table& table, const PageSetup& page) {
                         });
                     twips += int(letters) * clamped(run.format.halfPoints, 2, 3276) * 10 / 2;
                 }
-                widths[c] = std::max(widths[c], twips + 2 * CellMarginTwips + 60);
+                needed[c] = std::max(needed[c], twips + 2 * CellMarginTwips + 40);
             }
         }
     }
-    long long total = 0;
-    for (int width : widths)
-        total += width;
+    const auto sum = [](const std::vector<int>& widths) {
+        long long total = 0;
+        for (int width : widths)
+            total += width;
+        return total;
+    };
     const int available = textColumnWidth(page);
+    std::vector<int> widths = needed;
+    for (int& width : widths)
+        width = std::max(width, MinColumnTwips);
+    if (sum(widths) <= available)
+        return widths;
+    widths = needed;
+    const long long total = sum(widths);
     if (total > available)
         for (int& width : widths)
             width = std::max(1, int(width * (long long)available / total));

@@ -117,12 +117,10 @@ void StreamedDocument::SetKeepWithNext(bool on) {
         m_session.insertionParagraph(Only).keepWithNext = on;
 }
 
-void StreamedDocument::InsertPageBreak() {
-    // Word refuses a page break in a table.
-    if (hasDocument() && !m_session.insertionCell(Only)) {
-        m_session.insertPageBreak(Only);
+void StreamedDocument::InsertSectionBreak() {
+    // Word refuses a section break in a table.
+    if (hasDocument() && m_session.insertSectionBreak(Only))
         streamEndedParagraphs();
-    }
 }
 
 void StreamedDocument::AddTable(std::int16_t rows, std::int16_t columns) {

@@ -23,6 +23,7 @@ using automation::Value;
 constexpr int MaxTableRows = 32767;
 // Word's constants: WdBreakType wdPageBreak, WdUnits wdCell and wdStory, WdMovementType wdMove.
 constexpr int WdPageBreak = 7;
+constexpr int WdSectionBreakNextPage = 2;
 constexpr int WdCell = 12;
 constexpr int WdStory = 6;
 constexpr int WdMove = 0;
@@ -359,12 +360,16 @@ private:
     std::shared_ptr<FontObject> m_font;
     std::shared_ptr<RangeObject> m_range;
 
-    /// "InsertBreak"([type]): a page break (the default type) at the insertion point; the text
-    /// typed next starts the new page. Other kinds of break, and a break in a table, fail.
+    /// "InsertBreak"([type]): a page break (the default type) at the insertion point, the text
+    /// typed next starting the new page; or a section break to a new page (2), which ends the
+    /// paragraph and starts a new section. Other kinds of break, and a break in a table, fail.
     bool insertBreak(WordSession& held, std::span<const Value> arguments) {
         if (arguments.size() > 1 || held.insertionCell(documentIndex()))
             return false;
-        if (arguments.size() == 1 && wholeNumber(arguments[0]) != WdPageBreak)
+        const int type = arguments.empty() ? WdPageBreak : wholeNumber(arguments[0]).value_or(-1);
+        if (type == WdSectionBreakNextPage)
+            return held.insertSectionBreak(documentIndex());
+        if (type != WdPageBreak)
             return false;
         held.insertPageBreak(documentIndex());
         return true;

@@ -21,7 +21,8 @@ using ReleaseHandler = std::function<void(const std::vector<Document>& documents
 ///               -> "ParagraphFormat" -> "SpaceAfter" / "LeftIndent" = points,
 ///                                       "KeepWithNext" = flag;
 ///               -> "Font" -> "Bold" = flag, "Name" = text, "Size" = points;
-///               -> "TypeText"(text);  "InsertBreak"([7, a page break]);
+///               -> "TypeText"(text);  "InsertBreak"([7, a page break | 2, a section break to a new
+///               page]);
 ///               -> "MoveRight"(12, cells[, count[, 0]]);  "EndKey"(6, the story[, 0]);
 ///               -> "Range" (the insertion point, to add a table at);
 ///   "ActiveDocument" -> "PageSetup" -> as above;

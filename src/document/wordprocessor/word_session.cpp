@@ -78,6 +78,15 @@ void WordSession::insertPageBreak(std::size_t index) {
     insertionParagraph(index).runs.push_back(Run{{}, typingFormat(index), true});
 }
 
+bool WordSession::insertSectionBreak(std::size_t index) {
+    if (stateOf(index).cell)
+        return false;
+    Document& target = document(index);
+    target.paragraphs.back().sectionEnd = target.page;
+    typeText(index, "\r");
+    return true;
+}
+
 std::optional<std::size_t> WordSession::addTable(std::size_t index, int rows, int columns) {
     DocumentState& state = stateOf(index);
     if (state.cell || rows < 1 || columns < 1)

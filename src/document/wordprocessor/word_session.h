@@ -52,6 +52,12 @@ public:
     /// the new page.
     void insertPageBreak(std::size_t index);
 
+    /// Ends the paragraph of the insertion point, which must not be in a table, with a section
+    /// break: that paragraph closes a section of the page setup in force, and the new paragraph
+    /// starts a new section on a new page, with the same setup until it is changed. False in a
+    /// table.
+    bool insertSectionBreak(std::size_t index);
+
     /// Adds a table of empty cells at the insertion point, which must not be in a table: a
     /// paragraph that holds text is ended first, and the table stands before the paragraph of
     /// the insertion point. Every cell takes that paragraph's settings; the insertion point

@@ -600,6 +600,18 @@ TEST(DocxBytes, KeepsWithTheNextParagraphAndBreaksThePageWhereTheModelSays) {
     EXPECT_EQ(Select(doc, "//w:p[2]/w:r[1]/w:br/@w:type"), std::vector<std::string>{"page"});
     EXPECT_EQ(Select(doc, "//w:br").size(), 1u);
     EXPECT_EQ(Select(doc, "//w:p[2]/w:r[2]/w:t"), std::vector<std::string>{"Examen"});
+
+    // The last paragraph of a section carries its page, after the mark's format.
+    PageSetup twoColumns;
+    twoColumns.columnCount = 2;
+    document.paragraphs[0].sectionEnd = twoColumns;
+    Written sections = Write(document);
+    xmlDoc* split = sections.document.get();
+    EXPECT_EQ(Select(split, "//w:p[1]/w:pPr/w:sectPr/w:cols/@w:num"),
+              std::vector<std::string>{"2"});
+    EXPECT_EQ(Select(split, "//w:p[1]/w:pPr/*[last()]/self::w:sectPr").size(), 1u);
+    EXPECT_EQ(Select(split, "/w:document/w:body/w:sectPr/w:cols/@w:num"),
+              std::vector<std::string>{"1"});
 }
 
 TEST(DocxBytes, WritesATableWithBordersBeforeItsParagraphWithinATextColumn) {

@@ -177,14 +177,14 @@ std::vector<Case> Cases() {
              o.MoveToNextCell(); // outside a table: nothing
              o.AddTable(2, 3);
              o.TypeText("celda 1\rsegundo párrafo");
-             o.InsertPageBreak(); // refused in a table
-             o.AddTable(1, 1);    // refused in a table
+             o.InsertSectionBreak(); // refused in a table
+             o.AddTable(1, 1);       // refused in a table
              for (int k = 0; k < 8; ++k) {
                  o.MoveToNextCell(); // past the last cell a new row is added
                  o.TypeText(std::to_string(k));
              }
              o.MoveToDocumentEnd();
-             o.InsertPageBreak();
+             o.InsertSectionBreak();
              o.TypeText("página nueva\r");
              o.AddTable(1, 2);
              o.TypeText("tabla al final");

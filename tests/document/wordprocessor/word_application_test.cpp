@@ -708,17 +708,29 @@ TEST_F(WordApplicationTest, APageBreakIsTypedAtTheInsertionPointAndKeepWithNextC
     ASSERT_TRUE(call({"selection"}, "InsertBreak", {Value(std::int16_t(7))}));
     ASSERT_TRUE(call({"selection"}, "InsertBreak"));
     EXPECT_FALSE(call({"selection"}, "InsertBreak", {Value(std::int16_t(8))})) << "a column break";
+    // A section break to a new page ends the paragraph and keeps the page of the section.
+    ASSERT_TRUE(type("Fin"));
+    ASSERT_TRUE(
+        call({"selection", "PageSetup", "TextColumns"}, "SetCount", {Value(std::int16_t(2))}));
+    ASSERT_TRUE(call({"selection"}, "InsertBreak", {Value(std::int16_t(2))}));
+    ASSERT_TRUE(
+        call({"selection", "PageSetup", "TextColumns"}, "SetCount", {Value(std::int16_t(1))}));
     ASSERT_TRUE(type("Título\r"));
 
     const Document document = releaseSingleDocument();
-    ASSERT_EQ(document.paragraphs.size(), 4u);
+    ASSERT_EQ(document.paragraphs.size(), 5u);
     EXPECT_TRUE(document.paragraphs[0].keepWithNext);
     EXPECT_FALSE(document.paragraphs[1].keepWithNext);
     ASSERT_EQ(document.paragraphs[2].runs.size(), 3u);
     EXPECT_TRUE(document.paragraphs[2].runs[0].pageBreak);
     EXPECT_TRUE(document.paragraphs[2].runs[1].pageBreak);
-    EXPECT_EQ(document.paragraphs[2].runs[2].text, "Título");
-    EXPECT_FALSE(document.paragraphs[3].keepWithNext);
+    EXPECT_EQ(document.paragraphs[2].runs[2].text, "Fin");
+    ASSERT_TRUE(document.paragraphs[2].sectionEnd);
+    EXPECT_EQ(document.paragraphs[2].sectionEnd->columnCount, 2);
+    EXPECT_EQ(textOf(document.paragraphs[3]), "Título");
+    EXPECT_FALSE(document.paragraphs[3].sectionEnd) << "a new paragraph ends no section";
+    EXPECT_EQ(document.page.columnCount, 1) << "the last section has its own columns";
+    EXPECT_FALSE(document.paragraphs[4].keepWithNext);
 }
 
 } // namespace
