@@ -33,7 +33,10 @@ SectionedTest BuildTestSections(RandomSource& random, const ProgramFolder& folde
 /// their places; every `rightAnswer` follows its answer, and the numbers are the places in the
 /// version. Random values are taken version by version, and within a version section by
 /// section: the question order of the section, then one answer order per question in the
-/// version's order. `versionCount` below 1 is taken as 1 (nothing drawn), above 26 as 26.
+/// version's order. A version just like an earlier one (A included) is drawn again, as long as
+/// the test allows as many different versions as asked for; otherwise versions repeat once every
+/// different one has been given. `versionCount` below 1 is taken as 1 (nothing drawn), above 26
+/// as 26.
 std::vector<SectionedTest> DrawTestVersions(RandomSource& random, SectionedTest drawn,
                                             int versionCount);
 

@@ -248,6 +248,38 @@ TEST_F(Versions, TheSeedRepeatsEveryVersionAndOneVersionTakesNoValue) {
     EXPECT_EQ(DrawTestVersions(none, single, 0).size(), 1u);
 }
 
+TEST(DrawTestVersions, NoTwoVersionsAlikeWhileTheTestAllowsDifferentOnes) {
+    // One question of three answers, one of them pinned, and a second question of one answer:
+    // 2 x 2 = 4 different versions, which four versions must all be.
+    const TestQuestion first{1, "Q1", {" a", " b", " !c"}, 0, {false, false, true}};
+    const TestQuestion second{2, "Q2", {" x"}, 0};
+    const SectionedTest test{{"", {first, second}}};
+    const auto layout = [](const SectionedTest& version) {
+        std::vector<std::string> out;
+        for (const TestQuestion& q : version[0].questions) {
+            out.push_back(q.text);
+            out.insert(out.end(), q.answers.begin(), q.answers.end());
+        }
+        return out;
+    };
+    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+        EngineRandomSource random(seed);
+        const std::vector<SectionedTest> four = DrawTestVersions(random, test, 4);
+        std::set<std::vector<std::string>> different;
+        for (const SectionedTest& version : four)
+            different.insert(layout(version));
+        EXPECT_EQ(different.size(), 4u) << "seed " << seed;
+
+        // Six versions of a test that allows four: the first four differ, then they repeat.
+        const std::vector<SectionedTest> six = DrawTestVersions(random, test, 6);
+        ASSERT_EQ(six.size(), 6u);
+        std::set<std::vector<std::string>> firstFour;
+        for (std::size_t v = 0; v < 4; ++v)
+            firstFour.insert(layout(six[v]));
+        EXPECT_EQ(firstFour.size(), 4u) << "seed " << seed;
+    }
+}
+
 TEST(VersionLetter, RunsFromAToZ) {
     EXPECT_EQ(VersionLetter(0), "A");
     EXPECT_EQ(VersionLetter(3), "D");
