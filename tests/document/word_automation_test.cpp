@@ -2,6 +2,7 @@
 
 #include "document/exam_document_composer.h"
 #include "document/recording_document_operations.h"
+#include "support/recording_automation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,79 +21,8 @@ using ::testing::IsEmpty;
 
 using Lines = std::vector<std::string>;
 
-std::string describe(const automation::Value& value) {
-    if (const auto* number = std::get_if<std::int16_t>(&value))
-        return "int16 " + std::to_string(*number);
-    if (const auto* flag = std::get_if<bool>(&value))
-        return std::string("bool ") + (*flag ? "true" : "false");
-    if (std::holds_alternative<automation::ObjectPtr>(value))
-        return "object";
-    return "string " + RecordingDocumentOperations::quoted(std::get<std::string>(value));
-}
-
-// What every fake object of one application shares: the log of everything sent, the members
-// that fail, and how many objects are alive.
-struct Session {
-    Lines log;
-    std::set<std::string> failing; // full paths, e.g. "selection.Font" or "selection.Font.Size"
-    int alive = 0;
-};
-
-// An automation object that answers every property read with a new child object, logs every
-// get, put and call with the value kinds, and fails the members it is told to fail.
-class RecordingObject final : public automation::Object {
-public:
-    RecordingObject(std::shared_ptr<Session> session, std::string path)
-        : m_session(std::move(session)), m_path(std::move(path)) {
-        ++m_session->alive;
-    }
-    ~RecordingObject() override { --m_session->alive; }
-
-    automation::ObjectPtr getProperty(std::string_view name) override {
-        const std::string path = pathOf(name);
-        const bool fails = m_session->failing.contains(path);
-        m_session->log.push_back("get " + path + (fails ? " failed" : ""));
-        if (fails)
-            return nullptr;
-        return std::make_shared<RecordingObject>(m_session, path);
-    }
-
-    bool putProperty(std::string_view name, const automation::Value& value) override {
-        const std::string path = pathOf(name);
-        const bool fails = m_session->failing.contains(path);
-        m_session->log.push_back("put " + path + " = " + describe(value) +
-                                 (fails ? " failed" : ""));
-        return !fails;
-    }
-
-    bool callMethod(std::string_view name, std::span<const automation::Value> arguments) override {
-        const std::string path = pathOf(name);
-        const bool fails = m_session->failing.contains(path);
-        std::string line = "call " + path + "(";
-        for (std::size_t i = 0; i < arguments.size(); ++i)
-            line += (i ? ", " : "") + describe(arguments[i]);
-        line += ")";
-        m_session->log.push_back(line + (fails ? " failed" : ""));
-        return !fails;
-    }
-
-    // A method whose result is an object answers with a child named after the method.
-    automation::ObjectPtr
-    callMethodForObject(std::string_view name,
-                        std::span<const automation::Value> arguments) override {
-        if (!callMethod(name, arguments))
-            return nullptr;
-        return std::make_shared<RecordingObject>(m_session, pathOf(name));
-    }
-
-private:
-    std::string pathOf(std::string_view name) const {
-        return m_path.empty() ? std::string(name) : m_path + "." + std::string(name);
-    }
-
-    std::shared_ptr<Session> m_session;
-    std::string m_path;
-};
+using Session = AutomationSession;
+using RecordingObject = RecordingAutomationObject;
 
 struct Fixture {
     std::shared_ptr<Session> session = std::make_shared<Session>();
@@ -286,10 +216,13 @@ TEST(WordAutomation, WithoutAWordProcessorEveryOperationFailsSilently) {
     EXPECT_EQ(attempts, 1);
 }
 
-TEST(WordAutomation, ByDefaultCreatesTheClassRegisteredAsWordApplication) {
+// Only the program's own class table is asked: on Windows the default would ask the system's
+// automation support first, which could start a real word processor. The default itself is
+// proved under Wine against a stand-in server (tests/windows).
+TEST(WordAutomation, CreatesTheInProcessClassRegisteredAsWordApplication) {
     Fixture f;
     automation::RegisterInProcessClass("Word.application", f.factory());
-    WordAutomation word;
+    WordAutomation word([] { return automation::CreateInProcessObject("Word.application"); });
     word.CreateApplication();
     word.ShowApplication();
     word.ReleaseApplication();

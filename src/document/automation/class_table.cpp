@@ -32,7 +32,9 @@ ClassTable& classTable() {
     return table;
 }
 
-ObjectPtr createInProcess(std::string_view programmaticIdentifier) {
+} // namespace
+
+ObjectPtr CreateInProcessObject(std::string_view programmaticIdentifier) {
     const ClassTable& table = classTable();
     auto found = table.find(std::string(programmaticIdentifier));
     if (found == table.end())
@@ -41,8 +43,6 @@ ObjectPtr createInProcess(std::string_view programmaticIdentifier) {
     const Factory factory = found->second;
     return factory();
 }
-
-} // namespace
 
 void RegisterInProcessClass(std::string programmaticIdentifier,
                             std::function<ObjectPtr()> factory) {
@@ -59,7 +59,7 @@ ObjectPtr CreateObject(std::string_view programmaticIdentifier) {
     if (ObjectPtr object = CreateComObject(programmaticIdentifier))
         return object;
 #endif
-    return createInProcess(programmaticIdentifier);
+    return CreateInProcessObject(programmaticIdentifier);
 }
 
 } // namespace automation

@@ -41,6 +41,10 @@ public:
 /// nullptr when no class answers or the class's factory gives none.
 ObjectPtr CreateObject(std::string_view programmaticIdentifier);
 
+/// Creates a new object of a class of the program's own table alone, never asking the system.
+/// nullptr when the table has no such class or its factory gives none.
+ObjectPtr CreateInProcessObject(std::string_view programmaticIdentifier);
+
 /// Adds a class to the program's own table of in-process classes; a later registration under
 /// the same identifier (in any ASCII case) replaces the earlier one, and an empty factory
 /// removes it. The table is meant for the user-interface thread only.
