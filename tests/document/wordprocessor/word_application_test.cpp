@@ -590,8 +590,9 @@ TEST(WordApplication, TakesAWholeExamFromWordAutomation) {
 
 TEST(RegisterAsWordApplication, MakesWordApplicationTheEmbeddedWordProcessor) {
     wordprocessor::RegisterAsWordApplication();
-    ObjectPtr first = automation::CreateObject("Word.application");
-    ObjectPtr second = automation::CreateObject("Word.Application");
+    // The program's own table only: on Windows CreateObject asks the system first.
+    ObjectPtr first = automation::CreateInProcessObject("Word.application");
+    ObjectPtr second = automation::CreateInProcessObject("Word.Application");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
