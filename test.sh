@@ -32,7 +32,7 @@ fi
 # ---------------------------------------------------------------------------------------------
 # Windows: the core, the exam maker and their tests cross-built with MinGW-w64 and run under Wine.
 echo "== Windows build under Wine (build/windows) =="
-scripts/windows-build.sh build/windows
+scripts/windows-build.sh build/windows build/test
 
 # ---------------------------------------------------------------------------------------------
 # Sanitizer run: every test program again, built with AddressSanitizer, UndefinedBehaviorSanitizer

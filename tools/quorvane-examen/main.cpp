@@ -4,6 +4,7 @@
 #include "exam_arguments.h"
 #include "exam_maker.h"
 
+#include "text/command_line.h"
 #include "text/safe_file.h"
 
 #include <cstdio>
@@ -45,7 +46,9 @@ int print(std::string_view text) {
 int main(int argc, char** argv) {
     // Ctrl+C or a kill while the document is written leaves no hidden file beside it.
     RemoveReplacementFilesOnSignals();
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    UseUtf8Console();
+    const std::vector<std::string> given = ProgramArguments(argc, argv);
+    const std::vector<std::string_view> arguments(given.begin(), given.end());
     const ParsedArguments parsed = ParseExamArguments(arguments);
     if (std::holds_alternative<HelpRequested>(parsed))
         return print(ExamHelpText());
