@@ -466,7 +466,8 @@ TEST_F(QuorvaneExamen, PrintsTheHelpInSpanishAndWritesNothing) {
         EXPECT_TRUE(StartsWith(run.out, "Uso: quorvane-examen")) << run.out;
         for (const char* option :
              {"--carpeta", "--grupo", "--preguntas", "--dos-columnas", "--linea-entre-columnas",
-              "--reducir-margenes", "--sin-respuestas", "--negrita", "--semilla", "--salida"})
+              "--reducir-margenes", "--sin-respuestas", "--negrita", "--semilla", "--salida",
+              "--versiones", "--clave", "NOMBRE:N", "FICHERO.pdf"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         EXPECT_FALSE(fs::exists(output()));
     }
