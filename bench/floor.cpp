@@ -62,10 +62,15 @@ constexpr std::string_view TitleFormat =
     "<w:szCs w:val=\"28\"/></w:rPr>";
 constexpr const char* Titles[] = {"Examen de prueba de rendimiento", "Curso 2024-2025",
                                   "Nombre y apellidos:"};
-// Questions in the document defaults (Times New Roman 12), answers in size 11.
-constexpr std::string_view QuestionStart = "<w:p><w:pPr><w:spacing w:after=\"120\"/></w:pPr><w:r>";
+// Questions in the document defaults (Times New Roman 12), answers in size 11; a question is
+// kept with its answers, each answer but the last with the next.
+constexpr std::string_view QuestionStart =
+    "<w:p><w:pPr><w:keepNext/><w:spacing w:after=\"120\"/></w:pPr><w:r>";
 constexpr std::string_view AnswerFormat =
     "<w:rPr><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr>";
+constexpr std::string_view KeptAnswerParagraph =
+    "<w:p><w:pPr><w:keepNext/><w:spacing w:after=\"60\"/><w:ind w:left=\"400\"/><w:rPr>"
+    "<w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr></w:pPr>";
 constexpr std::string_view AnswerParagraph =
     "<w:p><w:pPr><w:spacing w:after=\"60\"/><w:ind w:left=\"400\"/><w:rPr><w:sz w:val=\"22\"/>"
     "<w:szCs w:val=\"22\"/></w:rPr></w:pPr>";
@@ -359,7 +364,7 @@ int main(int argc, char** argv) {
         if (stored > 0)
             DrawAnswerOrder(random, stored - 1, order);
         for (int k = 0; k < stored; ++k) {
-            xml += AnswerParagraph;
+            xml += k + 1 < stored ? KeptAnswerParagraph : AnswerParagraph;
             xml += "<w:r>";
             xml += AnswerFormat;
             xml += "<w:t>";
