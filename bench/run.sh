@@ -53,18 +53,27 @@ fi
 
 # Whole processes: the exam maker against its floor at each size and against pandoc on the
 # 256-question exam, interleaved round by round; their peak memory from the same runs.
+# Both flush what they write to disk. The documents go to a folder in memory when there is one,
+# so that the figures are the programs' and not the disk's, whose flush takes from 0.3 to 30 ms
+# here depending on the other users of the disk; the 256-question pair also runs on the disk.
 sizes=(16 256 4096)
 pandoc_runs=$(((runs + 3) / 4))  # pandoc takes seconds a run
+memory=$(mktemp -d -p /dev/shm 2>/dev/null) || memory=$work
+trap 'rm -rf "$work" "$memory"' EXIT
 commands=$work/commands.tsv
 : >"$commands"
 tabbed() { local IFS=$'\t'; echo "$*"; }
 for n in "${sizes[@]}"; do
     tabbed "floor$n" "$runs" "$benchbin/quorvane_bench_floor" "$exams/Preguntas/Examen$n" "$n" 1 \
-        "$work/floor$n.docx" >>"$commands"
+        "$memory/floor$n.docx" >>"$commands"
     tabbed "examen$n" "$runs" "$bin/quorvane-examen" --carpeta "$exams" --grupo "Examen$n" \
-        --preguntas "$n" --semilla 1 --salida "$work/examen$n.docx" >>"$commands"
+        --preguntas "$n" --semilla 1 --salida "$memory/examen$n.docx" >>"$commands"
 done
-tabbed pandoc256 "$pandoc_runs" pandoc "$work/examen.md" -o "$work/pandoc.docx" >>"$commands"
+tabbed floor256disk "$runs" "$benchbin/quorvane_bench_floor" "$exams/Preguntas/Examen256" 256 1 \
+    "$work/floor256.docx" >>"$commands"
+tabbed examen256disk "$runs" "$bin/quorvane-examen" --carpeta "$exams" --grupo Examen256 \
+    --preguntas 256 --semilla 1 --salida "$work/examen256.docx" >>"$commands"
+tabbed pandoc256 "$pandoc_runs" pandoc "$work/examen.md" -o "$memory/pandoc.docx" >>"$commands"
 echo "Timing quorvane-examen, its floor and pandoc..." >&2
 processes_ok=
 "$benchbin/quorvane_bench_processes" "$runs" "$commands" >"$work/processes.jsonl" &&
@@ -72,8 +81,8 @@ processes_ok=
 # The floor counts only if it wrote the very document.xml of the exam maker.
 same_document=
 for n in "${sizes[@]}"; do
-    if [ -n "$processes_ok" ] && cmp -s <(unzip -p "$work/floor$n.docx" word/document.xml) \
-        <(unzip -p "$work/examen$n.docx" word/document.xml); then
+    if [ -n "$processes_ok" ] && cmp -s <(unzip -p "$memory/floor$n.docx" word/document.xml) \
+        <(unzip -p "$memory/examen$n.docx" word/document.xml); then
         same_document+="$n "
     else
         echo "The floor's document.xml differs from quorvane-examen's at $n questions." >&2
@@ -166,7 +175,8 @@ mib() { # KIB
 machine=$(lscpu 2>/dev/null | awk -F: '/^Model name/ {sub(/^[ \t]+/, "", $2); print $2; exit}')
 echo
 echo "Machine: ${machine:-unknown processor}, $(nproc) cores."
-echo "Medians of $repetitions repetitions (benchmark cases) and of $runs runs (whole processes; pandoc $pandoc_runs)."
+echo "Medians of $repetitions repetitions (benchmark cases) and of $runs runs (whole processes, round by round; pandoc $pandoc_runs)."
+echo "Whole processes write into $( [ "$memory" = "$work" ] && echo "a folder on the disk" || echo "a folder in memory (/dev/shm)") unless said."
 echo "Sample bank: its largest group; large bank: 1,000 files of 26 answers. Sizes: questions × answers."
 echo
 echo "| Whole process, questions × 26 answers | 16 | 256 | 4,096 | Target | Result |"
@@ -203,6 +213,9 @@ peak_result="**missed**"
 echo "| Floor: the same document.xml into a .docx, zlib level 1 (bench/floor.cpp) |$floor_cells — | — |"
 echo "| quorvane-examen |$examen_cells — | — |"
 echo "| quorvane-examen / floor |$ratio_cells ≤ 1.3× | $ratio_result |"
+disk_floor=$(process_figure floor256disk median_ms)
+disk_examen=$(process_figure examen256disk median_ms)
+echo "| … both written to the disk: floor, quorvane-examen, ratio | — | $(fmt "$disk_floor"), $(fmt "$disk_examen"), $(ratio_of "$disk_examen" "$disk_floor" "%.2f")× | — | — | — |"
 echo "| pandoc, the same exam from Markdown | — | $(fmt "$pandoc_ms") | — | — | — |"
 echo "| pandoc / quorvane-examen | — | ${pandoc_ratio:-n/a}× | — | ≥ 100× | $(verdict "$pandoc_ratio" 100 above) |"
 echo "| Floor peak memory (max RSS) |$floor_peak_cells — | — |"

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -187,25 +188,29 @@ constexpr std::array<bool, 256> PlainBytes = [] {
 /// references; every control character (TAB, LF and CR included: a run writes TAB and LF as
 /// elements of their own, and an attribute would normalise them to blanks), every character
 /// that XML 1.0 cannot carry and every invalid UTF-8 byte dropped (see `keptAsCharacter`).
-void appendEscaped(std::string& out, std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
+/// Whether anything was dropped.
+bool appendEscaped(std::string& out, std::string_view text) {
+    bool dropped = false;
+    const char* const end = text.data() + text.size();
+    const char* at = text.data();
+    while (at != end) {
         // Plain ASCII, most of any text, is copied a stretch at a time.
-        std::size_t plainEnd = i;
-        while (plainEnd < text.size() && PlainBytes[static_cast<unsigned char>(text[plainEnd])])
+        const char* plainEnd = at;
+        while (plainEnd != end && PlainBytes[static_cast<unsigned char>(*plainEnd)])
             ++plainEnd;
-        out.append(text.data() + i, plainEnd - i);
-        i = plainEnd;
-        if (i == text.size())
+        out.append(at, plainEnd);
+        at = plainEnd;
+        if (at == end)
             break;
-        const Decoded d = decodeUtf8(text.substr(i));
+        const Decoded d = decodeUtf8(std::string_view(at, std::size_t(end - at)));
         if (d.length == 0) {
-            ++i;
+            dropped = true;
+            ++at;
             continue;
         }
         const char32_t c = d.codePoint;
         if (!keptAsCharacter(c)) {
-            // dropped
+            dropped = true;
         } else if (c == '&') {
             out += "&amp;";
         } else if (c == '<') {
@@ -217,10 +222,11 @@ void appendEscaped(std::string& out, std::string_view text) {
         } else if (c == '\'') {
             out += "&apos;";
         } else {
-            out.append(text.substr(i, d.length));
+            out.append(at, d.length);
         }
-        i += d.length;
+        at += d.length;
     }
+    return dropped;
 }
 
 /// The run properties of a format, without what the document defaults already give (the
@@ -281,27 +287,171 @@ bool needsPreserve(std::string_view text) {
            (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string_view::npos);
 }
 
-/// A run's text: the text between TABs and LFs in <w:t> elements, each TAB a <w:tab/>, each LF
-/// a <w:br/>. A CR, which a run never should hold, is dropped. `scratch` is working space.
-void appendRunContent(std::string& out, std::string_view text, std::string& scratch) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\t' && text[end] != '\n')
-            ++end;
-        if (end > start) {
-            scratch.clear();
-            appendEscaped(scratch, text.substr(start, end - start));
-            // A piece with nothing that XML can carry is left out.
-            if (!scratch.empty()) {
-                out += needsPreserve(scratch) ? "<w:t xml:space=\"preserve\">" : "<w:t>";
-                out += scratch;
-                out += "</w:t>";
+/// Writes a paragraph's XML at a pointer into room made for it beforehand, so that the many
+/// short pieces are copies of a few bytes each instead of calls that check the room again.
+class XmlWriter {
+public:
+    explicit XmlWriter(std::string& out) : m_out(out), m_used(out.size()) {}
+    XmlWriter(const XmlWriter&) = delete;
+    XmlWriter& operator=(const XmlWriter&) = delete;
+    /// Gives the string the bytes written, and no more.
+    ~XmlWriter() { m_out.resize(m_used); }
+
+    /// Makes room for `bytes` more.
+    void reserve(std::size_t bytes) {
+        // The string's own capacity grows by doubling; only the bytes asked for are filled.
+        if (m_used + bytes > m_out.size())
+            m_out.resize(m_used + bytes);
+    }
+
+    template <std::size_t N> void literal(const char (&text)[N]) {
+        std::memcpy(at(), text, N - 1);
+        m_used += N - 1;
+    }
+    void text(std::string_view text) {
+        std::memcpy(at(), text.data(), text.size());
+        m_used += text.size();
+    }
+    void number(int value) {
+        // Room for any int was made with the piece it belongs to.
+        const std::to_chars_result result = std::to_chars(at(), at() + 16, value);
+        m_used = std::size_t(result.ptr - m_out.data());
+    }
+    /// Text as XML character data, as `appendEscaped`; whether anything was dropped.
+    bool escaped(std::string_view text);
+
+    std::size_t size() const { return m_used; }
+    std::string_view since(std::size_t start) const {
+        return std::string_view(m_out.data() + start, m_used - start);
+    }
+    void cut(std::size_t size) { m_used = size; }
+    /// Replaces `length` bytes at `start` by `with`, moving what follows.
+    void replace(std::size_t start, std::size_t length, std::string_view with) {
+        reserve(with.size());
+        char* const from = m_out.data() + start;
+        std::memmove(from + with.size(), from + length, m_used - start - length);
+        std::memcpy(from, with.data(), with.size());
+        m_used = m_used - length + with.size();
+    }
+
+private:
+    char* at() { return m_out.data() + m_used; }
+
+    std::string& m_out;
+    std::size_t m_used;
+};
+
+bool XmlWriter::escaped(std::string_view text) {
+    // Room for every byte kept as it is; a reference makes more as it comes.
+    reserve(text.size());
+    bool dropped = false;
+    const char* const end = text.data() + text.size();
+    const char* from = text.data();
+    char* to = at();
+    while (from != end) {
+        // Plain ASCII, most of any text, is copied a stretch at a time.
+        const char* plainEnd = from;
+        while (plainEnd != end && PlainBytes[static_cast<unsigned char>(*plainEnd)])
+            ++plainEnd;
+        std::memcpy(to, from, std::size_t(plainEnd - from));
+        to += plainEnd - from;
+        from = plainEnd;
+        if (from == end)
+            break;
+        const Decoded d = decodeUtf8(std::string_view(from, std::size_t(end - from)));
+        if (d.length == 0) {
+            dropped = true;
+            ++from;
+            continue;
+        }
+        std::string_view kept(from, d.length);
+        switch (d.codePoint) {
+        case '&':
+            kept = "&amp;";
+            break;
+        case '<':
+            kept = "&lt;";
+            break;
+        case '>':
+            kept = "&gt;";
+            break;
+        case '"':
+            kept = "&quot;";
+            break;
+        case '\'':
+            kept = "&apos;";
+            break;
+        default:
+            if (!keptAsCharacter(d.codePoint)) {
+                dropped = true;
+                from += d.length;
+                continue;
             }
         }
+        if (kept.size() > d.length) {
+            m_used = std::size_t(to - m_out.data());
+            reserve(std::size_t(end - from) + kept.size());
+            to = at();
+        }
+        std::memcpy(to, kept.data(), kept.size());
+        to += kept.size();
+        from += d.length;
+    }
+    m_used = std::size_t(to - m_out.data());
+    return dropped;
+}
+
+constexpr std::string_view PreservingTextStart = "<w:t xml:space=\"preserve\">";
+constexpr std::string_view TextStart = "<w:t>";
+
+/// A piece of a run's text, escaped, in a <w:t> element; nothing when XML can carry none of it.
+void writeTextElement(XmlWriter& out, std::string_view piece) {
+    out.reserve(PreservingTextStart.size() + 8);
+    // Escaping keeps every blank, so the text as given says whether its blanks need preserving,
+    // unless something was dropped next to one.
+    const bool preserve = needsPreserve(piece);
+    const std::size_t element = out.size();
+    out.text(preserve ? PreservingTextStart : TextStart);
+    const std::size_t textStart = out.size();
+    const bool dropped = out.escaped(piece);
+    if (out.size() == textStart) {
+        out.cut(element);
+        return;
+    }
+    if (dropped) {
+        const bool needed = needsPreserve(out.since(textStart));
+        if (needed && !preserve)
+            out.replace(element, TextStart.size(), PreservingTextStart);
+        else if (!needed && preserve)
+            out.replace(element, PreservingTextStart.size(), TextStart);
+    }
+    out.reserve(8);
+    out.literal("</w:t>");
+}
+
+/// A run's text: the text between TABs and LFs in <w:t> elements, each TAB a <w:tab/>, each LF
+/// a <w:br/>. A CR, which a run never should hold, is dropped.
+void writeRunContent(XmlWriter& out, std::string_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        // The next TAB or LF, looked for a word at a time.
+        const std::size_t rest = text.size() - start;
+        const void* tab = std::memchr(text.data() + start, '\t', rest);
+        const void* lineFeed = std::memchr(text.data() + start, '\n', rest);
+        std::size_t end = text.size();
+        if (tab != nullptr)
+            end = std::size_t(static_cast<const char*>(tab) - text.data());
+        if (lineFeed != nullptr)
+            end = std::min(end, std::size_t(static_cast<const char*>(lineFeed) - text.data()));
+        if (end > start)
+            writeTextElement(out, text.substr(start, end - start));
         if (end == text.size())
             break;
-        out += text[end] == '\t' ? "<w:tab/>" : "<w:br/>";
+        out.reserve(8);
+        if (text[end] == '\t')
+            out.literal("<w:tab/>");
+        else
+            out.literal("<w:br/>");
         start = end + 1;
     }
 }
@@ -338,44 +488,58 @@ void appendSection(std::string& out, const PageSetup& page) {
 }
 
 void appendParagraph(std::string& out, const Paragraph& paragraph,
-                     const CharacterFormat& markFormat, RunPropertiesCache& properties,
-                     std::string& scratch) {
+                     const CharacterFormat& markFormat, RunPropertiesCache& properties) {
+    XmlWriter xml(out);
+    // The fixed parts with two numbers, before the mark's properties.
+    xml.reserve(128);
     // Single line spacing comes from the document defaults (see StylesBody): only the space
     // after, which differs from paragraph to paragraph, is written here.
-    out += "<w:p><w:pPr>";
     if (paragraph.keepWithNext)
-        out += "<w:keepNext/>";
-    out += "<w:spacing w:after=\"";
-    appendNumber(out, clamped(paragraph.spaceAfterTwips, 0, MaxTwips));
-    out += "\"/>";
+        xml.literal("<w:p><w:pPr><w:keepNext/><w:spacing w:after=\"");
+    else
+        xml.literal("<w:p><w:pPr><w:spacing w:after=\"");
+    xml.number(clamped(paragraph.spaceAfterTwips, 0, MaxTwips));
     if (paragraph.leftIndentTwips != 0) {
-        out += "<w:ind w:left=\"";
-        appendNumber(out, clamped(paragraph.leftIndentTwips, -MaxTwips, MaxTwips));
-        out += "\"/>";
+        xml.literal("\"/><w:ind w:left=\"");
+        xml.number(clamped(paragraph.leftIndentTwips, -MaxTwips, MaxTwips));
     }
+    xml.literal("\"/>");
     // The paragraph mark takes the format of the text before it, or the one an empty
     // paragraph was ended with, so an empty paragraph is as high as its font, as in Word.
-    out += properties.of(markFormat);
+    const std::string& markProperties = properties.of(markFormat);
+    xml.reserve(markProperties.size() + 16);
+    xml.text(markProperties);
     // The last paragraph of a section carries that section's page.
-    if (paragraph.sectionEnd)
-        appendSection(out, *paragraph.sectionEnd);
-    out += "</w:pPr>";
+    if (paragraph.sectionEnd) {
+        std::string section;
+        appendSection(section, *paragraph.sectionEnd);
+        xml.reserve(section.size());
+        xml.text(section);
+    }
+    xml.reserve(16);
+    xml.literal("</w:pPr>");
     for (const Run& run : paragraph.runs) {
         if (run.pageBreak) {
-            out += "<w:r><w:br w:type=\"page\"/></w:r>";
+            xml.reserve(40);
+            xml.literal("<w:r><w:br w:type=\"page\"/></w:r>");
             continue;
         }
-        const std::size_t before = out.size();
-        out += "<w:r>";
-        out += properties.of(run.format);
-        const std::size_t contentStart = out.size();
-        appendRunContent(out, run.text, scratch);
-        if (out.size() == contentStart)
-            out.resize(before); // a run with nothing to show is left out
-        else
-            out += "</w:r>";
+        const std::size_t before = xml.size();
+        const std::string& runProperties = properties.of(run.format);
+        xml.reserve(runProperties.size() + 16);
+        xml.literal("<w:r>");
+        xml.text(runProperties);
+        const std::size_t contentStart = xml.size();
+        writeRunContent(xml, run.text);
+        if (xml.size() == contentStart) {
+            xml.cut(before); // a run with nothing to show is left out
+        } else {
+            xml.reserve(8);
+            xml.literal("</w:r>");
+        }
     }
-    out += "</w:p>";
+    xml.reserve(8);
+    xml.literal("</w:p>");
 }
 
 // Cell margins of a key table, 0.1 cm each side, narrower than Word's 0.19 cm so that many
@@ -496,7 +660,6 @@ struct DocxStream::State {
     ZipWriter zip;
     std::string out; // document.xml not yet handed to the compressor
     RunPropertiesCache properties;
-    std::string scratch;
     CharacterFormat markFormat;
     bool ok = true;
     bool finished = false;
@@ -531,7 +694,7 @@ bool DocxStream::addParagraph(const Paragraph& paragraph) {
         s.markFormat = *paragraph.emptyMarkFormat;
     else if (!paragraph.runs.empty())
         s.markFormat = paragraph.runs.back().format;
-    appendParagraph(s.out, paragraph, s.markFormat, s.properties, s.scratch);
+    appendParagraph(s.out, paragraph, s.markFormat, s.properties);
     return s.out.size() < DocumentPieceBytes || s.flush();
 }
 
@@ -555,10 +718,10 @@ bool DocxStream::addTable(const Table& table, const PageSetup& page) {
                     s.markFormat = *paragraph.emptyMarkFormat;
                 else if (!paragraph.runs.empty())
                     s.markFormat = paragraph.runs.back().format;
-                appendParagraph(s.out, paragraph, s.markFormat, s.properties, s.scratch);
+                appendParagraph(s.out, paragraph, s.markFormat, s.properties);
             }
             if (cell.paragraphs.empty())
-                appendParagraph(s.out, Paragraph{}, s.markFormat, s.properties, s.scratch);
+                appendParagraph(s.out, Paragraph{}, s.markFormat, s.properties);
             s.out += "</w:tc>";
         }
         s.out += "</w:tr>";

@@ -453,6 +453,8 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, DocxText,
     testing::Values(
         TextCase{"XmlSpecials", "<a> & \"b\" 'c' ]]> &amp;", "<a> & \"b\" 'c' ]]> &amp;"},
+        TextCase{"LongRunOfSpecials", std::string(5000, '"') + std::string(3000, '&') + "fin",
+                 std::string(5000, '"') + std::string(3000, '&') + "fin"},
         TextCase{"EveryByteValue", EveryByte(), EveryByteReadBack()},
         TextCase{"EveryLatin1Character", EveryLatin1Character(false), EveryLatin1Character(true)},
         TextCase{"LeadingAndTrailingBlanks", "   dos espacios  ", "   dos espacios  "},
