@@ -79,7 +79,7 @@ TEST_F(Assembly, TakesRandomValuesInTheWrittenOrder) {
 
 TEST_F(Assembly, HandsOutTheSameTestAQuestionAtATime) {
     for (int q = 0; q < 12; ++q)
-        makeQuestion("p" + std::to_string(q), "Q" + std::to_string(q),
+        makeQuestion(Numbered("p", q), Numbered("Q", q),
                      {"a", "b", "c", "!fija", std::to_string(q)});
     makeQuestion("larga", std::string(3 << 20, 'x'), {"a"}); // cut to the reading limits
     selection.QuestionCount = 13;
