@@ -20,6 +20,18 @@
 #include <unistd.h>
 
 extern char** environ;
+#else
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <random>
 #endif
 
 namespace fs = std::filesystem;
@@ -74,7 +86,16 @@ std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documen
     return handOff;
 }
 
+#ifdef _WIN32
+namespace {
+bool openWithShell(const fs::path& file);
+} // namespace
+#endif
+
 bool OpenOnDesktop(const fs::path& file) {
+#ifdef _WIN32
+    return openWithShell(file);
+#endif
     const char* path = std::getenv("PATH");
     for (const std::vector<std::string>& command : DesktopOpenCommands(file, path ? path : "")) {
         // LibreOffice is the word processor itself. The desktop's opener hands the file on and
@@ -469,27 +490,101 @@ bool StartAndConfirm(const std::vector<std::string>& arguments,
 
 #else
 
-// On Windows Word itself is reached through the system's automation support; the embedded
-// word processor's document is not handed to any other program there.
-std::optional<fs::path> CreatePrivateTemporaryFolder() {
-    return std::nullopt;
+// Windows: without Word's automation server the embedded word processor's document is opened
+// with the program the shell has for .docx (Word itself, LibreOffice...), as a double click
+// would; no command line of ours is made.
+namespace {
+
+bool openWithShell(const fs::path& file) {
+    // The shell may start the program through COM; the thread's apartment must be entered.
+    const HRESULT entered =
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", file.c_str(), nullptr,
+                                           file.parent_path().c_str(), SW_SHOWNORMAL);
+    if (SUCCEEDED(entered))
+        CoUninitialize();
+    // Values above 32 mean success.
+    return reinterpret_cast<INT_PTR>(result) > 32;
 }
+
+std::optional<fs::path> knownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::optional<fs::path> folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path != nullptr) {
+        std::error_code ec;
+        if (fs::is_directory(path, ec))
+            folder = fs::path(path);
+    }
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// "Examen-20261223-213000.docx", then "Examen-20261223-213000-2.docx" and on.
+std::wstring keptName(std::time_t when, int attempt) {
+    std::tm local{};
+    localtime_s(&local, &when);
+    wchar_t stamp[32];
+    std::wcsftime(stamp, 32, L"%Y%m%d-%H%M%S", &local);
+    std::wstring name = L"Examen-";
+    name += stamp;
+    if (attempt > 1)
+        name += L"-" + std::to_wstring(attempt);
+    return name + L".docx";
+}
+
+} // namespace
 
 fs::path TemporaryParent() {
     std::error_code ec;
     return fs::temp_directory_path(ec);
 }
 
-std::optional<fs::path> KeepDocument(const fs::path&, const fs::path&, std::time_t) {
+std::optional<fs::path> CreatePrivateTemporaryFolder() {
+    // The temporary folder of a Windows account lies in its own profile, which only the user
+    // (and administrators) may enter; a folder made in it inherits that.
+    const fs::path parent = TemporaryParent();
+    if (parent.empty())
+        return std::nullopt;
+    static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, 35);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring name = L"quorvane-";
+        for (int i = 0; i < 6; ++i)
+            name += Letters[pick(random)];
+        const fs::path folder = parent / name;
+        // Made exclusively: an existing folder or file of that name is never taken over.
+        if (CreateDirectoryW(folder.c_str(), nullptr))
+            return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> KeepDocument(const fs::path& file, const fs::path& folder,
+                                     std::time_t when) {
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const fs::path target = folder / keptName(when, attempt);
+        // Fails when the name is taken: an existing file is never touched.
+        if (CopyFileW(file.c_str(), target.c_str(), TRUE))
+            return target;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
     return std::nullopt;
 }
 
 std::optional<fs::path> HomeFolder() {
-    return std::nullopt;
+    return knownFolder(FOLDERID_Profile);
 }
 
 std::optional<fs::path> DocumentsFolder(std::string_view) {
-    return std::nullopt;
+    if (std::optional<fs::path> documents = knownFolder(FOLDERID_Documents))
+        return documents;
+    return HomeFolder();
 }
 
 std::size_t RemoveStaleTemporaryFolders(const fs::path&, std::time_t) {
