@@ -262,8 +262,10 @@ std::string xmlText(std::string_view text) {
     std::string out = WithoutControls(text);
     for (std::size_t at = out.find("\xEF\xBF"); at != std::string::npos;
          at = out.find("\xEF\xBF", at + 1))
-        if (at + 2 < out.size() && (out[at + 2] == '\xBE' || out[at + 2] == '\xBF'))
-            out.replace(at, 3, " ");
+        if (at + 2 < out.size() && (out[at + 2] == '\xBE' || out[at + 2] == '\xBF')) {
+            out[at] = ' ';
+            out.erase(at + 1, 2);
+        }
     return out;
 }
 

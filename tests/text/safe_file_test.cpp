@@ -279,16 +279,15 @@ std::string Repeated(const std::string& piece, std::size_t times) {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, ReplaceLongName,
-                         testing::Values(LongName{"Bytes233", std::string(228, 'e') + ".docx"},
-                                         LongName{"Bytes234", std::string(229, 'e') + ".docx"},
-                                         LongName{"Bytes250", std::string(245, 'e') + ".docx"},
-                                         LongName{"Bytes255", std::string(250, 'e') + ".docx"},
-                                         LongName{"TwoByteCharacters255", "e" + Repeated("ñ", 127)},
-                                         LongName{"ThreeByteCharacters255", Repeated("€", 85)}),
-                         [](const testing::TestParamInfo<LongName>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ReplaceLongName,
+    testing::Values(LongName{"Bytes233", std::string(228, 'e') + ".docx"},
+                    LongName{"Bytes234", std::string(229, 'e') + ".docx"},
+                    LongName{"Bytes250", std::string(245, 'e') + ".docx"},
+                    LongName{"Bytes255", std::string(250, 'e') + ".docx"},
+                    LongName{"TwoByteCharacters255", std::string("e").append(Repeated("ñ", 127))},
+                    LongName{"ThreeByteCharacters255", Repeated("€", 85)}),
+    [](const testing::TestParamInfo<LongName>& info) { return std::string(info.param.name); });
 
 TEST(ReplacementFileName, KeepsAShortNameWholeAndCutsALongOneAtACharacterWithADigest) {
     const std::string random = "0123456789abcdef";
@@ -297,7 +296,7 @@ TEST(ReplacementFileName, KeepsAShortNameWholeAndCutsALongOneAtACharacterWithADi
     const std::string longName = Repeated("ñ", 120) + ".docx"; // 245 bytes
     const std::string made = ReplacementFileName(longName, 255, random);
     EXPECT_LE(made.size(), 255u);
-    EXPECT_TRUE(made.starts_with("." + Repeated("ñ", 112) + "~")) << made;
+    EXPECT_TRUE(made.starts_with(std::string(".").append(Repeated("ñ", 112)).append("~"))) << made;
     EXPECT_TRUE(made.ends_with(".0123456789abcdef.tmp")) << made;
 
     // Long names alike in their first part get names of their own.

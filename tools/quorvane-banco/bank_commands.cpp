@@ -48,13 +48,20 @@ void listNotices(std::string& report, std::string_view heading,
     for (const SourceNotice& notice : notices) {
         report += heading;
         if (notice.line > 0) {
-            report += ", línea " + std::to_string(notice.line);
-            if (!notice.name.empty())
-                report += " (" + inQuotes(notice.name) + ")";
+            report += ", línea ";
+            report += std::to_string(notice.line);
+            if (!notice.name.empty()) {
+                report += " (";
+                report += inQuotes(notice.name);
+                report += ')';
+            }
         } else if (!notice.name.empty()) {
-            report += " " + inQuotes(notice.name);
+            report += ' ';
+            report += inQuotes(notice.name);
         }
-        report += ": " + notice.reason + "\n";
+        report += ": ";
+        report += notice.reason;
+        report += '\n';
     }
 }
 

@@ -238,9 +238,12 @@ std::string keptName(std::time_t when, int attempt) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string name = "Examen-";
     name += stamp;
-    if (attempt > 1)
-        name += "-" + std::to_string(attempt);
-    return name + ".docx";
+    if (attempt > 1) {
+        name += '-';
+        name += std::to_string(attempt);
+    }
+    name += ".docx";
+    return name;
 }
 
 bool copyInto(int from, int to) {
