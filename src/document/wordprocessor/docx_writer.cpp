@@ -299,9 +299,10 @@ public:
 
     /// Makes room for `bytes` more.
     void reserve(std::size_t bytes) {
-        // The string's own capacity grows by doubling; only the bytes asked for are filled.
+        // Room is made a kilobyte or more at a time: a paragraph seldom needs more than one
+        // step. The string's own capacity grows by doubling.
         if (m_used + bytes > m_out.size())
-            m_out.resize(m_used + bytes);
+            m_out.resize(m_used + std::max<std::size_t>(bytes, 1024));
     }
 
     template <std::size_t N> void literal(const char (&text)[N]) {

@@ -165,6 +165,12 @@ void StreamedDocument::streamEndedParagraphs() {
             m_streamFailed = !m_stream.addParagraph(paragraphs[i]) || m_streamFailed;
     }
     tables.clear();
+    // The list of runs of an ended paragraph serves the open one, which has none yet.
+    if (open > 0 && paragraphs.back().runs.empty()) {
+        std::vector<Run> recycled = std::move(paragraphs.front().runs);
+        recycled.clear();
+        paragraphs.back().runs = std::move(recycled);
+    }
     paragraphs.erase(paragraphs.begin(), paragraphs.begin() + std::ptrdiff_t(open));
 }
 
