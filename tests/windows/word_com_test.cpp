@@ -17,6 +17,7 @@
 
 #include <objbase.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -212,14 +213,78 @@ TEST_F(WordThroughCom, TheApartmentIsLeftAsItWasFound) {
     EXPECT_EQ(module.liveObjects(), 0);
 }
 
-TEST_F(WordThroughCom, NothingIsLeftAliveOverManyDocuments) {
+// Counts what the task allocator hands out and takes back; with OANOCACHE=1 (set by the test's
+// CTest entry) every BSTR goes through it, as SysAllocString's cache is off.
+class AllocationCount final : public IMallocSpy {
+public:
+    long outstanding() const { return m_allocations - m_frees; }
+    long allocations() const { return m_allocations; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IMallocSpy) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
+    void* STDMETHODCALLTYPE PostAlloc(void* memory) override {
+        if (memory != nullptr)
+            ++m_allocations;
+        return memory;
+    }
+    void* STDMETHODCALLTYPE PreFree(void* memory, BOOL) override {
+        if (memory != nullptr)
+            ++m_frees;
+        return memory;
+    }
+    void STDMETHODCALLTYPE PostFree(BOOL) override {}
+    SIZE_T STDMETHODCALLTYPE PreRealloc(void* memory, SIZE_T size, void** newMemory,
+                                        BOOL) override {
+        *newMemory = memory;
+        return size;
+    }
+    void* STDMETHODCALLTYPE PostRealloc(void* memory, BOOL) override { return memory; }
+    void* STDMETHODCALLTYPE PreGetSize(void* memory, BOOL) override { return memory; }
+    SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) override { return size; }
+    void* STDMETHODCALLTYPE PreDidAlloc(void* memory, BOOL) override { return memory; }
+    int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int allocated) override { return allocated; }
+    void STDMETHODCALLTYPE PreHeapMinimize() override {}
+    void STDMETHODCALLTYPE PostHeapMinimize() override {}
+
+private:
+    long m_allocations = 0;
+    long m_frees = 0;
+};
+
+TEST_F(WordThroughCom, NoObjectOrTextIsLeftOverManyDocuments) {
     registerInProcess();
-    for (int document = 0; document < 100; ++document) {
+    const char* noCache = std::getenv("OANOCACHE");
+    if (noCache == nullptr || std::string(noCache) != "1")
+        GTEST_SKIP() << "needs OANOCACHE=1, so that every BSTR reaches the allocator";
+    long texts = 0; // the string values of one document, each one BSTR
+    for (const std::string& line : LinuxRecord())
+        texts += line.find("string \"") != std::string::npos ? 1 : 0;
+
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    AllocationCount count;
+    ASSERT_EQ(CoRegisterMallocSpy(&count), S_OK);
+    constexpr int Documents = 100;
+    for (int document = 0; document < Documents; ++document) {
         WordAutomation word;
         composeSampleExam(word);
         ASSERT_EQ(module.liveObjects(), 0) << "document " << document;
     }
-    EXPECT_EQ(record(InProcessServer).size(), 100 * LinuxRecord().size());
+    const long outstanding = count.outstanding();
+    const long allocations = count.allocations();
+    CoRevokeMallocSpy();
+    CoUninitialize();
+    EXPECT_GE(allocations, Documents * texts) << "the count saw the texts sent";
+    EXPECT_EQ(outstanding, 0) << "allocations not given back";
+    EXPECT_EQ(record(InProcessServer).size(), Documents * LinuxRecord().size());
 }
 
 } // namespace
