@@ -590,8 +590,39 @@ std::optional<fs::path> DocumentsFolder(std::string_view) {
     return HomeFolder();
 }
 
-std::size_t RemoveStaleTemporaryFolders(const fs::path&, std::time_t) {
-    return 0;
+std::size_t RemoveStaleTemporaryFolders(const fs::path& parent, std::time_t olderThan) {
+    // "quorvane-" and six lowercase letters or digits, as CreatePrivateTemporaryFolder names them.
+    const auto ours = [](const std::wstring& name) {
+        constexpr std::wstring_view Prefix = L"quorvane-";
+        if (name.size() != Prefix.size() + 6 || !name.starts_with(Prefix))
+            return false;
+        return std::all_of(name.begin() + Prefix.size(), name.end(), [](wchar_t c) {
+            return (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
+        });
+    };
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(parent, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& folder = it->path();
+        WIN32_FILE_ATTRIBUTE_DATA info{};
+        // A link or junction of that name (a reparse point) is never followed.
+        if (!ours(folder.filename().wstring()) ||
+            !GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &info) ||
+            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        // 100-nanosecond steps since 1601 to seconds since 1970.
+        const ULONGLONG written = (ULONGLONG(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime;
+        const std::time_t when = std::time_t((written - 116444736000000000ULL) / 10000000ULL);
+        if (when >= olderThan)
+            continue;
+        std::error_code removeError;
+        if (fs::remove_all(folder, removeError) > 0 && !removeError)
+            ++removed;
+    }
+    return removed;
 }
 
 std::optional<fs::path> FindProgram(std::string_view, std::string_view) {

@@ -10,6 +10,8 @@
 
 #include <ctime>
 
+#include <windows.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,6 +77,33 @@ TEST(HandOffOnWindows, AKeptDocumentNeverReplacesAFileOfTheSameName) {
     EXPECT_EQ(ReadFile(*first), "de otro");
     EXPECT_EQ(ReadFile(*second), "examen nuevo");
     EXPECT_FALSE(KeepDocument(source, tmp.path() / "no", when));
+}
+
+// Sets a folder's last write time to `when` (seconds since 1970).
+void SetFolderTime(const fs::path& folder, std::time_t when) {
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << folder;
+    const ULONGLONG steps = ULONGLONG(when) * 10000000ULL + 116444736000000000ULL;
+    FILETIME time{DWORD(steps), DWORD(steps >> 32)};
+    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
+    CloseHandle(handle);
+}
+
+TEST(HandOffOnWindows, StaleFoldersOfOursAreRemovedAndNothingElse) {
+    ScratchFolder parent;
+    const std::time_t now = std::time(nullptr);
+    for (const char* name : {"quorvane-abc123", "quorvane-new456", "quorvane-abc12", "otro-abc123"})
+        fs::create_directory(parent.path() / name);
+    WriteFile(parent.path() / "quorvane-abc123" / "documento1.docx", "x");
+    WriteFile(parent.path() / "quorvane-fil789", "a file, not a folder");
+    for (const char* name : {"quorvane-abc123", "quorvane-abc12", "otro-abc123"})
+        SetFolderTime(parent.path() / name, now - 3 * 24 * 3600);
+    EXPECT_EQ(RemoveStaleTemporaryFolders(parent.path(), now - 24 * 3600), 1u);
+    EXPECT_EQ(FolderNames(parent.path()),
+              (std::vector<std::string>{"otro-abc123", "quorvane-abc12", "quorvane-fil789",
+                                        "quorvane-new456"}));
 }
 
 TEST(HandOffOnWindows, TheUsersDocumentsAndProfileFoldersAreAskedOfTheSystem) {
