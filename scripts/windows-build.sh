@@ -44,8 +44,11 @@ compare=$(mktemp -d)
 trap 'rm -rf "$compare"; WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true' EXIT
 request=(--grupo "Geografía" --preguntas 6 --semilla 20261223 --dos-columnas
          --linea-entre-columnas --reducir-margenes --negrita 1,4 --versiones 2 --clave)
+# Into a folder whose name Windows-1252 cannot hold: arguments and paths must stay UTF-16.
+mkdir "$compare/Ωμέγα 日本"
 "$build/wine-run" "$build/bin/quorvane-examen.exe" --carpeta "Z:$PWD/sample" "${request[@]}" \
-    --salida "Z:$compare/windows.docx"
+    --salida "Z:$compare/Ωμέγα 日本/windows.docx"
+mv "$compare/Ωμέγα 日本/windows.docx" "$compare/windows.docx"
 "$linux_examen" --carpeta "$PWD/sample" "${request[@]}" --salida "$compare/linux.docx"
 soffice -env:UserInstallation="file://$compare/profile" --headless --convert-to txt:Text \
     --outdir "$compare" "$compare/windows.docx" "$compare/linux.docx" >/dev/null 2>&1

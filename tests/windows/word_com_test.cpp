@@ -141,11 +141,14 @@ TEST_F(WordThroughCom, TheLocalServerGetsTheSameRecordAcrossProcesses) {
 TEST_F(WordThroughCom, WithoutWordApplicationRegisteredTheEmbeddedWordProcessorTakesIt) {
     EXPECT_EQ(automation::CreateComObject("Word.Application"), nullptr);
 
-    // Nothing at all: every operation is dropped silently.
+    // Nothing at all: every operation is dropped silently, and the apartment entered to ask for
+    // the class is left again.
     {
         WordAutomation word;
         composeSampleExam(word);
     }
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    CoUninitialize();
 
     std::vector<wordprocessor::Document> made;
     automation::RegisterInProcessClass("Word.application", [&made] {
