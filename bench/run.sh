@@ -218,6 +218,7 @@ disk_examen=$(process_figure examen256disk median_ms)
 echo "| … both written to the disk: floor, quorvane-examen, ratio | — | $(fmt "$disk_floor"), $(fmt "$disk_examen"), $(ratio_of "$disk_examen" "$disk_floor" "%.2f")× | — | — | — |"
 echo "| pandoc, the same exam from Markdown | — | $(fmt "$pandoc_ms") | — | — | — |"
 echo "| pandoc / quorvane-examen | — | ${pandoc_ratio:-n/a}× | — | ≥ 100× | $(verdict "$pandoc_ratio" 100 above) |"
+echo "| pandoc / floor | — | $(ratio_of "$pandoc_ms" "$(process_figure floor256 median_ms)" "%.0f")× | — | — | — |"
 echo "| Floor peak memory (max RSS) |$floor_peak_cells — | — |"
 echo "| quorvane-examen peak memory (max RSS) |$examen_peak_cells ≤ 12 MiB at 256, ≤ 16 MiB at 4,096 | $peak_result |"
 echo
