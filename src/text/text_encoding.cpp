@@ -3,6 +3,7 @@
 #include "text/utf8_check.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -144,14 +145,26 @@ void AppendWindows1252(std::string_view bytes, std::string& out) {
     while (end - from >= 8) {
         std::uint64_t word;
         std::memcpy(&word, from, 8);
-        if ((word & HighBits) == 0) {
-            std::memcpy(to, from, 8); // eight ASCII bytes stay as they are
+        const std::uint64_t high = word & HighBits;
+        // Eight bytes are copied as they are; the ASCII ones before the first high byte stay,
+        // that byte is then decoded over the rest. There is always room for eight more bytes:
+        // as many as are left, and two spare.
+        std::memcpy(to, from, 8);
+        if (high == 0) {
             to += 8;
+            from += 8;
+            continue;
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            const int ascii = std::countr_zero(high) / 8;
+            to += ascii;
+            from += ascii;
+            decodeOne(static_cast<unsigned char>(*from++));
         } else {
             for (int k = 0; k < 8; ++k)
                 decodeOne(static_cast<unsigned char>(from[k]));
+            from += 8;
         }
-        from += 8;
     }
     for (; from != end; ++from)
         decodeOne(static_cast<unsigned char>(*from));

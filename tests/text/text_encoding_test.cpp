@@ -110,3 +110,19 @@ TEST(SanitizeUtf8, ReplacesEachInvalidByteAndKeepsValidText) {
 }
 
 } // namespace
+
+TEST(DecodeWindows1252, LongTextsGiveTheCharactersOfTheirBytesOneByOne) {
+    // High bytes at every place of the eight-byte steps, alone, in pairs and in runs.
+    std::string expected;
+    std::string bytes;
+    for (int n = 0; n < 600; ++n) {
+        const auto byte = static_cast<char>(
+            n % 7 == 0 || n % 11 == 3 || (n / 40) % 5 == 2 ? 0x80 + (n * 37) % 128 : 'a' + n % 26);
+        bytes += byte;
+        expected += DecodeWindows1252(std::string(1, byte));
+        EXPECT_EQ(DecodeWindows1252(bytes), expected) << n;
+    }
+    std::string appended = "ya";
+    AppendWindows1252(bytes, appended);
+    EXPECT_EQ(appended, "ya" + expected);
+}
