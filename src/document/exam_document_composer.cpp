@@ -111,6 +111,7 @@ void sendQuestion(std::size_t number, const TestQuestion& question, const Format
 
     const FormatRow& answerRow = rows[AnswersRow];
     const std::size_t count = std::min<std::size_t>(question.answers.size(), 26);
+    std::string line; // one for every answer, so that its room is made once
     for (std::size_t k = 0; k < count; ++k) {
         operations.SetBold(answerRow.bold);
         operations.SetSpaceAfter(AnswerSpaceAfter);
@@ -118,7 +119,7 @@ void sendQuestion(std::size_t number, const TestQuestion& question, const Format
         operations.SetLeftIndent(AnswerIndent);
         operations.SetKeepWithNext(k + 1 < count);
         // The item keeps its own leading blank, so the line reads "a)<TAB> text".
-        std::string line(1, static_cast<char>('a' + k));
+        line.assign(1, static_cast<char>('a' + k));
         line += ')';
         line += Tab;
         line += question.answers[k];
