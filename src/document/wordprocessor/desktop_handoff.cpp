@@ -2,6 +2,8 @@
 
 #include "docx_writer.h"
 
+#include "bank/program_folder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -11,7 +13,6 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -119,14 +120,14 @@ std::vector<std::vector<std::string>> DesktopOpenCommands(const fs::path& file,
 }
 
 std::optional<fs::path> KeepInDocumentsFolder(const fs::path& file) {
-    const char* path = std::getenv("PATH");
     const std::time_t now = std::time(nullptr);
-    const std::optional<fs::path> documents = DocumentsFolder(path ? path : "");
-    if (documents)
-        if (std::optional<fs::path> kept = KeepDocument(file, *documents, now))
+    // The same documents folder as the one that holds the teacher's own program folder.
+    const fs::path documents = ::DocumentsFolder();
+    if (!documents.empty())
+        if (std::optional<fs::path> kept = KeepDocument(file, documents, now))
             return kept;
     const std::optional<fs::path> home = HomeFolder();
-    if (home && home != documents)
+    if (home && *home != documents)
         return KeepDocument(file, *home, now);
     return std::nullopt;
 }
@@ -141,80 +142,6 @@ void RemoveStaleTemporaryFolders() {
 namespace {
 
 constexpr std::string_view TemporaryPrefix = "quorvane-";
-
-// Reads everything a child writes to `fd` until it closes it or the deadline passes; at most
-// `limit` bytes are kept.
-std::string readUntil(int fd, std::chrono::steady_clock::time_point deadline, std::size_t limit) {
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd waiting{fd, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        out.append(buffer,
-                   std::min(static_cast<std::size_t>(n), limit - std::min(limit, out.size())));
-    }
-    return out;
-}
-
-// Runs a program from its argument vector and gives what it printed, when it ended well within
-// the time given; a program still running then is killed.
-std::optional<std::string> outputOf(const std::vector<std::string>& arguments,
-                                    std::chrono::milliseconds limit) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        return std::nullopt;
-    }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (started != 0) {
-        ::close(pipeFds[0]);
-        return std::nullopt;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::string out = readUntil(pipeFds[0], deadline, 64 * 1024);
-    ::close(pipeFds[0]);
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ended == 0) {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return std::nullopt;
-    }
-    if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return out;
-}
 
 bool isFolder(const fs::path& path) {
     std::error_code ec;
@@ -328,19 +255,6 @@ std::optional<fs::path> HomeFolder() {
         found != nullptr && found->pw_dir != nullptr && isFolder(found->pw_dir))
         return fs::path(found->pw_dir);
     return std::nullopt;
-}
-
-std::optional<fs::path> DocumentsFolder(std::string_view searchPath) {
-    if (const std::optional<fs::path> program = FindProgram("xdg-user-dir", searchPath)) {
-        if (std::optional<std::string> printed =
-                outputOf({program->string(), "DOCUMENTS"}, std::chrono::seconds(2))) {
-            while (!printed->empty() && (printed->back() == '\n' || printed->back() == '\r'))
-                printed->pop_back();
-            if (printed->find('\n') == std::string::npos && isFolder(*printed))
-                return fs::path(*printed);
-        }
-    }
-    return HomeFolder();
 }
 
 std::size_t RemoveStaleTemporaryFolders(const fs::path& parent, std::time_t olderThan) {
@@ -582,12 +496,6 @@ std::optional<fs::path> KeepDocument(const fs::path& file, const fs::path& folde
 
 std::optional<fs::path> HomeFolder() {
     return knownFolder(FOLDERID_Profile);
-}
-
-std::optional<fs::path> DocumentsFolder(std::string_view) {
-    if (std::optional<fs::path> documents = knownFolder(FOLDERID_Documents))
-        return documents;
-    return HomeFolder();
 }
 
 std::size_t RemoveStaleTemporaryFolders(const fs::path& parent, std::time_t olderThan) {

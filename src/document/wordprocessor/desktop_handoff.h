@@ -55,14 +55,9 @@ std::optional<std::filesystem::path> KeepDocument(const std::filesystem::path& f
                                                   const std::filesystem::path& folder,
                                                   std::time_t when);
 
-/// The keeper of `HandToDesktop`: `KeepDocument` at the present time into `DocumentsFolder`,
-/// else into `HomeFolder`.
+/// The keeper of `HandToDesktop`: `KeepDocument` at the present time into the user's documents
+/// folder (`DocumentsFolder` of the program folder's rule), else into `HomeFolder`.
 std::optional<std::filesystem::path> KeepInDocumentsFolder(const std::filesystem::path& file);
-
-/// The user's documents folder: what `xdg-user-dir DOCUMENTS` prints, the program found on
-/// `searchPath` and run with an argument vector (at most two seconds), when that is an
-/// existing absolute folder; otherwise `HomeFolder`.
-std::optional<std::filesystem::path> DocumentsFolder(std::string_view searchPath);
 
 /// The user's home folder: $HOME when it is an absolute existing folder, else the one of the
 /// user's account. None when neither is there.

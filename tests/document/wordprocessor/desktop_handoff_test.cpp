@@ -256,48 +256,6 @@ TEST(KeepDocument, NamesTheFileByTheTimeAndNeverReplacesAnythingThere) {
     EXPECT_FALSE(KeepDocument(tmp.path() / "falta.docx", folder, when));
 }
 
-struct DocumentsFolderCase {
-    const char* name;
-    std::string
-        script; // the xdg-user-dir stand-in's body; "@" stands for a real folder; empty: none
-    bool givesTheFolder;
-};
-
-void PrintTo(const DocumentsFolderCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class DocumentsFolderTest : public testing::TestWithParam<DocumentsFolderCase> {};
-
-TEST_P(DocumentsFolderTest, AsksXdgUserDirAndOtherwiseTakesTheHomeFolder) {
-    const DocumentsFolderCase& c = GetParam();
-    ScratchFolder tmp;
-    const fs::path bin = tmp.path() / "bin";
-    const fs::path home = tmp.path() / "casa";
-    const fs::path documents = tmp.path() / "Mis documentos";
-    for (const fs::path& folder : {bin, home, documents})
-        fs::create_directory(folder);
-    std::string script = c.script;
-    if (const std::size_t at = script.find('@'); at != std::string::npos)
-        script.replace(at, 1, documents.string());
-    if (!script.empty())
-        WriteExecutable(bin / "xdg-user-dir", "#!/bin/sh\n" + script);
-    ScopedEnvironment homeVariable("HOME", home.string());
-
-    EXPECT_EQ(DocumentsFolder(bin.string()), c.givesTheFolder ? documents : home);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DocumentsFolderTest,
-    testing::Values(DocumentsFolderCase{"PrintsTheFolder", "[ \"$1\" = DOCUMENTS ] && echo '@'\n",
-                                        true},
-                    DocumentsFolderCase{"NoProgram", "", false},
-                    DocumentsFolderCase{"PrintsAMissingFolder", "echo /no/such/folder\n", false},
-                    DocumentsFolderCase{"PrintsARelativeName", "echo Documentos\n", false},
-                    DocumentsFolderCase{"Fails", "echo '@'; exit 1\n", false},
-                    DocumentsFolderCase{"Hangs", "echo '@'; exec sleep 30\n", false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(HomeFolder, TakesHomeWhenItIsAFolderElseTheAccountsFolder) {
     ScratchFolder tmp;
     {
@@ -505,6 +463,7 @@ protected:
     ScratchFolder m_root;
     ScopedEnvironment m_path{"PATH", bin().string()};
     ScopedEnvironment m_home{"HOME", home().string()};
+    ScopedEnvironment m_config{"XDG_CONFIG_HOME", std::nullopt}; // ~/.config of the home above
     ScopedEnvironment m_tmpdir{"TMPDIR", temporary().string()};
 };
 
@@ -526,8 +485,11 @@ TEST_F(HandToDesktopTest, WithNoProgramOnThePathKeepsEveryDocumentInTheHomeFolde
 TEST_F(HandToDesktopTest, WhenNeitherProgramStartsKeepsTheDocumentInTheDocumentsFolder) {
     brokenProgram("soffice");
     brokenProgram("xdg-open");
-    WriteExecutable(bin() / "xdg-user-dir", "#!/bin/sh\necho '" + documents().string() + "'\n");
-    ScopedEnvironment path("PATH", bin().string());
+    // The documents folder as the desktop names it in the user's user-dirs file.
+    const fs::path config = m_root.path() / "config";
+    WriteFile(config / "user-dirs.dirs",
+              std::string("XDG_DOCUMENTS_DIR=\"").append(documents().string()).append("\"\n"));
+    ScopedEnvironment configVariable("XDG_CONFIG_HOME", config.string());
     const std::vector<Document> one = {TwoDocuments().front()};
 
     const std::vector<fs::path> kept = HandToDesktop(one);

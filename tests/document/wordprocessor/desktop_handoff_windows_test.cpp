@@ -3,6 +3,8 @@
 // start whatever program the system has for .docx.
 #include "document/wordprocessor/desktop_handoff.h"
 
+#include "bank/program_folder.h"
+
 #include "support/scratch_folder.h"
 #include "support/test_files.h"
 
@@ -107,10 +109,10 @@ TEST(HandOffOnWindows, StaleFoldersOfOursAreRemovedAndNothingElse) {
 }
 
 TEST(HandOffOnWindows, TheUsersDocumentsAndProfileFoldersAreAskedOfTheSystem) {
-    const std::optional<fs::path> documents = DocumentsFolder("");
+    const fs::path documents = ::DocumentsFolder();
     const std::optional<fs::path> home = HomeFolder();
-    ASSERT_TRUE(documents && home);
-    EXPECT_TRUE(documents->is_absolute() && fs::is_directory(*documents)) << *documents;
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(documents.is_absolute() && fs::is_directory(documents)) << documents;
     EXPECT_TRUE(home->is_absolute() && fs::is_directory(*home)) << *home;
 }
 
