@@ -1,6 +1,7 @@
 // Runs the built quorvane-examen on small program folders made here, and reads the documents it
 // writes.
 
+#include "support/run_program.h"
 #include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
 #include "support/test_files.h"
@@ -22,57 +23,14 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path Examen = QUORVANE_EXAMEN_PATH;
-
-struct Finished {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-/// Runs a program with these arguments and waits for it; its exit status and both outputs.
-Finished RunProgram(const fs::path& program, const std::vector<std::string>& arguments,
-                    const fs::path& scratch) {
-    std::vector<std::string> all = {program.string()};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (const std::string& a : all)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const fs::path out = scratch / "stdout";
-    const fs::path err = scratch / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    Finished run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
 
 /// A question file: an identifier, an empty line, the question, then its answers, CR LF ends.
 std::string QuestionFile(const std::string& id, const std::string& question,
@@ -202,12 +160,12 @@ protected:
     fs::path folder() const { return m_scratch.path() / "programa"; }
     fs::path output() const { return m_scratch.path() / "examen.docx"; }
 
-    Finished examen(std::vector<std::string> arguments) {
+    FinishedProgram examen(std::vector<std::string> arguments) {
         return RunProgram(Examen, arguments, m_scratch.path());
     }
 
     /// Runs with the folder, a fixed seed and the output, then the given options.
-    Finished make(const std::vector<std::string>& options, const std::string& seed = "1") {
+    FinishedProgram make(const std::vector<std::string>& options, const std::string& seed = "1") {
         std::vector<std::string> arguments = {"--carpeta", folder().string(), "--semilla",
                                               seed,        "--salida",        output().string()};
         arguments.insert(arguments.end(), options.begin(), options.end());
@@ -220,7 +178,7 @@ protected:
 } // namespace
 
 TEST_F(QuorvaneExamen, MakesTheExamOfTheFirstGroupWithTheCountListAndTheSavedRows) {
-    const Finished run = make({});
+    const FinishedProgram run = make({});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     WrittenExam exam(output());
@@ -296,7 +254,7 @@ const std::vector<std::string> NormalMargins = {"1417", "1701", "1417", "1701"};
 
 TEST_P(QuorvaneExamenOptions, ShapeTheDocument) {
     const OptionCase& c = GetParam();
-    const Finished run = make(c.options);
+    const FinishedProgram run = make(c.options);
     ASSERT_EQ(run.status, 0) << run.err;
     WrittenExam exam(output());
     ASSERT_TRUE(exam.valid());
@@ -424,7 +382,7 @@ TEST_F(QuorvaneExamen, TakesDefaultsForWhatTheSettingsFilesLack) {
     fs::remove_all(folder() / "datos configuracion");
     WriteFile(folder() / "datos configuracion" / "titulo1.txt", "Solo el título\r\n");
     // Without a count list the program offers 10, 20, 30 and takes 10: all eight questions.
-    const Finished run = make({});
+    const FinishedProgram run = make({});
     ASSERT_EQ(run.status, 0) << run.err;
     WrittenExam exam(output());
     EXPECT_EQ(exam.paragraphs().front(), "Solo el título");
@@ -448,7 +406,7 @@ TEST_F(QuorvaneExamen, AnEmptyFirstTitleStillHasTheFontAndSizeOfItsRow) {
 TEST_F(QuorvaneExamen, UsesTheFolderOfTheExecutableByDefault) {
     const fs::path copy = folder() / "quorvane-examen";
     fs::copy_file(Examen, copy);
-    const Finished run =
+    const FinishedProgram run =
         RunProgram(copy, {"--semilla", "5", "--salida", output().string()}, m_scratch.path());
     ASSERT_EQ(run.status, 0) << run.err;
     WrittenExam exam(output());
@@ -460,7 +418,7 @@ TEST_F(QuorvaneExamen, PrintsTheHelpInSpanishAndWritesNothing) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--help"},
           std::vector<std::string>{"--preguntas", "mal", "-h", "--salida", output().string()}}) {
-        const Finished run = examen(arguments);
+        const FinishedProgram run = examen(arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(StartsWith(run.out, "Uso: quorvane-examen")) << run.out;
@@ -498,7 +456,7 @@ TEST_P(QuorvaneExamenErrors, ExitWithStatusTwoAndOneSpanishLineAndKeepTheOutput)
         else
             arguments.push_back(a);
     }
-    const Finished run = examen(arguments);
+    const FinishedProgram run = examen(arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(StartsWith(run.err, "quorvane-examen: ")) << run.err;
@@ -558,7 +516,7 @@ TEST_F(QuorvaneExamen, ReadOnlyOutputFolderSaysPermissionDenied) {
     const fs::path locked = m_scratch.path() / "cerrada";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    const Finished run = make({"--salida", (locked / "examen.docx").string()});
+    const FinishedProgram run = make({"--salida", (locked / "examen.docx").string()});
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("no se puede escribir «" + (locked / "examen.docx").string() +
@@ -575,7 +533,8 @@ TEST_F(QuorvaneExamen, OutputThatIsNoRegularFileIsRefusedWithTheReason) {
     for (const auto& [output, reason] :
          {std::pair{fifo, std::string("no es un fichero regular")},
           std::pair{dangling, std::string("No existe el fichero o el directorio")}}) {
-        const Finished run = examen({"--carpeta", folder().string(), "--salida", output.string()});
+        const FinishedProgram run =
+            examen({"--carpeta", folder().string(), "--salida", output.string()});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "quorvane-examen: no se puede escribir «" + output.string() +
                                "»: " + reason + "\n");
@@ -602,7 +561,7 @@ class QuorvaneExamenWarnings : public QuorvaneExamen,
 TEST_P(QuorvaneExamenWarnings, GiveOneLineAndStillWriteTheExam) {
     const WarningCase& c = GetParam();
     fs::create_directories(folder() / "Preguntas" / "Vacío");
-    const Finished run = make(c.options);
+    const FinishedProgram run = make(c.options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "quorvane-examen: aviso: " + c.warning + "\n");
     WrittenExam exam(output());
@@ -639,7 +598,7 @@ TEST_F(QuorvaneExamen, ReadsLfFilesAndWarnsOncePerFileCutToTheReadingLimits) {
         large += std::string(60000, char('a' + k)) + "\n";
     WriteFile(group / "grande.txt", large);
 
-    const Finished run = make({"--grupo", "Largo", "--preguntas", "3"});
+    const FinishedProgram run = make({"--grupo", "Largo", "--preguntas", "3"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> warnings;
     for (std::size_t start = 0, end; (end = run.err.find('\n', start)) != std::string::npos;
@@ -664,25 +623,26 @@ TEST_F(QuorvaneExamen, ReadsLfFilesAndWarnsOncePerFileCutToTheReadingLimits) {
 }
 
 TEST_F(QuorvaneExamen, AsManyQuestionsAsTheGroupHoldsGiveNoWarning) {
-    const Finished run = make({"--preguntas", "8", "--dos-columnas", "--linea-entre-columnas"});
+    const FinishedProgram run =
+        make({"--preguntas", "8", "--dos-columnas", "--linea-entre-columnas"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
 }
 
 TEST_F(QuorvaneExamen, PrintsItsVersion) {
-    const Finished run = examen({"--version"});
+    const FinishedProgram run = examen({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "quorvane-examen 1.00\n");
     EXPECT_EQ(run.err, "");
 }
 
 TEST_F(QuorvaneExamen, WritesTheDocumentToStandardOutputForADash) {
-    const Finished toFile = make({});
+    const FinishedProgram toFile = make({});
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     const std::string fromFile = ReadFile(output());
     fs::remove(output());
 
-    const Finished run =
+    const FinishedProgram run =
         examen({"--carpeta", folder().string(), "--semilla", "1", "--salida", "-"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -694,7 +654,7 @@ TEST_F(QuorvaneExamen, WritesTheDocumentToStandardOutputForADash) {
 
 TEST_F(QuorvaneExamen, FailsOnAProgramFolderWithoutGroups) {
     fs::remove_all(folder() / "Preguntas");
-    const Finished run = make({});
+    const FinishedProgram run = make({});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("no hay ningún grupo de preguntas"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(output()));
@@ -769,7 +729,7 @@ VersionedExam ReadVersions(const WrittenExam& exam) {
 } // namespace
 
 TEST_F(QuorvaneExamen, VersionsWithTheirKeyReadBackToTheFirstAnswerOfEveryFile) {
-    const Finished run = make({"--preguntas", "5", "--versiones", "3", "--clave"});
+    const FinishedProgram run = make({"--preguntas", "5", "--versiones", "3", "--clave"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     WrittenExam exam(output());
@@ -832,7 +792,7 @@ TEST_F(QuorvaneExamen, VersionsWithTheirKeyReadBackToTheFirstAnswerOfEveryFile) 
 }
 
 TEST_F(QuorvaneExamen, SectionsComeUnderTheirGroupsNamesNumberedOnward) {
-    const Finished run =
+    const FinishedProgram run =
         make({"--grupo", "Historia:2", "--grupo", "Biología:3", "--versiones", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
     WrittenExam exam(output());
@@ -858,7 +818,7 @@ TEST_F(QuorvaneExamen, SectionsComeUnderTheirGroupsNamesNumberedOnward) {
     EXPECT_TRUE(exam.select("//w:tbl").empty()) << "no key unless asked for";
 
     // A section asks for more than its group holds: a warning, and every file once.
-    const Finished many = make({"--grupo", "Historia:20"});
+    const FinishedProgram many = make({"--grupo", "Historia:20"});
     EXPECT_EQ(many.status, 0);
     EXPECT_NE(many.err.find("solo tiene 8 preguntas"), std::string::npos) << many.err;
 }
@@ -871,7 +831,7 @@ TEST_F(QuorvaneExamen, PinnedAnswersKeepTheirPlaceInEveryVersionWithoutTheirMark
                                {"Cierta " + n, "Otra " + n, "!Ninguna de ellas", "Falsa " + n,
                                 "!Todas las anteriores"}));
     }
-    const Finished run =
+    const FinishedProgram run =
         make({"--grupo", "Fijas", "--preguntas", "4", "--versiones", "6", "--clave"});
     ASSERT_EQ(run.status, 0) << run.err;
     WrittenExam exam(output());
@@ -894,7 +854,7 @@ TEST_F(QuorvaneExamen, PinnedAnswersKeepTheirPlaceInEveryVersionWithoutTheirMark
 }
 
 TEST_F(QuorvaneExamen, KeyIsLeftOutWithoutAnswersAndSaysSo) {
-    const Finished run = make({"--versiones", "2", "--clave", "--sin-respuestas"});
+    const FinishedProgram run = make({"--versiones", "2", "--clave", "--sin-respuestas"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("--clave no hace nada con --sin-respuestas"), std::string::npos)
         << run.err;
@@ -908,7 +868,8 @@ TEST_F(QuorvaneExamen, APdfNeedsLibreOfficeAndHasAPageForEveryVersionAndTheKey) 
     {
         // Without LibreOffice on the search path: status 2, a clear line, nothing written.
         ScopedEnvironment noOffice("PATH", m_scratch.path().string());
-        const Finished run = examen({"--carpeta", folder().string(), "--salida", pdf.string()});
+        const FinishedProgram run =
+            examen({"--carpeta", folder().string(), "--salida", pdf.string()});
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("hace falta LibreOffice"), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(pdf));
@@ -916,8 +877,8 @@ TEST_F(QuorvaneExamen, APdfNeedsLibreOfficeAndHasAPageForEveryVersionAndTheKey) 
     const char* path = std::getenv("PATH");
     if (!FindOnPath("soffice", path ? path : ""))
         GTEST_SKIP() << "soffice is not installed";
-    const Finished run = examen({"--carpeta", folder().string(), "--preguntas", "3", "--versiones",
-                                 "4", "--clave", "--salida", pdf.string()});
+    const FinishedProgram run = examen({"--carpeta", folder().string(), "--preguntas", "3",
+                                        "--versiones", "4", "--clave", "--salida", pdf.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string bytes = ReadFile(pdf);
     EXPECT_TRUE(StartsWith(bytes, "%PDF-"));
