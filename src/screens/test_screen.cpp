@@ -14,6 +14,7 @@
 #include "screens/pictures.h"
 #include "screens/question_view.h"
 #include "screens/screen_look.h"
+#include "screens/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -191,6 +192,8 @@ void TestScreen::addVersionOptions() {
     for (int count = 1; count <= MaxScreenVersions; ++count)
         m_versionsList->addItem(QString::number(count));
     m_versionsLabel->setBuddy(m_versionsList);
+    // A wheel notch over the list while working elsewhere changes nothing in it.
+    GuardWheel(m_versionsList);
     m_answerKeyCheck = optionBox(QStringLiteral("answerKeyCheck"), "Clave",
                                  TwipsRect(9300, 2520, 900, 375), m_innerArea);
     m_answerKeyCheck->setFont(ArialFont(9.75));

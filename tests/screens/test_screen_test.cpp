@@ -211,7 +211,7 @@ private slots:
     }
 
     void theWheelLeavesThePanelsFieldsWithoutTheFocusAlone() {
-        for (const char* name : {"titleBox_0", "fontBox_3", "sizeBox_4"}) {
+        for (const char* name : {"titleBox_0", "fontBox_3", "sizeBox_4", "versionsList"}) {
             QComboBox* field = combo(QString::fromLatin1(name));
             const QString before = field->currentText();
             TurnWheelOver(field, -120);
