@@ -1,7 +1,7 @@
 #include "bank_commands.h"
 
 #include "bank_arguments.h"
-#include "error_texts.h"
+#include "common/error_texts.h"
 
 #include "bank/program_folder.h"
 #include "bank/question_bank.h"

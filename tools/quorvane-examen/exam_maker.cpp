@@ -1,6 +1,6 @@
 #include "exam_maker.h"
 
-#include "error_texts.h"
+#include "common/error_texts.h"
 #include "exam_arguments.h"
 #include "pdf_output.h"
 

@@ -4,6 +4,7 @@
 #include "exam_arguments.h"
 #include "exam_maker.h"
 
+#include "common/tool_output.h"
 #include "text/command_line.h"
 #include "text/safe_file.h"
 
@@ -17,28 +18,18 @@ namespace {
 
 constexpr int BadUse = 2;
 
-/// A message on one line whatever it quotes: every control character becomes "?".
-std::string oneLine(std::string_view message) {
-    std::string line(message);
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return line;
-}
-
 int fail(std::string_view message) {
-    std::fprintf(stderr, "quorvane-examen: %s\n", oneLine(message).c_str());
+    std::fprintf(stderr, "quorvane-examen: %s\n", OneLine(message).c_str());
     return BadUse;
 }
 
 void warn(std::string_view message) {
-    std::fprintf(stderr, "quorvane-examen: aviso: %s\n", oneLine(message).c_str());
+    std::fprintf(stderr, "quorvane-examen: aviso: %s\n", OneLine(message).c_str());
 }
 
 /// Prints a fixed text on standard output; 0, or 1 when it could not be written.
 int print(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return PrintText(text) ? 0 : 1;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "error_texts.h"
+#include "common/error_texts.h"
 
 #include <cerrno>
 

@@ -1,0 +1,16 @@
+#include "common/tool_output.h"
+
+#include <cstdio>
+
+std::string OneLine(std::string_view message) {
+    std::string line(message);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return line;
+}
+
+bool PrintText(std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
+}
