@@ -27,6 +27,19 @@ inline std::string CrLfLines(std::initializer_list<std::string> lines) {
     return out;
 }
 
+/// A question file: two ignored lines, the question, then the answers, each line CR LF ended.
+inline std::string QuestionFileText(const std::string& question,
+                                    const std::vector<std::string>& answers) {
+    std::string out = "id\r\n\r\n";
+    out += question;
+    out += "\r\n";
+    for (const std::string& answer : answers) {
+        out += answer;
+        out += "\r\n";
+    }
+    return out;
+}
+
 /// Hands out a fixed sequence of values and counts how many were taken. Taking more than it holds
 /// throws, which ends the test as failed (a draw would otherwise go on for ever).
 class FixedRandomSource final : public RandomSource {

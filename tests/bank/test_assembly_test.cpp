@@ -14,14 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-// A question file: two ignored lines, the question, then the answers.
-std::string questionFile(const std::string& question, const Names& answers) {
-    std::string out = "id\r\n\r\n" + question + "\r\n";
-    for (const std::string& answer : answers)
-        out += answer + "\r\n";
-    return out;
-}
-
 class Assembly : public testing::Test {
 protected:
     ScratchFolder temp;
@@ -29,7 +21,7 @@ protected:
     TestSelection selection;
 
     void makeQuestion(const std::string& name, const std::string& question, const Names& answers) {
-        WriteFile(group / PathFromUtf8(name), questionFile(question, answers));
+        WriteFile(group / PathFromUtf8(name), QuestionFileText(question, answers));
     }
     QuestionFileList files() const {
         return ListQuestionFiles(ProgramFolder(temp.path()), "Grupo");

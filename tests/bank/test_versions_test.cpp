@@ -18,13 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-std::string questionFile(const std::string& question, const Names& answers) {
-    std::string out = "id\r\n\r\n" + question + "\r\n";
-    for (const std::string& answer : answers)
-        out += answer + "\r\n";
-    return out;
-}
-
 /// A program folder with two groups: "Historia" of six questions of four answers, the last of
 /// them pinned in every third file, and "Geografía" of three questions of three answers.
 class Versions : public testing::Test {
@@ -38,12 +31,13 @@ protected:
             Names answers = {q + "-right", q + "-b", q + "-c", q + "-d"};
             if (k % 3 == 0)
                 answers.back() = "!" + q + "-todas";
-            WriteFile(folder.groupFolder("Historia") / Numbered("h", k), questionFile(q, answers));
+            WriteFile(folder.groupFolder("Historia") / Numbered("h", k),
+                      QuestionFileText(q, answers));
         }
         for (int k = 0; k < 3; ++k) {
             const std::string q = Numbered("G", k);
             WriteFile(folder.groupFolder("Geografía") / PathFromUtf8(Numbered("g", k)),
-                      questionFile(q, {q + "-right", q + "-b", q + "-c"}));
+                      QuestionFileText(q, {q + "-right", q + "-b", q + "-c"}));
         }
     }
 
