@@ -32,8 +32,13 @@ public:
         for (std::string_view raw : SplitSourceLines(source)) {
             ++number;
             const std::string_view line = TrimBlanks(raw);
-            if (line.empty())
+            if (line.empty()) {
+                // A blank line ends a text that has no choices yet (a title, a broken item):
+                // it is no part of the question that follows.
+                if (m_pending.started() && m_pending.choices.empty())
+                    skipPending("no tiene opciones ni línea «ANSWER:»");
                 continue;
+            }
             std::string_view choiceText;
             const int letter = choiceLetter(line, choiceText);
             if (line.starts_with("ANSWER:")) {

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view Special = "~=#{}:";
 
+// The default format ("[moodle]") is shown by the learning platform as HTML, as "[html]" is; only
+// "[plain]" shows its text as it stands.
 enum class TextFormat { Plain, Html, Markdown };
 
 bool isWhiteSpace(char c) {
@@ -89,24 +91,31 @@ std::string asPlain(std::string_view escaped, TextFormat format, bool& hadImage)
     return PlainOneLine(text);
 }
 
-/// The text format named at the start of `text`, which it then drops.
-TextFormat takeFormat(std::string_view& text) {
+/// Whether `mark` ("[html]", ...) names a text format, and which.
+std::optional<TextFormat> formatNamed(std::string_view mark) {
+    if (mark == "[html]" || mark == "[moodle]")
+        return TextFormat::Html;
+    if (mark == "[plain]")
+        return TextFormat::Plain;
+    if (mark == "[markdown]")
+        return TextFormat::Markdown;
+    return std::nullopt;
+}
+
+/// The text format named at the start of `text`, which it then drops; `otherwise` when none is
+/// named there. Answers take the format of their question unless they name their own.
+TextFormat takeFormat(std::string_view& text, TextFormat otherwise) {
     const std::string_view start = trimWhiteSpace(text);
-    struct Named {
-        std::string_view mark;
-        TextFormat format;
-    };
-    static constexpr Named Formats[] = {{"[html]", TextFormat::Html},
-                                        {"[moodle]", TextFormat::Plain},
-                                        {"[plain]", TextFormat::Plain},
-                                        {"[markdown]", TextFormat::Markdown}};
-    for (const Named& named : Formats) {
-        if (start.starts_with(named.mark)) {
-            text = start.substr(named.mark.size());
-            return named.format;
-        }
-    }
-    return TextFormat::Plain;
+    if (!start.starts_with('['))
+        return otherwise;
+    const std::size_t close = start.find(']');
+    if (close == std::string_view::npos)
+        return otherwise;
+    const std::optional<TextFormat> named = formatNamed(start.substr(0, close + 1));
+    if (!named)
+        return otherwise;
+    text = start.substr(close + 1);
+    return *named;
 }
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -121,21 +130,24 @@ struct Answer {
     bool tilde = false;
 };
 
-/// The weight "%n%" at the start of an answer, which it then drops; none when there is none or
-/// it is not a number.
-std::optional<double> takeWeight(std::string_view& text, bool& malformed) {
+/// The weight "%n%" at the start of an answer ("%50%", "%-33.3%"), which it then drops; none
+/// when the answer does not start with one, so that "%d" or "%run" stay the answer's text.
+std::optional<double> takeWeight(std::string_view& text) {
     const std::string_view start = trimWhiteSpace(text);
     if (!start.starts_with('%'))
         return std::nullopt;
     const std::size_t close = start.find('%', 1);
-    const std::string_view number =
-        close == std::string_view::npos ? "" : start.substr(1, close - 1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || ec != std::errc() || end != number.data() + number.size()) {
-        malformed = true;
+    if (close == std::string_view::npos)
         return std::nullopt;
-    }
+    const std::string_view number = start.substr(1, close - 1);
+    const std::string_view digits = number.starts_with('-') ? number.substr(1) : number;
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                           std::chars_format::fixed);
+    if (ec != std::errc() || end != number.data() + number.size())
+        return std::nullopt;
     text = start.substr(close + 1);
     return value;
 }
@@ -192,7 +204,7 @@ private:
             name = asPlain(rest.substr(2, close - 2), TextFormat::Plain, ignored);
             rest = rest.substr(close + 2);
         }
-        const TextFormat format = takeFormat(rest);
+        const TextFormat format = takeFormat(rest, TextFormat::Html);
 
         const std::size_t open = findUnescaped(rest, "{}");
         if (open == std::string_view::npos)
@@ -213,11 +225,14 @@ private:
         question.line = block.line;
         question.ordinal = m_ordinal;
         bool hadImage = false;
-        question.text = asPlain(rest.substr(0, open), format, hadImage);
-        const std::string tail = asPlain(after, format, hadImage);
-        if (!tail.empty())
-            question.text =
-                question.text.empty() ? "_____ " + tail : question.text + " _____ " + tail;
+        // Text after the block makes it a blank in the sentence, in its place: "es {...}." reads
+        // "es _____.", with nothing added around the blank.
+        std::string sentence(rest.substr(0, open));
+        if (!trimWhiteSpace(after).empty()) {
+            sentence += "_____";
+            sentence += after;
+        }
+        question.text = asPlain(sentence, format, hadImage);
 
         std::string_view inner = rest.substr(open + 1, close - open - 1);
         if (const std::size_t general = findUnescapedSequence(inner, "####");
@@ -243,25 +258,35 @@ private:
         if (trimmed.front() == '#')
             return "es una pregunta numérica, no de opción múltiple";
 
+        // True or false is written in capitals only; the learning platform reads "{true}" as a
+        // short answer without answers.
         const std::size_t feedback = findUnescaped(trimmed, "#");
         const std::string_view truth =
             trimWhiteSpace(trimmed.substr(0, std::min(feedback, trimmed.size())));
-        if (sameLetters(truth, "T") || sameLetters(truth, "TRUE")) {
+        if (truth == "T" || truth == "TRUE") {
             out = {"Verdadero", "Falso"};
             return {};
         }
-        if (sameLetters(truth, "F") || sameLetters(truth, "FALSE")) {
+        if (truth == "F" || truth == "FALSE") {
             out = {"Falso", "Verdadero"};
             return {};
         }
+        if (sameLetters(truth, "T") || sameLetters(truth, "TRUE") || sameLetters(truth, "F") ||
+            sameLetters(truth, "FALSE"))
+            return "es una pregunta de respuesta corta: verdadero o falso se escribe {T}, {TRUE}, "
+                   "{F} o {FALSE}, en mayúsculas";
 
         std::size_t mark = findUnescaped(trimmed, "=~");
         if (mark != 0)
             return "no es una pregunta de opción múltiple (las respuestas empiezan por «=» o «~»)";
         std::vector<Answer> found;
         bool anyTilde = false;
-        bool malformedWeight = false;
         while (mark != std::string_view::npos) {
+            // "~=" marks the right answer as "=" alone does: "{~3 ~=4 ~5}".
+            if (trimmed[mark] == '~' && mark + 1 < trimmed.size() && trimmed[mark + 1] == '=') {
+                anyTilde = true;
+                ++mark;
+            }
             const std::size_t next = findUnescaped(trimmed, "=~", mark + 1);
             std::string_view text =
                 trimmed.substr(mark + 1, next == std::string_view::npos ? std::string_view::npos
@@ -269,7 +294,7 @@ private:
             Answer answer;
             answer.tilde = trimmed[mark] == '~';
             anyTilde = anyTilde || answer.tilde;
-            const std::optional<double> weight = takeWeight(text, malformedWeight);
+            const std::optional<double> weight = takeWeight(text);
             answer.weight = weight ? *weight : (answer.tilde ? 0 : 100);
             if (const std::size_t cut = findUnescaped(text, "#"); cut != std::string_view::npos)
                 text = text.substr(0, cut);
@@ -284,8 +309,6 @@ private:
             return matching ? "es una pregunta de emparejamiento, no de opción múltiple"
                             : "es una pregunta de respuesta corta, no de opción múltiple";
         }
-        if (malformedWeight)
-            return "tiene un peso «%...%» que no es un número";
         if (found.size() < 2)
             return "tiene menos de dos respuestas";
         if (found.size() > static_cast<std::size_t>(MaxStoredAnswers))
@@ -303,8 +326,11 @@ private:
         if (right == 0)
             return "no tiene ninguna respuesta correcta";
         std::stable_partition(found.begin(), found.end(), isRight);
-        for (const Answer& answer : found)
-            out.push_back(asPlain(answer.text, format, hadImage));
+        for (const Answer& answer : found) {
+            std::string_view text = answer.text;
+            const TextFormat own = takeFormat(text, format);
+            out.push_back(asPlain(text, own, hadImage));
+        }
         return {};
     }
 
@@ -320,6 +346,13 @@ std::string escaped(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+/// Whether a text read as HTML would not give it back: markup or entities, or white space that
+/// HTML folds (tabs, runs of blanks, no-break spaces).
+bool changesAsHtml(const std::string& text) {
+    return text.find_first_of("<&\t") != std::string::npos ||
+           text.find("  ") != std::string::npos || text.find("\xC2\xA0") != std::string::npos;
 }
 
 bool isTrueFalse(const InterchangeQuestion& q) {
@@ -347,10 +380,12 @@ std::string WriteGift(std::span<const InterchangeQuestion> questions, std::strin
             out += "::";
         }
         // A text that starts like a format mark or a comment is marked as plain, so that it
-        // reads back as it stands.
+        // reads back as it stands; so is a question whose text or answers would not read back
+        // the same as HTML, the format of a text without a mark.
         const std::string text = escaped(q.text);
         if (text.starts_with('[') || text.starts_with("//") || text.starts_with("$CATEGORY:") ||
-            (q.name.empty() && text.empty()))
+            (q.name.empty() && text.empty()) || changesAsHtml(q.text) ||
+            std::any_of(q.answers.begin(), q.answers.end(), changesAsHtml))
             out += "[plain]";
         out += text;
         if (isTrueFalse(q)) {
@@ -364,6 +399,9 @@ std::string WriteGift(std::span<const InterchangeQuestion> questions, std::strin
             // as text.
             if (q.answers[i].starts_with('%'))
                 out += i == 0 ? "%100%" : "%0%";
+            // One that starts like a format mark names its own.
+            else if (q.answers[i].starts_with('['))
+                out += "[plain]";
             out += escaped(q.answers[i]);
             out += '\n';
         }

@@ -162,6 +162,9 @@ public:
         question.line = line;
         question.ordinal = m_ordinal;
         question.text = plainText(child(node, "questiontext"), hadImage);
+        // Older exports name the question's picture in an element of its own.
+        if (!TrimBlanks(content(child(node, "image"))).empty() || child(node, "image_base64"))
+            hadImage = true;
 
         struct Answer {
             std::string text;
@@ -242,13 +245,41 @@ private:
     int m_ordinal = 0;
 };
 
-std::string lineAndColumn(const xmlError* error) {
-    if (!error || error->line <= 0)
+/// Where the first error of a parse was found: the parser goes on past it and reports more, the
+/// last of them often at the end of the file, far from the fault.
+struct FirstError {
+    int line = 0;
+    int column = 0;
+};
+
+void keepFirstError(void* context, xmlError* error) {
+    auto* first = static_cast<FirstError*>(context);
+    if (first->line == 0 && error && error->level >= XML_ERR_ERROR && error->line > 0) {
+        first->line = error->line;
+        first->column = error->int2;
+    }
+}
+
+std::string lineAndColumn(const FirstError& error) {
+    if (error.line <= 0)
         return {};
-    std::string out = " (línea " + std::to_string(error->line);
-    if (error->int2 > 0)
-        out += ", columna " + std::to_string(error->int2);
+    std::string out = " (línea " + std::to_string(error.line);
+    if (error.column > 0)
+        out += ", columna " + std::to_string(error.column);
     return out + ")";
+}
+
+/// The bytes with every lone CR made an LF, which is what XML makes of it anyway; the parser
+/// counts lines by LF only, so that a file with CR line ends would be all on line 1. Left as
+/// they are when the bytes may be UTF-16, where a CR byte is half a character.
+std::string crLinesAsLf(std::string_view bytes) {
+    std::string out(bytes);
+    if (out.find('\r') == std::string::npos || out.find('\0') != std::string::npos)
+        return out;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i] == '\r' && (i + 1 == out.size() || out[i + 1] != '\n'))
+            out[i] = '\n';
+    return out;
 }
 
 ReadQuestionsResult failure(std::string message) {
@@ -305,14 +336,17 @@ ReadQuestionsResult ReadMoodleXml(std::string_view bytes) {
     ctxt->sax->getParameterEntity = noEntity;
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                         XML_PARSE_NOCDATA | XML_PARSE_BIG_LINES;
+    FirstError firstError;
+    xmlSetStructuredErrorFunc(&firstError, keepFirstError);
+    const std::string text = crLinesAsLf(bytes);
     std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlCtxtReadMemory(
-        ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+        ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (t_refused)
         return failure("el fichero XML declara un DOCTYPE o entidades, que no se leen por "
                        "seguridad (una exportación de Moodle no los lleva)");
     if (!doc || !ctxt->wellFormed)
-        return failure("el fichero no es XML bien formado" +
-                       lineAndColumn(xmlCtxtGetLastError(ctxt.get())));
+        return failure("el fichero no es XML bien formado" + lineAndColumn(firstError));
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!named(root, "quiz"))
         return failure("el fichero XML no es de preguntas de Moodle (no empieza por <quiz>)");

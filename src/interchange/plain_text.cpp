@@ -135,6 +135,9 @@ std::string HtmlToPlainText(std::string_view html, bool& hadImage) {
     const std::string cleaned = WithoutControls(html);
     if (TrimBlanks(cleaned).empty())
         return {};
+    // Without markup or entities the parser would give the text back as it is.
+    if (cleaned.find_first_of("<&") == std::string::npos)
+        return collapseWhiteSpace(cleaned);
     if (cleaned.size() > static_cast<std::size_t>(INT_MAX))
         return PlainOneLine(cleaned);
     // A fragment is parsed as the body of a document; the parser fetches nothing and says nothing.

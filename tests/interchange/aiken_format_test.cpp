@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SkipRow{"NoAnswerLine", "Mala\nA) x\nB) y", "ANSWER"},
                     SkipRow{"AnswerNamesNoChoice", "Mala\nA) x\nB) y\nANSWER: C", "«C»"},
                     SkipRow{"AnswerNotALetter", "Mala\nA) x\nB) y\nANSWER: uno", "«uno»"},
+                    SkipRow{"AnswerOfTwoLetters", "Mala\nA) x\nB) y\nANSWER: AB", "«AB»"},
+                    SkipRow{"AnswerWithMoreAfterTheLetter", "Mala\nA) x\nB) y\nANSWER: A extra",
+                            "«A extra»"},
                     SkipRow{"OneChoice", "Mala\nA) x\nANSWER: A", "menos de dos"},
                     SkipRow{"LetterTwice", "Mala\nA) x\nA) y\nANSWER: A", "repetida"},
                     SkipRow{"AnswerWithoutQuestion", "ANSWER: A", "sin pregunta"}),
@@ -79,6 +82,21 @@ TEST(ReadAiken, ControlCharactersNeverHideAMark) {
         ReadAiken(std::string("P\nA) x\nB)\0\0y\n\0ANSWER: B\n", 24));
     ASSERT_EQ(result.questions.size(), 1u);
     EXPECT_EQ(result.questions[0].answers, (Answers{"y", "x"}));
+}
+
+TEST(ReadAiken, ALineBeforeABlankLineIsNoPartOfTheNextQuestion) {
+    const ReadQuestionsResult result = ReadAiken("Examen del tema 3\n"
+                                                 "\n"
+                                                 "¿Cuál es la capital de Francia?\n"
+                                                 "A) París\n"
+                                                 "B) Lyon\n"
+                                                 "ANSWER: A\n");
+    ASSERT_EQ(result.questions.size(), 1u);
+    EXPECT_EQ(result.questions[0].text, "¿Cuál es la capital de Francia?");
+    EXPECT_EQ(result.questions[0].line, 3);
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].line, 1);
+    EXPECT_NE(result.skipped[0].reason.find("no tiene opciones"), std::string::npos);
 }
 
 TEST(ReadAiken, TextWithoutChoicesAtTheEndIsSkipped) {

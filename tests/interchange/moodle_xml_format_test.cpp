@@ -48,6 +48,35 @@ TEST(ReadMoodleXml, TakesMultipleChoiceAndTrueFalseAsPlainTextRightFirst) {
     EXPECT_TRUE(result.warnings.empty());
 }
 
+TEST(ReadMoodleXml, TrueFalseInSpanishAndCrLineEnds) {
+    std::string source = Quiz(R"(<question type="truefalse">
+  <name><text>Sol</text></name>
+  <questiontext format="html"><text>El Sol es una estrella.</text></questiontext>
+  <answer fraction="100"><text>Verdadero</text></answer>
+  <answer fraction="0"><text>Falso</text></answer>
+</question>
+<question type="truefalse">
+  <name><text>Luna</text></name>
+  <questiontext format="html"><text>La Luna es una estrella.</text></questiontext>
+  <answer fraction="0"><text>Verdadero</text></answer>
+  <answer fraction="100"><text>FALSO</text></answer>
+</question>
+<question type="essay"><name><text>Ensayo</text></name></question>
+)");
+    for (char& c : source)
+        if (c == '\n')
+            c = '\r';
+    const ReadQuestionsResult result = ReadMoodleXml(source);
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_EQ(result.questions.size(), 2u);
+    EXPECT_EQ(result.questions[0].answers, (Answers{"Verdadero", "Falso"}));
+    EXPECT_EQ(result.questions[0].line, 3);
+    EXPECT_EQ(result.questions[1].answers, (Answers{"Falso", "Verdadero"}));
+    EXPECT_EQ(result.questions[1].line, 9);
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].line, 15);
+}
+
 TEST(ReadMoodleXml, ImagesAreLeftOutAndReported) {
     const ReadQuestionsResult result = ReadMoodleXml(Quiz(
         R"(<question type="multichoice"><name><text>Célula</text></name>
@@ -55,6 +84,12 @@ TEST(ReadMoodleXml, ImagesAreLeftOutAndReported) {
   <file name="c.png" encoding="base64">iVBORw0KGgo=</file></questiontext>
   <answer fraction="100"><text>Mitocondria</text></answer>
   <answer fraction="0"><text>Núcleo</text></answer>
+</question>
+<question type="multichoice"><name><text>Imagen antigua</text></name>
+  <questiontext format="html"><text>¿Qué animal es?</text></questiontext>
+  <image>animal.png</image>
+  <answer fraction="100"><text>Gato</text></answer>
+  <answer fraction="0"><text>Perro</text></answer>
 </question>
 <question type="multichoice"><name><text>Solo imagen</text></name>
   <questiontext format="html"><text><![CDATA[<img src="@@PLUGINFILE@@/d.png">]]></text></questiontext>
@@ -66,11 +101,14 @@ TEST(ReadMoodleXml, ImagesAreLeftOutAndReported) {
   <answer fraction="0"><text>b</text></answer>
 </question>
 )"));
-    ASSERT_EQ(result.questions.size(), 1u);
+    ASSERT_EQ(result.questions.size(), 2u);
     EXPECT_EQ(result.questions[0].text, "¿Qué orgánulo es?");
-    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.questions[1].text, "¿Qué animal es?");
+    ASSERT_EQ(result.warnings.size(), 2u);
     EXPECT_EQ(result.warnings[0].name, "Célula");
     EXPECT_NE(result.warnings[0].reason.find("imágenes"), std::string::npos);
+    EXPECT_EQ(result.warnings[1].name, "Imagen antigua");
+    EXPECT_NE(result.warnings[1].reason.find("imágenes"), std::string::npos);
     ASSERT_EQ(result.skipped.size(), 2u);
     EXPECT_EQ(result.skipped[0].name, "Solo imagen");
     EXPECT_NE(result.skipped[0].reason.find("imagen"), std::string::npos);
@@ -149,6 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
                 MALA("truefalse", "<answer fraction=\"0\"><text>true</text></answer><answer "
                                   "fraction=\"0\"><text>false</text></answer>"),
                 "verdadero o falso"},
+        SkipRow{"TrueFalseWhoseRightAnswerIsNeither",
+                MALA("truefalse", "<answer fraction=\"100\"><text>quizá</text></answer><answer "
+                                  "fraction=\"0\"><text>false</text></answer>"),
+                "«quizá»"},
         SkipRow{"TwentySevenAnswers", TwentySeven.c_str(), "27 respuestas"}),
     [](const testing::TestParamInfo<SkipRow>& info) { return info.param.name; });
 
@@ -199,6 +241,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "DOCTYPE"},
         HostileRow{"UndeclaredEntity", Question, "bien formado"},
         HostileRow{"NotWellFormed", "<quiz>\n<question>\n</quiz>", "(línea 3"},
+        HostileRow{"BadTagFoundWhereItIs",
+                   "<quiz>\n<question type=\"multichoice\">\n<name><text>a</text></name>\n"
+                   "</question>\n<question type=\"multichoice\">\n<name><text>b</name>\n"
+                   "</question>\n<question type=\"multichoice\">\n<name><text>c</text></name>\n"
+                   "</question>\n</quiz>\n",
+                   "(línea 6"},
+        HostileRow{"BadTagOnALineEndedByCr",
+                   "<quiz>\r<question>\r<name><text>b</name>\r</question>\r</quiz>\r", "(línea 3"},
         HostileRow{"NotAQuiz", "<html><body/></html>", "<quiz>"},
         HostileRow{"BinaryBytes", std::string("\0\xFF\xFE<\x01\x02quiz>\x80", 10), "bien formado"},
         HostileRow{"Empty", "", "bien formado"}),
