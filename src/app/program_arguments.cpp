@@ -1,6 +1,7 @@
 #include "app/program_arguments.h"
 
 #include "bank/program_folder.h"
+#include "common/option_scanner.h"
 
 namespace {
 
@@ -17,36 +18,21 @@ constexpr std::string_view HelpText =
     "                 que se crea la primera vez con las preguntas de ejemplo\n"
     "  -h, --help     muestra esta ayuda\n";
 
-ProgramArgumentError error(std::string_view first, std::string_view value = {}) {
-    std::string message(first);
-    message += value;
-    return ProgramArgumentError{std::move(message)};
-}
-
 } // namespace
 
 ParsedProgramArguments ParseProgramArguments(std::span<const std::string_view> arguments) {
+    if (OptionScanner::Asks(arguments, {"--help", "-h"}))
+        return ProgramHelpRequested{};
     ProgramArguments parsed;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        if (argument == "-h" || argument == "--help")
-            return ProgramHelpRequested{};
-        std::optional<std::string_view> folder;
-        if (argument == "--carpeta") {
-            if (i + 1 == arguments.size())
-                return error("falta el valor de la opción --carpeta");
-            folder = arguments[++i];
-        } else if (argument.starts_with("--carpeta=")) {
-            folder = argument.substr(std::string_view("--carpeta=").size());
-        } else if (argument.starts_with("-")) {
-            return error("opción desconocida: ", argument);
-        } else {
-            return error("argumento de más: ", argument);
-        }
-        if (folder->empty())
-            return error("--carpeta necesita una carpeta");
-        parsed.programFolder = PathFromUtf8(*folder);
-    }
+    OptionScanner options;
+    options.value("--carpeta", [&](std::string_view folder) -> OptionProblem {
+        if (folder.empty())
+            return "--carpeta necesita una carpeta";
+        parsed.programFolder = PathFromUtf8(folder);
+        return std::nullopt;
+    });
+    if (OptionProblem wrong = options.scan(arguments))
+        return ProgramArgumentError{std::move(*wrong)};
     return parsed;
 }
 

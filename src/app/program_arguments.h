@@ -25,7 +25,8 @@ using ParsedProgramArguments =
     std::variant<ProgramArguments, ProgramHelpRequested, ProgramArgumentError>;
 
 /// Reads the arguments after the program name, those Qt took for itself already removed:
-/// `--carpeta DIR` or `--carpeta=DIR` (a later one replaces an earlier one), `-h` or `--help`.
+/// `--carpeta DIR` or `--carpeta=DIR` (a later one replaces an earlier one); `-h` or `--help`
+/// anywhere wins over the rest.
 /// Anything else, and --carpeta without a folder, is an error.
 ParsedProgramArguments ParseProgramArguments(std::span<const std::string_view> arguments);
 

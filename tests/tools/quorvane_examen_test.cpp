@@ -505,6 +505,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "directorio"},
         ErrorCase{
             "OutputIsAFolderSaysWhy", {"--carpeta", "@", "--salida", "@"}, "»: Es un directorio"},
+        ErrorCase{"OutputNeitherDocxNorPdf",
+                  {"--carpeta", "@", "--salida", "/no/existe/examen.txt"},
+                  "--salida ha de terminar en .docx o en .pdf, no «examen.txt»"},
         ErrorCase{"ControlCharactersStayOnOneLine",
                   {"--carpeta", "@", "--grupo", "uno\ndos\rtres", "--salida", "#"},
                   "«uno?dos?tres»"}),

@@ -1,6 +1,7 @@
 #include "bank_arguments.h"
 
 #include "bank/program_folder.h"
+#include "common/option_scanner.h"
 
 namespace {
 
@@ -36,12 +37,17 @@ constexpr std::string_view HelpText =
     "podido ninguna o un argumento no es válido.\n";
 
 // Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
+std::string message(std::string_view first, std::string_view value = {},
+                    std::string_view rest = {}) {
+    std::string text(first);
+    text += value;
+    text += rest;
+    return text;
+}
+
 BankArgumentError error(std::string_view first, std::string_view value = {},
                         std::string_view rest = {}) {
-    std::string message(first);
-    message += value;
-    message += rest;
-    return BankArgumentError{std::move(message)};
+    return BankArgumentError{message(first, value, rest)};
 }
 
 struct Options {
@@ -56,50 +62,40 @@ struct Options {
 std::variant<Options, BankArgumentError> readOptions(std::span<const std::string_view> arguments,
                                                      bool takesSource, bool takesOutput) {
     Options options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view name = arguments[i];
-        std::optional<std::string_view> inlineValue;
-        if (name.starts_with("--")) {
-            if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
-                inlineValue = name.substr(equals + 1);
-                name = name.substr(0, equals);
-            }
-        }
-        const bool known = name == "--grupo" || name == "--formato" || name == "--carpeta" ||
-                           (takesOutput && name == "--salida");
-        if (!known) {
-            if (name.starts_with("-") && name != "-")
-                return error("opción desconocida: ", name, " (véase --help)");
-            if (takesSource && !options.source) {
-                if (name.empty())
-                    return error("falta el nombre del fichero que se importa");
-                options.source = PathFromUtf8(name);
-                continue;
-            }
-            return error("argumento de más: ", name, " (véase --help)");
-        }
-        std::optional<std::string_view> given = inlineValue;
-        if (!given && i + 1 < arguments.size())
-            given = arguments[++i];
-        if (!given)
-            return error("falta el valor de la opción ", name);
-
-        if (name == "--grupo") {
-            options.group = std::string(*given);
-        } else if (name == "--formato") {
-            options.format = SourceFormatNamed(*given);
-            if (!options.format)
-                return error("--formato necesita gift, aiken o moodle, no «", *given, "»");
-        } else if (name == "--carpeta") {
-            if (given->empty())
-                return error("--carpeta necesita una carpeta");
-            options.programFolder = PathFromUtf8(*given);
-        } else {
-            if (given->empty())
-                return error("--salida necesita un nombre de fichero");
-            options.output = PathFromUtf8(*given);
-        }
-    }
+    OptionScanner scanner(" (véase --help)");
+    scanner.value("--grupo", [&](std::string_view group) -> OptionProblem {
+        options.group = std::string(group);
+        return std::nullopt;
+    });
+    scanner.value("--formato", [&](std::string_view format) -> OptionProblem {
+        options.format = SourceFormatNamed(format);
+        if (!options.format)
+            return message("--formato necesita gift, aiken o moodle, no «", format, "»");
+        return std::nullopt;
+    });
+    scanner.value("--carpeta", [&](std::string_view folder) -> OptionProblem {
+        if (folder.empty())
+            return "--carpeta necesita una carpeta";
+        options.programFolder = PathFromUtf8(folder);
+        return std::nullopt;
+    });
+    if (takesOutput)
+        scanner.value("--salida", [&](std::string_view output) -> OptionProblem {
+            if (output.empty())
+                return "--salida necesita un nombre de fichero";
+            options.output = PathFromUtf8(output);
+            return std::nullopt;
+        });
+    scanner.bareArguments([&](std::string_view source) -> OptionProblem {
+        if (!takesSource || options.source)
+            return scanner.strayArgument(source);
+        if (source.empty())
+            return "falta el nombre del fichero que se importa";
+        options.source = PathFromUtf8(source);
+        return std::nullopt;
+    });
+    if (OptionProblem wrong = scanner.scan(arguments))
+        return BankArgumentError{std::move(*wrong)};
     if (!options.group)
         return error("falta --grupo NOMBRE (véase --help)");
     if (const std::string problem = GroupNameProblem(*options.group); !problem.empty())
@@ -114,12 +110,10 @@ std::string_view BankHelpText() {
 }
 
 ParsedBankArguments ParseBankArguments(std::span<const std::string_view> arguments) {
-    for (std::string_view argument : arguments)
-        if (argument == "--help" || argument == "-h")
-            return BankHelpRequested{};
-    for (std::string_view argument : arguments)
-        if (argument == "--version")
-            return BankVersionRequested{};
+    if (OptionScanner::Asks(arguments, {"--help", "-h"}))
+        return BankHelpRequested{};
+    if (OptionScanner::Asks(arguments, {"--version"}))
+        return BankVersionRequested{};
     if (arguments.empty() || arguments.front().starts_with("-"))
         return error("falta la orden, importar o exportar, que va la primera (véase --help)");
 

@@ -2,6 +2,7 @@
 
 #include "bank/program_folder.h"
 #include "bank/test_versions.h"
+#include "common/option_scanner.h"
 
 #include <algorithm>
 #include <charconv>
@@ -66,12 +67,12 @@ constexpr std::string_view HelpText =
 constexpr std::string_view VersionText = "quorvane-examen 1.00\n";
 
 // Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
-ArgumentError error(std::string_view first, std::string_view value = {},
+std::string message(std::string_view first, std::string_view value = {},
                     std::string_view rest = {}) {
-    std::string message(first);
-    message += value;
-    message += rest;
-    return ArgumentError{std::move(message)};
+    std::string text(first);
+    text += value;
+    text += rest;
+    return text;
 }
 
 /// Whole decimal digits only, in [0, max]; no sign, blank or other character.
@@ -103,7 +104,7 @@ std::optional<std::array<bool, FormatRowCount>> boldRows(std::string_view text) 
 }
 
 /// A `--grupo` value: a section when it ends with ":" and digits after a name, else a group.
-std::optional<ArgumentError> takeGroup(std::string_view given, ExamArguments& parsed) {
+OptionProblem takeGroup(std::string_view given, ExamArguments& parsed) {
     const std::size_t colon = given.rfind(':');
     const bool isSection = colon != std::string_view::npos && colon > 0 &&
                            colon + 1 < given.size() &&
@@ -117,23 +118,23 @@ std::optional<ArgumentError> takeGroup(std::string_view given, ExamArguments& pa
     const std::optional<std::int16_t> count =
         decimal<std::int16_t>(given.substr(colon + 1), std::numeric_limits<std::int16_t>::max());
     if (!count || *count < 1)
-        return error("--grupo NOMBRE:N necesita un número de preguntas de 1 a 32767, no «", given,
-                     "»");
+        return message("--grupo NOMBRE:N necesita un número de preguntas de 1 a 32767, no «", given,
+                       "»");
     for (const SectionArgument& section : parsed.sections)
         if (section.group == group)
-            return error("el grupo «", group, "» está en dos --grupo; cada grupo va una vez");
+            return message("el grupo «", group, "» está en dos --grupo; cada grupo va una vez");
     parsed.sections.push_back(SectionArgument{std::string(group), *count, std::string(given)});
     return std::nullopt;
 }
 
 /// The combinations that cannot be taken together, and what --salida writes.
-std::optional<ArgumentError> checkCombinations(ExamArguments& parsed) {
+OptionProblem checkCombinations(ExamArguments& parsed) {
     if (!parsed.sections.empty() && parsed.group)
-        return error("no se pueden mezclar --grupo NOMBRE y --grupo NOMBRE:N; dé a cada grupo su "
-                     "número de preguntas");
+        return message("no se pueden mezclar --grupo NOMBRE y --grupo NOMBRE:N; dé a cada grupo su "
+                       "número de preguntas");
     if (!parsed.sections.empty() && parsed.questionCount)
-        return error("--preguntas no va con --grupo NOMBRE:N: cada grupo lleva su número de "
-                     "preguntas");
+        return message("--preguntas no va con --grupo NOMBRE:N: cada grupo lleva su número de "
+                       "preguntas");
     // A folder is no file name of any kind: writing to it fails with the system's reason.
     std::error_code ec;
     if (parsed.output == "-" || std::filesystem::is_directory(parsed.output, ec))
@@ -146,8 +147,8 @@ std::optional<ArgumentError> checkCombinations(ExamArguments& parsed) {
     else if (extension == ".pdf")
         parsed.outputKind = OutputKind::Pdf;
     else
-        return error("--salida ha de terminar en .docx o en .pdf, no «",
-                     Utf8FromPath(parsed.output.filename()), "»");
+        return message("--salida ha de terminar en .docx o en .pdf, no «",
+                       Utf8FromPath(parsed.output.filename()), "»");
     return std::nullopt;
 }
 
@@ -162,108 +163,73 @@ std::string_view ExamVersionText() {
 }
 
 ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) {
-    for (std::string_view argument : arguments)
-        if (argument == "--help" || argument == "-h")
-            return HelpRequested{};
-    for (std::string_view argument : arguments)
-        if (argument == "--version")
-            return VersionRequested{};
+    if (OptionScanner::Asks(arguments, {"--help", "-h"}))
+        return HelpRequested{};
+    if (OptionScanner::Asks(arguments, {"--version"}))
+        return VersionRequested{};
 
     ExamArguments parsed;
     bool haveOutput = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view name = arguments[i];
-        std::optional<std::string_view> inlineValue;
-        if (name.starts_with("--")) {
-            if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
-                inlineValue = name.substr(equals + 1);
-                name = name.substr(0, equals);
-            }
-        }
-        // The value of an option that takes one: after "=", else the next argument.
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (inlineValue)
-                return inlineValue;
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-            return std::nullopt;
-        };
-
-        if (name == "--clave") {
-            if (inlineValue)
-                return error("la opción ", name, " no lleva valor");
-            parsed.answerKey = true;
-            continue;
-        }
-        if (name == "--dos-columnas" || name == "--linea-entre-columnas" ||
-            name == "--reducir-margenes" || name == "--sin-respuestas") {
-            if (inlineValue)
-                return error("la opción ", name, " no lleva valor");
-            if (name == "--dos-columnas")
-                parsed.layout.TwoColumns = true;
-            else if (name == "--linea-entre-columnas")
-                parsed.layout.LineBetweenColumns = true;
-            else if (name == "--reducir-margenes")
-                parsed.layout.NarrowMargins = true;
-            else
-                parsed.layout.WithoutAnswers = true;
-            continue;
-        }
-
-        if (name != "--carpeta" && name != "--grupo" && name != "--preguntas" &&
-            name != "--negrita" && name != "--semilla" && name != "--salida" &&
-            name != "--versiones") {
-            if (name.starts_with("-"))
-                return error("opción desconocida: ", name, " (véase --help)");
-            return error("argumento de más: ", name, " (véase --help)");
-        }
-        const std::optional<std::string_view> given = value();
-        if (!given)
-            return error("falta el valor de la opción ", name);
-
-        if (name == "--carpeta") {
-            if (given->empty())
-                return error("--carpeta necesita una carpeta");
-            parsed.programFolder = PathFromUtf8(*given);
-        } else if (name == "--grupo") {
-            if (std::optional<ArgumentError> wrong = takeGroup(*given, parsed))
-                return *wrong;
-        } else if (name == "--versiones") {
-            const std::optional<int> count = decimal<int>(*given, MaxTestVersions);
-            if (!count || *count < 1)
-                return error("--versiones necesita un número de 1 a 26, no «", *given, "»");
-            parsed.versionCount = *count;
-        } else if (name == "--preguntas") {
-            const std::optional<std::int16_t> count =
-                decimal<std::int16_t>(*given, std::numeric_limits<std::int16_t>::max());
-            if (!count)
-                return error("--preguntas necesita un número entero de 0 a 32767, no «", *given,
-                             "»");
-            parsed.questionCount = count;
-        } else if (name == "--negrita") {
-            const std::optional<std::array<bool, FormatRowCount>> rows = boldRows(*given);
-            if (!rows)
-                return error("--negrita necesita números de fila del 1 al 5 separados por comas, "
-                             "no «",
-                             *given, "»");
-            parsed.bold = *rows;
-        } else if (name == "--semilla") {
-            const std::optional<std::uint32_t> seed =
-                decimal<std::uint32_t>(*given, std::numeric_limits<std::uint32_t>::max());
-            if (!seed)
-                return error("--semilla necesita un número entero de 0 a 4294967295, no «", *given,
-                             "»");
-            parsed.seed = seed;
-        } else {
-            if (given->empty())
-                return error("--salida necesita un nombre de fichero");
-            parsed.output = PathFromUtf8(*given);
-            haveOutput = true;
-        }
-    }
+    OptionScanner options(" (véase --help)");
+    options.flag("--clave", parsed.answerKey)
+        .flag("--dos-columnas", parsed.layout.TwoColumns)
+        .flag("--linea-entre-columnas", parsed.layout.LineBetweenColumns)
+        .flag("--reducir-margenes", parsed.layout.NarrowMargins)
+        .flag("--sin-respuestas", parsed.layout.WithoutAnswers);
+    options.value("--carpeta", [&](std::string_view folder) -> OptionProblem {
+        if (folder.empty())
+            return "--carpeta necesita una carpeta";
+        parsed.programFolder = PathFromUtf8(folder);
+        return std::nullopt;
+    });
+    options.value("--grupo", [&](std::string_view given) -> OptionProblem {
+        return takeGroup(given, parsed);
+    });
+    options.value("--versiones", [&](std::string_view given) -> OptionProblem {
+        const std::optional<int> count = decimal<int>(given, MaxTestVersions);
+        if (!count || *count < 1)
+            return message("--versiones necesita un número de 1 a 26, no «", given, "»");
+        parsed.versionCount = *count;
+        return std::nullopt;
+    });
+    options.value("--preguntas", [&](std::string_view given) -> OptionProblem {
+        const std::optional<std::int16_t> count =
+            decimal<std::int16_t>(given, std::numeric_limits<std::int16_t>::max());
+        if (!count)
+            return message("--preguntas necesita un número entero de 0 a 32767, no «", given, "»");
+        parsed.questionCount = count;
+        return std::nullopt;
+    });
+    options.value("--negrita", [&](std::string_view given) -> OptionProblem {
+        const std::optional<std::array<bool, FormatRowCount>> rows = boldRows(given);
+        if (!rows)
+            return message(
+                "--negrita necesita números de fila del 1 al 5 separados por comas, no «", given,
+                "»");
+        parsed.bold = *rows;
+        return std::nullopt;
+    });
+    options.value("--semilla", [&](std::string_view given) -> OptionProblem {
+        const std::optional<std::uint32_t> seed =
+            decimal<std::uint32_t>(given, std::numeric_limits<std::uint32_t>::max());
+        if (!seed)
+            return message("--semilla necesita un número entero de 0 a 4294967295, no «", given,
+                           "»");
+        parsed.seed = seed;
+        return std::nullopt;
+    });
+    options.value("--salida", [&](std::string_view given) -> OptionProblem {
+        if (given.empty())
+            return "--salida necesita un nombre de fichero";
+        parsed.output = PathFromUtf8(given);
+        haveOutput = true;
+        return std::nullopt;
+    });
+    if (OptionProblem wrong = options.scan(arguments))
+        return ArgumentError{std::move(*wrong)};
     if (!haveOutput)
-        return error("falta --salida FICHERO.docx (véase --help)");
-    if (std::optional<ArgumentError> wrong = checkCombinations(parsed))
-        return *wrong;
+        return ArgumentError{message("falta --salida FICHERO.docx (véase --help)")};
+    if (OptionProblem wrong = checkCombinations(parsed))
+        return ArgumentError{std::move(*wrong)};
     return parsed;
 }
