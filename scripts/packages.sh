@@ -26,7 +26,7 @@ install_missing() {
 QUORVANE_BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    zlib1g-dev
+    zlib1g-dev nlohmann-json3-dev
     fonts-liberation fonts-liberation2
 )
 
