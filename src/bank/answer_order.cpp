@@ -30,14 +30,38 @@ void DrawAnswerOrderKeepingPinned(RandomSource& random, int count, const std::ve
             freePlaces[std::size_t(drawn[std::size_t(k)])];
 }
 
-std::vector<bool> TakePinnedMarks(std::vector<std::string>& lines, std::size_t prefixLength) {
-    std::vector<bool> pinned(lines.size(), false);
+AnswerMarks TakeAnswerMarks(std::vector<std::string>& lines, std::size_t prefixLength) {
+    AnswerMarks marks;
+    marks.pinned.assign(lines.size(), false);
+    if (!lines.empty())
+        marks.rightLine = 0;
+    int firstMarked = -1;
     for (std::size_t j = 0; j < lines.size(); ++j) {
         std::string& line = lines[j];
-        if (line.size() > prefixLength && line[prefixLength] == '!') {
-            line.erase(prefixLength, 1);
-            pinned[j] = true;
+        bool pinned = false;
+        bool right = false;
+        // Up to two marks, each once, in either order: "!", "*", "!*", "*!".
+        std::size_t end = prefixLength;
+        for (int k = 0; k < 2 && end < line.size(); ++k) {
+            if (line[end] == '!' && !pinned)
+                pinned = true;
+            else if (line[end] == '*' && !right)
+                right = true;
+            else
+                break;
+            ++end;
+        }
+        if (end == prefixLength)
+            continue;
+        line.erase(prefixLength, end - prefixLength);
+        marks.pinned[j] = pinned;
+        if (right) {
+            ++marks.rightMarks;
+            if (firstMarked < 0)
+                firstMarked = int(j);
         }
     }
-    return pinned;
+    if (firstMarked >= 0)
+        marks.rightLine = firstMarked;
+    return marks;
 }

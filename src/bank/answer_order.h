@@ -15,7 +15,21 @@ class RandomSource;
 void DrawAnswerOrderKeepingPinned(RandomSource& random, int count, const std::vector<bool>& pinned,
                                   AnswerOrder& order);
 
-/// Marks the answer lines that begin with "!" (after `prefix`, the lead-in they were read with)
-/// as pinned and drops that one "!" from them: " !Todas" becomes " Todas". A line with no "!"
-/// there is left as it is. The flags, one per line; all false when no line is pinned.
-std::vector<bool> TakePinnedMarks(std::vector<std::string>& lines, std::size_t prefixLength);
+/// What the marks at the start of a question file's answer lines say.
+struct AnswerMarks {
+    /// One flag per line: the line began with "!", which keeps the answer in its place whenever
+    /// the answers are shuffled. All false when no line is pinned.
+    std::vector<bool> pinned;
+    /// The line of the right answer: the first line marked "*", else the first line (0); -1 when
+    /// there are no lines.
+    int rightLine = -1;
+    /// How many lines were marked "*"; more than one is a fault of the file, whose first marked
+    /// line is then the right one.
+    int rightMarks = 0;
+};
+
+/// Reads and drops the marks at the start of every answer line, after `prefix` (the lead-in
+/// the lines were read with): "!" pins the answer, "*" makes it the right one, "!*" and "*!"
+/// both. Each mark is taken once: " !!dos" is pinned and reads " !dos". A "*" is dropped from
+/// every line that has one, also from a second marked line, so that no mark is ever printed.
+AnswerMarks TakeAnswerMarks(std::vector<std::string>& lines, std::size_t prefixLength);

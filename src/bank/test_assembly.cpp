@@ -36,6 +36,8 @@ void TestAssembly::BuildTest(const std::function<void(TestQuestion&&)>& take) {
 
     const int count = std::max<int>(m_selection.QuestionCount, 0);
     m_cutFiles.clear();
+    m_severalRightFiles.clear();
+    m_tooManyAnswersFiles.clear();
     for (int i = 0; i < count; ++i) {
         TestQuestion question;
         question.number = i + 1;
@@ -44,19 +46,24 @@ void TestAssembly::BuildTest(const std::function<void(TestQuestion&&)>& take) {
         QuestionFileContent content = ReadQuestionFile(m_groupFolder / PathFromUtf8(name), " ");
         if (content.cut)
             m_cutFiles.push_back(name);
+        if (content.answerLineCount > MaxStoredAnswers)
+            m_tooManyAnswersFiles.push_back(name);
         question.text = std::move(content.questionText);
         const int stored = int(content.answerLines.size());
         if (stored > 0) {
             // A line that begins with "!" keeps its place; the others are shuffled around it.
-            const std::vector<bool> pinned = TakePinnedMarks(content.answerLines, 1);
+            // The right answer is the line marked "*", else the first.
+            const AnswerMarks marks = TakeAnswerMarks(content.answerLines, 1);
+            if (marks.rightMarks > 1)
+                m_severalRightFiles.push_back(name);
+            const std::vector<bool>& pinned = marks.pinned;
             DrawAnswerOrderKeepingPinned(m_random, stored, pinned, m_answerOrder);
             question.answers.reserve(std::size_t(stored));
             // The order is a permutation, so each line is taken once and can be moved.
             for (int j = 0; j < stored; ++j) {
                 const int line = m_answerOrder[std::size_t(j)];
                 question.answers.push_back(std::move(content.answerLines[std::size_t(line)]));
-                // The file's first answer line is the right one.
-                if (line == 0)
+                if (line == marks.rightLine)
                     question.rightAnswer = j;
             }
             if (std::find(pinned.begin(), pinned.end(), true) != pinned.end())

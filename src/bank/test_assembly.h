@@ -44,6 +44,12 @@ public:
     /// The files of the last build whose text was cut to the reading limits (names as in
     /// files(), in question order); the questions hold what was read of them.
     const QuestionFileList& cutFiles() const { return m_cutFiles; }
+    /// The files of the last build with more than one answer marked "*" (the first is taken as
+    /// the right one), in question order.
+    const QuestionFileList& severalRightFiles() const { return m_severalRightFiles; }
+    /// The files of the last build with more than 26 answer lines (the rest are left out), in
+    /// question order.
+    const QuestionFileList& tooManyAnswersFiles() const { return m_tooManyAnswersFiles; }
 
 private:
     RandomSource& m_random;
@@ -51,6 +57,8 @@ private:
     std::filesystem::path m_groupFolder;
     QuestionFileList m_files;
     QuestionFileList m_cutFiles;
+    QuestionFileList m_severalRightFiles;
+    QuestionFileList m_tooManyAnswersFiles;
     QuestionPicks m_picks;
     AnswerOrder m_answerOrder{};
     std::optional<std::int16_t> m_picksDrawnFor; // the count the picks were last drawn for

@@ -20,8 +20,8 @@ struct TestQuestion {
     /// Display order; each item is " " + the answer line (without its leading "!" when pinned);
     /// at most 26.
     std::vector<std::string> answers;
-    /// The place in `answers` of the question file's first answer line, its right answer;
-    /// -1 when the question has no answers or the place is not known.
+    /// The place in `answers` of the question's right answer: the file's answer line marked "*",
+    /// else its first answer line; -1 when the question has no answers or the place is not known.
     int rightAnswer = -1;
     /// Which places of `answers` hold a pinned answer (its line began with "!"), which keeps its
     /// place whenever the answers are shuffled. Empty, or shorter than `answers`: the places
@@ -38,6 +38,10 @@ struct TestSection {
     std::vector<TestQuestion> questions;
     /// The files whose text was cut to the reading limits (names as in the group's listing).
     std::vector<std::string> cutFiles{};
+    /// The files with more than one answer marked "*" (the first is the right one).
+    std::vector<std::string> severalRightFiles{};
+    /// The files with more than 26 answer lines (the rest are left out).
+    std::vector<std::string> tooManyAnswersFiles{};
 };
 
 /// A whole test, one section or several, in order; the numbers run on across the sections.

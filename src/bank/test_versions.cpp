@@ -110,6 +110,8 @@ SectionedTest BuildTestSections(RandomSource& random, const ProgramFolder& folde
         assembly.drawFirstPicks();
         TestSection section{request.group, assembly.BuildTest()};
         section.cutFiles = assembly.cutFiles();
+        section.severalRightFiles = assembly.severalRightFiles();
+        section.tooManyAnswersFiles = assembly.tooManyAnswersFiles();
         for (TestQuestion& question : section.questions)
             question.number = ++number;
         test.push_back(std::move(section));

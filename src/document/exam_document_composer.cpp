@@ -29,7 +29,9 @@ constexpr std::int16_t NarrowRightMargin = 40;
 constexpr std::int16_t NarrowTopMargin = 20;
 constexpr std::int16_t NarrowBottomMargin = 40;
 
-constexpr std::string_view KeyLine = "Clave: en cada fichero, la primera respuesta es la correcta.";
+constexpr std::string_view KeyLine =
+    "Clave: en cada fichero, la respuesta correcta es la marcada con «*», o la primera si no hay "
+    "ninguna marcada.";
 constexpr std::string_view KeyNumberHeader = "Pregunta";
 constexpr std::string_view NoRightAnswer = "—";
 // A table holds at most 32767 rows: the header and this many questions.

@@ -51,10 +51,11 @@ private:
 /// A section with a heading starts with that line in the questions' font and size, bold; the
 /// numbers run on across the sections. With `AnswerKey::With` and answers shown, a new page
 /// (a section in one column) after the last version holds the line "Clave: en cada fichero, la
-/// primera respuesta es la correcta." and a table with borders: a header row ("Pregunta", then the
-/// letter of each version), then one row per question, its number and, for each version, the letter
-/// of its right answer there ("—" when it has none). One version without a key and without headings
-/// is exactly the document of the form above. No version at all is taken as one empty version.
+/// respuesta correcta es la marcada con «*», o la primera si no hay ninguna marcada." and a table
+/// with borders: a header row ("Pregunta", then the letter of each version), then one row per
+/// question, its number and, for each version, the letter of its right answer there ("—" when it
+/// has none). One version without a key and without headings is exactly the document of the form
+/// above. No version at all is taken as one empty version.
 void ComposeExamDocument(std::span<const SectionedTest> versions, const FormatRows& rows,
                          const LayoutOptions& layout, AnswerKey key,
                          DocumentOperations& operations);

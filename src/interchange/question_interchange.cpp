@@ -6,6 +6,7 @@
 #include "interchange/new_question_file.h"
 #include "interchange/plain_text.h"
 
+#include "bank/answer_order.h"
 #include "bank/program_folder.h"
 #include "bank/question_bank.h"
 #include "text/line_reader.h"
@@ -201,12 +202,22 @@ ReadQuestionsResult ReadQuestions(SourceFormat format, std::string_view bytes) {
             result.skipped.push_back(SourceNotice{question.line, question.name, std::move(reason)});
             continue;
         }
-        if (std::any_of(question.answers.begin(), question.answers.end(),
-                        [](const std::string& answer) { return answer.starts_with('!'); }))
+        const auto startsWith = [&question](char mark) {
+            return std::any_of(
+                question.answers.begin(), question.answers.end(),
+                [mark](const std::string& answer) { return answer.starts_with(mark); });
+        };
+        if (startsWith('!'))
             result.warnings.push_back(
                 SourceNotice{question.line, question.name,
                              "una respuesta empieza por «!», que fija su lugar en el examen; se "
                              "escribe con un espacio delante para que se baraje como las demás"});
+        if (startsWith('*'))
+            result.warnings.push_back(
+                SourceNotice{question.line, question.name,
+                             "una respuesta empieza por «*», que la marca como la correcta; se "
+                             "escribe con un espacio delante para que la correcta siga siendo "
+                             "la primera"});
         kept.push_back(std::move(question));
     }
     result.questions = std::move(kept);
@@ -254,10 +265,11 @@ std::vector<std::string> ImportedQuestionLines(const InterchangeQuestion& questi
     lines.push_back("importada de " + source);
     lines.push_back(PlainOneLine(question.text));
     // An answer line never carries a line end: it would split into two answers. One that starts
-    // with "!" gets a blank before it, since a "!" there pins the answer to its place.
+    // with "!" or "*" gets a blank before it, since a "!" there pins the answer to its place and
+    // a "*" makes it the right one.
     for (const std::string& answer : question.answers) {
         std::string line = PlainOneLine(answer);
-        if (line.starts_with('!'))
+        if (line.starts_with('!') || line.starts_with('*'))
             line.insert(0, 1, ' ');
         lines.push_back(std::move(line));
     }
@@ -300,7 +312,7 @@ GroupExport ReadGroupForExport(const ProgramFolder& folder, std::string_view gro
     const fs::path groupFolder = folder.groupFolder(group);
     for (const std::string& file : ListQuestionFiles(folder, group)) {
         const fs::path path = groupFolder / PathFromUtf8(file);
-        const QuestionFileContent content = ReadQuestionFile(path);
+        QuestionFileContent content = ReadQuestionFile(path);
         InterchangeQuestion question;
         std::string firstLine;
         if (std::optional<LineReader> reader = LineReader::open(path))
@@ -309,12 +321,14 @@ GroupExport ReadGroupForExport(const ProgramFolder& folder, std::string_view gro
         if (question.name.empty())
             question.name = PlainOneLine(file);
         question.text = PlainOneLine(content.questionText);
-        for (const std::string& answer : content.answerLines) {
-            std::string_view text = answer;
-            if (text.starts_with('!'))
-                text.remove_prefix(1);
-            question.answers.push_back(WithoutControls(text));
-        }
+        // The right answer goes first, as the formats' writers take it; the marks are dropped.
+        const AnswerMarks marks = TakeAnswerMarks(content.answerLines, 0);
+        if (marks.rightLine >= 0)
+            question.answers.push_back(
+                WithoutControls(content.answerLines[std::size_t(marks.rightLine)]));
+        for (std::size_t j = 0; j < content.answerLines.size(); ++j)
+            if (int(j) != marks.rightLine)
+                question.answers.push_back(WithoutControls(content.answerLines[j]));
         const auto skip = [&](std::string reason) {
             result.skipped.push_back(SourceNotice{0, file, std::move(reason)});
         };
@@ -326,6 +340,11 @@ GroupExport ReadGroupForExport(const ProgramFolder& folder, std::string_view gro
             skip("tiene menos de dos respuestas");
             continue;
         }
+        if (marks.rightMarks > 1)
+            result.warnings.push_back(SourceNotice{
+                0, file,
+                "tiene " + std::to_string(marks.rightMarks) +
+                    " respuestas marcadas con «*»; se exporta como correcta la primera"});
         if (content.cut)
             result.warnings.push_back(SourceNotice{
                 0, file, "es más largo de lo que lee el programa; se exporta lo que lee"});

@@ -98,6 +98,46 @@ TEST_F(Assembly, HandsOutTheSameTestAQuestionAtATime) {
     }
 }
 
+TEST_F(Assembly, TheStarredAnswerIsTheRightOneWhereverItStandsAndCanBePinned) {
+    makeQuestion("a estrella", "Qa", {"primera", "segunda", "*correcta", "cuarta"});
+    makeQuestion("b fija", "Qb", {"uno", "dos", "tres", "!*Todas las anteriores"});
+    makeQuestion("c dos", "Qc", {"uno", "*dos", "tres", "*cuatro"});
+    Names many;
+    for (int k = 0; k < 28; ++k)
+        many.push_back(Numbered("r", k));
+    makeQuestion("d muchas", "Qd", many);
+    selection.QuestionCount = 4;
+    std::set<int> starredPlaces;
+    for (std::uint32_t seed = 0; seed < 30; ++seed) {
+        EngineRandomSource random(seed);
+        TestAssembly assembly(random, selection, group, files());
+        assembly.drawFirstPicks();
+        for (const TestQuestion& q : assembly.BuildTest()) {
+            ASSERT_GE(q.rightAnswer, 0) << q.text;
+            const std::string& right = q.answers[std::size_t(q.rightAnswer)];
+            for (const std::string& answer : q.answers)
+                EXPECT_EQ(answer.find_first_of("*!"), std::string::npos) << "marks are dropped";
+            if (q.text == "Qa") {
+                EXPECT_EQ(right, " correcta");
+                starredPlaces.insert(q.rightAnswer);
+            } else if (q.text == "Qb") {
+                EXPECT_EQ(q.rightAnswer, 3) << "pinned and right";
+                EXPECT_EQ(right, " Todas las anteriores");
+                EXPECT_TRUE(q.isPinned(3));
+            } else if (q.text == "Qc") {
+                EXPECT_EQ(right, " dos") << "the first of two starred answers";
+            } else {
+                EXPECT_EQ(right, " r0");
+                EXPECT_EQ(q.answers.size(), 26u);
+            }
+        }
+        EXPECT_EQ(assembly.severalRightFiles(), QuestionFileList{"c dos"});
+        EXPECT_EQ(assembly.tooManyAnswersFiles(), QuestionFileList{"d muchas"});
+    }
+    // The starred answer is shuffled like the others.
+    EXPECT_EQ(starredPlaces, (std::set<int>{0, 1, 2, 3}));
+}
+
 TEST_F(Assembly, CountOfZeroBuildsAnEmptyTest) {
     makeQuestion("a", "Qa", {"x"});
     selection.QuestionCount = 0;

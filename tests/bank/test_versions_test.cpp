@@ -92,11 +92,56 @@ TEST(DrawAnswerOrderKeepingPinned, PinnedPlacesKeepTheirAnswersAndTakeNoValue) {
     EXPECT_EQ(order[1], 1);
 }
 
-TEST(TakePinnedMarks, DropsOneMarkAfterTheLeadIn) {
-    Names lines = {" !Todas", " !!dos", "  !no", " !", " normal"};
-    EXPECT_EQ(TakePinnedMarks(lines, 1), (std::vector<bool>{true, true, false, true, false}));
-    EXPECT_EQ(lines, (Names{" Todas", " !dos", "  !no", " ", " normal"}));
+struct MarksCase {
+    const char* name;
+    Names lines;
+    Names unmarked;
+    std::vector<bool> pinned;
+    int rightLine;
+    int rightMarks;
+};
+
+class TakeAnswerMarksCase : public testing::TestWithParam<MarksCase> {};
+
+TEST_P(TakeAnswerMarksCase, DropsEachMarkOnceAfterTheLeadIn) {
+    const MarksCase& row = GetParam();
+    Names lines = row.lines;
+    const AnswerMarks marks = TakeAnswerMarks(lines, 1);
+    EXPECT_EQ(lines, row.unmarked);
+    EXPECT_EQ(marks.pinned, row.pinned);
+    EXPECT_EQ(marks.rightLine, row.rightLine);
+    EXPECT_EQ(marks.rightMarks, row.rightMarks);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, TakeAnswerMarksCase,
+                         testing::Values(MarksCase{"PinsOnlyWithoutAStarTheFirstIsRight",
+                                                   {" !Todas", " !!dos", "  !no", " !", " normal"},
+                                                   {" Todas", " !dos", "  !no", " ", " normal"},
+                                                   {true, true, false, true, false},
+                                                   0,
+                                                   0},
+                                         MarksCase{"StarMakesALaterLineRight",
+                                                   {" Madrid", " París", " *Roma"},
+                                                   {" Madrid", " París", " Roma"},
+                                                   {false, false, false},
+                                                   2,
+                                                   1},
+                                         MarksCase{"BothMarksInEitherOrderPinTheRightAnswer",
+                                                   {" uno", " !*Todas", " *!Ninguna"},
+                                                   {" uno", " Todas", " Ninguna"},
+                                                   {false, true, true},
+                                                   1,
+                                                   2},
+                                         MarksCase{"EachMarkOnceTheRestIsText",
+                                                   {" **dos", " !*!tres", "  *no", " *"},
+                                                   {" *dos", " !tres", "  *no", " "},
+                                                   {false, true, false, false},
+                                                   0,
+                                                   3},
+                                         MarksCase{"NoLinesNoRightAnswer", {}, {}, {}, -1, 0}),
+                         [](const testing::TestParamInfo<MarksCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Versions, BuildKnowsTheRightAnswerAndKeepsPinnedAnswersInPlace) {
     std::set<int> rightPlaces;

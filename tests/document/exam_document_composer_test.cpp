@@ -575,8 +575,8 @@ TEST(ComposeExamDocument, TheKeyPageHasTheRightLetterOfEveryVersion) {
     const Lines lines =
         composeVersions(twoVersionsOfTwoSections(), examRows(), {}, AnswerKey::With);
     const auto start = std::find(lines.begin(), lines.end(),
-                                 "TypeText(\"Clave: en cada fichero, la primera respuesta es la "
-                                 "correcta.\\r\")");
+                                 "TypeText(\"Clave: en cada fichero, la respuesta correcta es la "
+                                 "marcada con «*», o la primera si no hay ninguna marcada.\\r\")");
     ASSERT_NE(start, lines.end());
     EXPECT_EQ(Lines(start - 6, start),
               (Lines{"InsertSectionBreak()", "SetLeftIndent(0)", "SetBold(true)",

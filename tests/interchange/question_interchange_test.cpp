@@ -196,6 +196,22 @@ TEST(ReadGroupForExport, TakesEachFileInOrderAndDropsThePinMark) {
     EXPECT_NE(exported.warnings[0].reason.find("30"), std::string::npos);
 }
 
+TEST(ReadGroupForExport, PutsTheStarredAnswerFirstWithoutItsMarks) {
+    ScratchFolder scratch;
+    const ProgramFolder folder(scratch.path());
+    const fs::path group = folder.groupFolder("Marcas");
+    WriteFile(group / "a.txt", "A\r\n\r\n¿Cuál?\r\nuno\r\ndos\r\n!*Todas\r\n");
+    WriteFile(group / "b.txt", "B\r\n\r\n¿Otra?\r\nuno\r\n*dos\r\ntres\r\n*cuatro\r\n");
+
+    const GroupExport exported = ReadGroupForExport(folder, "Marcas");
+    ASSERT_EQ(exported.questions.size(), 2u);
+    EXPECT_EQ(exported.questions[0].answers, (Answers{"Todas", "uno", "dos"}));
+    EXPECT_EQ(exported.questions[1].answers, (Answers{"dos", "uno", "tres", "cuatro"}));
+    ASSERT_EQ(exported.warnings.size(), 1u);
+    EXPECT_EQ(exported.warnings[0].name, "b.txt");
+    EXPECT_NE(exported.warnings[0].reason.find("«*»"), std::string::npos);
+}
+
 TEST(ReadQuestions, SkipsAQuestionThatTheBankWouldNotReadWhole) {
     const std::string longAnswer(70 * 1024, 'x');
     const ReadQuestionsResult result =
@@ -216,6 +232,18 @@ TEST(ReadQuestions, AnAnswerStartingWithABangIsNotPinnedByTheImport) {
     ASSERT_EQ(result.warnings.size(), 1u);
     EXPECT_EQ(result.warnings[0].name, "Grito");
     EXPECT_EQ(ImportedQuestionLines(result.questions[0], "f.gift")[3], " !Hola");
+}
+
+TEST(ReadQuestions, AnAnswerStartingWithAStarIsNotMadeTheRightOneByTheImport) {
+    const ReadQuestionsResult result =
+        ReadQuestions(SourceFormat::Gift, "::Estrella:: ¿Cuál? {=bien ~*mal}");
+    ASSERT_EQ(result.questions.size(), 1u);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_NE(result.warnings[0].reason.find("«*»"), std::string::npos);
+    const std::vector<std::string> lines = ImportedQuestionLines(result.questions[0], "f.gift");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "bien");
+    EXPECT_EQ(lines[4], " *mal");
 }
 
 class RoundTrip : public testing::TestWithParam<SourceFormat> {};

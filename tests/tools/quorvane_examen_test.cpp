@@ -742,7 +742,8 @@ TEST_F(QuorvaneExamen, VersionsWithTheirKeyReadBackToTheFirstAnswerOfEveryFile) 
     EXPECT_EQ(exam.select("//w:body/w:p/w:pPr/w:sectPr").size(), 3u);
     EXPECT_EQ(
         exam.select("//w:p[starts-with(., 'Clave: ')]"),
-        std::vector<std::string>{"Clave: en cada fichero, la primera respuesta es la correcta."});
+        std::vector<std::string>{"Clave: en cada fichero, la respuesta correcta es la marcada con "
+                                 "«*», o la primera si no hay ninguna marcada."});
 
     const VersionedExam read = ReadVersions(exam);
     ASSERT_EQ(read.versions.size(), 3u);
@@ -854,6 +855,43 @@ TEST_F(QuorvaneExamen, PinnedAnswersKeepTheirPlaceInEveryVersionWithoutTheirMark
     for (std::size_t r = 1; r < read.key.size(); ++r)
         for (std::size_t v = 1; v < read.key[r].size(); ++v)
             EXPECT_NE(read.key[r][v], "c") << "a pinned answer is never the right one here";
+}
+
+TEST_F(QuorvaneExamen, APinnedStarredAnswerIsRightInItsPlaceInEveryVersion) {
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        WriteFile(folder() / "Preguntas" / "Marcadas" / ("m" + n + ".txt"),
+                  QuestionFile("M-" + n, "Pregunta marcada " + n,
+                               {"Uno " + n, "Dos " + n, "Tres " + n, "!*Todas las anteriores"}));
+    }
+    WriteFile(folder() / "Preguntas" / "Marcadas" / "m4.txt",
+              QuestionFile("M-4", "Pregunta de dos marcas", {"Uno", "*Dos", "Tres", "*Cuatro"}));
+    const FinishedProgram run =
+        make({"--grupo", "Marcadas", "--preguntas", "4", "--versiones", "5", "--clave"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("aviso: el fichero «m4.txt» del grupo «Marcadas» tiene más de una "
+                           "respuesta marcada con «*»"),
+              std::string::npos)
+        << run.err;
+    WrittenExam exam(output());
+    const VersionedExam read = ReadVersions(exam);
+    ASSERT_EQ(read.versions.size(), 5u);
+    for (std::size_t v = 0; v < read.versions.size(); ++v)
+        for (std::size_t i = 0; i < read.versions[v].size(); ++i) {
+            const auto& q = read.versions[v][i];
+            ASSERT_EQ(q.answers.size(), 4u);
+            for (const std::string& answer : q.answers)
+                EXPECT_EQ(answer.find_first_of("*!"), std::string::npos) << "marks are dropped";
+            const std::string letter = read.key[i + 1][v + 1];
+            ASSERT_EQ(letter.size(), 1u);
+            const std::string& right = q.answers[std::size_t(letter[0] - 'a')];
+            if (q.text.find("dos marcas") != std::string::npos) {
+                EXPECT_EQ(right, " Dos") << "the first starred answer";
+            } else {
+                EXPECT_EQ(letter, "d") << q.text;
+                EXPECT_EQ(right, " Todas las anteriores");
+            }
+        }
 }
 
 TEST_F(QuorvaneExamen, KeyIsLeftOutWithoutAnswersAndSaysSo) {

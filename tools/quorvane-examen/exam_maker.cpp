@@ -145,12 +145,38 @@ private:
     std::error_code m_cause;
 };
 
-/// One warning for each question file read only in part (too long a file or line).
-void addCutFileWarnings(std::vector<std::string>& warnings, std::string_view group,
-                        const QuestionFileList& cutFiles) {
-    for (const std::string& file : cutFiles)
-        warnings.push_back("el fichero «" + shownName(file) + "» del grupo «" + shownName(group) +
-                           "» es demasiado largo: el examen lleva solo una parte de su texto");
+/// What the build found in the question files of one group.
+struct FileNotices {
+    const QuestionFileList& cut;
+    const QuestionFileList& severalRight;
+    const QuestionFileList& tooManyAnswers;
+};
+
+FileNotices noticesOf(const TestAssembly& assembly) {
+    return {assembly.cutFiles(), assembly.severalRightFiles(), assembly.tooManyAnswersFiles()};
+}
+
+FileNotices noticesOf(const TestSection& section) {
+    return {section.cutFiles, section.severalRightFiles, section.tooManyAnswersFiles};
+}
+
+/// One warning for each question file read only in part (too long a file or line), with more
+/// than one answer marked as the right one, or with more answers than a question takes.
+void addFileWarnings(std::vector<std::string>& warnings, std::string_view group,
+                     const FileNotices& notices) {
+    const auto warn = [&](const std::string& file, std::string_view what) {
+        std::string warning =
+            "el fichero «" + shownName(file) + "» del grupo «" + shownName(group) + "» ";
+        warning += what;
+        warnings.push_back(std::move(warning));
+    };
+    for (const std::string& file : notices.cut)
+        warn(file, "es demasiado largo: el examen lleva solo una parte de su texto");
+    for (const std::string& file : notices.severalRight)
+        warn(file, "tiene más de una respuesta marcada con «*»: la correcta es la primera de "
+                   "ellas");
+    for (const std::string& file : notices.tooManyAnswers)
+        warn(file, "tiene más de 26 respuestas: el examen lleva solo las 26 primeras");
 }
 
 /// Composes the exam as a .docx streamed into a sink, called once; false when no document
@@ -313,7 +339,7 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
         assembly->drawFirstPicks();
         if (!oneTest) {
             SectionedTest test{TestSection{{}, assembly->BuildTest()}};
-            addCutFileWarnings(warnings, group, assembly->cutFiles());
+            addFileWarnings(warnings, group, noticesOf(*assembly));
             // Further versions draw after version A, which is then the test the seed always gave.
             versions = DrawTestVersions(random, std::move(test), arguments.versionCount);
         }
@@ -321,7 +347,7 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
         SectionedTest test = BuildTestSections(random, folder, requests);
         warnings = sectionWarnings(arguments, folder, requests);
         for (const TestSection& section : test)
-            addCutFileWarnings(warnings, section.heading, section.cutFiles);
+            addFileWarnings(warnings, section.heading, noticesOf(section));
         versions = DrawTestVersions(random, std::move(test), arguments.versionCount);
     }
     if (arguments.answerKey && layout.WithoutAnswers)
@@ -340,6 +366,6 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
     if (std::optional<ExamOutcome> notWritten = writeOutput(compose, arguments))
         return *notWritten;
     if (oneTest)
-        addCutFileWarnings(warnings, group, assembly->cutFiles());
+        addFileWarnings(warnings, group, noticesOf(*assembly));
     return ExamOutcome{true, {}, std::move(warnings)};
 }

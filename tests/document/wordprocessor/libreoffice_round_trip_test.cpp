@@ -286,8 +286,10 @@ TEST_F(LibreOfficeRoundTrip, OpensVersionsOnPagesOfTheirOwnAndTheKeyAsATable) {
 
     const std::optional<std::string> text = TextThroughLibreOffice(*m_office, docx, m_work.path());
     ASSERT_TRUE(text);
-    for (const char* label : {"Versión A", "Versión B", "Versión C", "Historia",
-                              "Clave: en cada fichero, la primera respuesta es la correcta."})
+    for (const char* label :
+         {"Versión A", "Versión B", "Versión C", "Historia",
+          "Clave: en cada fichero, la respuesta correcta es la marcada con «*», o la "
+          "primera si no hay ninguna marcada."})
         EXPECT_NE(text->find(label), std::string::npos) << label << " in:\n" << *text;
     // The table's cells, row by row: LibreOffice writes one cell a line.
     EXPECT_NE(text->find("Pregunta\nA\nB\nC\n1\na\nb\na\n2\nc\nb\na\n"), std::string::npos)
