@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <system_error>
 
 #ifdef _WIN32
@@ -25,14 +24,6 @@ namespace {
 
 constexpr int MaxNumber = 999999;
 
-std::string hiddenName() {
-    std::random_device device;
-    const std::uint64_t value = (std::uint64_t(device()) << 32) ^ device();
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return std::string(".quorvane-banco-") + text + ".tmp";
-}
-
 std::string numberedName(std::string_view stem, int number) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%04d", number);
@@ -49,24 +40,37 @@ std::string inQuotes(const fs::path& path) {
 
 } // namespace
 
-NewFileResult WriteNewNumberedFile(const fs::path& folder, std::string_view stem,
-                                   std::string_view bytes, int& number) {
-    const fs::path hidden = folder / hiddenName();
-    const ReplaceResult written = ReplaceFileSafely(hidden, bytes);
-    if (!written.replaced)
-        return NewFileResult{
-            {}, "no se puede escribir en la carpeta " + inQuotes(folder), written.cause};
+NewNumberedFiles::NewNumberedFiles(const fs::path& folder, std::string_view stem)
+    : m_folder(folder), m_stem(stem) {
+    RemoveAbandonedHiddenFiles(folder, NewQuestionFilePrefix);
     std::error_code ec;
-    for (; number <= MaxNumber; ++number) {
-        const fs::path target = folder / PathFromUtf8(numberedName(stem, number));
-        if (fs::exists(fs::symlink_status(target, ec)))
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        m_taken.insert(it->path().filename().native());
+}
+
+NewNumberedFiles::~NewNumberedFiles() {
+    if (m_wrote)
+        FlushFolder(m_folder);
+}
+
+NewFileResult NewNumberedFiles::write(std::string_view bytes) {
+    HiddenNewFile hidden(m_folder, NewQuestionFilePrefix);
+    if (!hidden.writeAndFlush(bytes))
+        return NewFileResult{
+            {}, "no se puede escribir en la carpeta " + inQuotes(m_folder), hidden.cause()};
+    for (; m_number <= MaxNumber; ++m_number) {
+        const fs::path name = PathFromUtf8(numberedName(m_stem, m_number));
+        if (m_taken.contains(name.native()))
             continue;
+        const fs::path target = m_folder / name;
         int error = 0;
-        const PlacedFile placed = MoveWithoutReplacing(hidden, target, error);
-        if (placed == PlacedFile::NameTaken)
+        const PlacedFile placed = MoveWithoutReplacing(hidden.path(), target, error);
+        if (placed == PlacedFile::NameTaken) {
+            m_taken.insert(name.native());
             continue;
-        if (placed == PlacedFile::Failed) {
-            fs::remove(hidden, ec);
+        }
+        if (placed == PlacedFile::Failed)
             return NewFileResult{{},
                                  "no se puede crear " + inQuotes(target),
 #ifdef _WIN32
@@ -75,12 +79,13 @@ NewFileResult WriteNewNumberedFile(const fs::path& folder, std::string_view stem
                                  std::error_code(error, std::generic_category())
 #endif
             };
-        }
-        ++number;
+        hidden.kept();
+        m_taken.insert(name.native());
+        m_wrote = true;
+        ++m_number;
         return NewFileResult{target, {}, {}};
     }
-    fs::remove(hidden, ec);
-    return NewFileResult{{}, "no queda ningún nombre libre en " + inQuotes(folder), {}};
+    return NewFileResult{{}, "no queda ningún nombre libre en " + inQuotes(m_folder), {}};
 }
 
 std::string FileStemFrom(std::string_view name) {

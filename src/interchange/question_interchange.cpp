@@ -283,20 +283,21 @@ ImportOutcome WriteImportedQuestions(const ProgramFolder& folder, std::string_vi
     if (questions.empty())
         return outcome;
     const fs::path groupFolder = folder.groupFolder(group);
-    std::error_code ec;
-    fs::create_directories(groupFolder, ec);
-    if (!fs::is_directory(groupFolder, ec)) {
+    // The reason is the one of making the folder, not of looking at it afterwards.
+    std::error_code made;
+    fs::create_directories(groupFolder, made);
+    std::error_code looked;
+    if (!fs::is_directory(groupFolder, looked)) {
         outcome.error =
             "no se puede crear la carpeta del grupo " + inQuotes(Utf8FromPath(groupFolder));
-        outcome.cause = ec;
+        outcome.cause = made ? made : looked;
         return outcome;
     }
     const std::string stem = FileStemFrom(Utf8FromPath(PathFromUtf8(sourceName).stem()));
-    int number = 1;
+    NewNumberedFiles files(groupFolder, stem);
     for (const InterchangeQuestion& question : questions) {
         const std::vector<std::string> lines = ImportedQuestionLines(question, sourceName);
-        const NewFileResult written =
-            WriteNewNumberedFile(groupFolder, stem, EncodeLines(lines), number);
+        const NewFileResult written = files.write(EncodeLines(lines));
         if (!written.error.empty()) {
             outcome.error = written.error;
             outcome.cause = written.cause;

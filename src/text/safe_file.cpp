@@ -26,6 +26,7 @@
 #else
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -424,9 +425,15 @@ ReplacementFile::ReplacementFile(const fs::path& path) : m_target(path) {
     int openError = 0;
     for (int attempt = 0; attempt < 8 && m_fd < 0; ++attempt) {
         m_temporary = folder / ReplacementFileName(name, limit, randomSuffix());
+        // Registered before it exists, so that no signal finds the new file unregistered.
+        m_slot = registerTemporary(m_temporary);
         m_fd = createExclusive(m_temporary, exists, openError);
-        if (m_fd < 0 && openError != EEXIST)
-            break;
+        if (m_fd < 0) {
+            unregisterTemporary(m_slot);
+            m_slot = -1;
+            if (openError != EEXIST)
+                break;
+        }
     }
     if (m_fd < 0) {
         m_temporary.clear();
@@ -435,7 +442,6 @@ ReplacementFile::ReplacementFile(const fs::path& path) : m_target(path) {
              errnoCode(openError));
         return;
     }
-    m_slot = registerTemporary(m_temporary);
 #ifndef _WIN32
     if (exists && ::fchmod(m_fd, old.st_mode & 07777) != 0)
         fail("cannot set the rights of " + quoted(m_temporary) + ": " + std::strerror(errno),
@@ -546,7 +552,11 @@ ReplaceResult ReplaceFileSafely(const fs::path& path, std::string_view bytes) {
 }
 
 void RemoveReplacementFilesOnSignals() {
+#ifdef _WIN32
     for (const int signal : {SIGTERM, SIGINT}) {
+#else
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+#endif
 #ifdef _WIN32
         if (std::signal(signal, removeOnSignal) == SIG_IGN)
             std::signal(signal, SIG_IGN);
@@ -561,6 +571,158 @@ void RemoveReplacementFilesOnSignals() {
         ::sigaction(signal, &action, nullptr);
 #endif
     }
+}
+
+namespace {
+
+NativeName hiddenNewFileStart(std::string_view prefix) {
+    return native(".") + native(prefix) + native("-");
+}
+
+bool isHiddenNewFile(const NativeName& entry, const NativeName& start) {
+    return entry.size() == start.size() + RandomDigits + 4 &&
+           entry.compare(0, start.size(), start) == 0 &&
+           entry.compare(entry.size() - 4, 4, native(".tmp")) == 0 &&
+           std::all_of(entry.begin() + start.size(), entry.end() - 4, isLowerHex);
+}
+
+bool untouchedForLong(const fs::path& file) {
+    std::error_code ec;
+    const auto touched = fs::last_write_time(file, ec);
+    return !ec && touched < fs::file_time_type::clock::now() - StaleAfter;
+}
+
+// A hidden new file that no process holds: its writer was killed. Removed only while it is the
+// file that was looked at, so that a name taken over meanwhile is left alone.
+void removeIfAbandoned(const fs::path& file) {
+#ifdef _WIN32
+    if (untouchedForLong(file)) {
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+#else
+    struct stat named {};
+    if (::lstat(file.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat opened {};
+        const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+                          opened.st_ino == named.st_ino;
+        if (same && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat again {};
+            if (::lstat(file.c_str(), &again) == 0 && again.st_dev == opened.st_dev &&
+                again.st_ino == opened.st_ino)
+                ::unlink(file.c_str());
+            ::close(fd);
+            return;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (!same || error == EWOULDBLOCK)
+            return; // a run under way holds it
+    }
+    // No lock to ask (a file system without them, or a file we may not read): by its age.
+    if (untouchedForLong(file))
+        ::unlink(file.c_str());
+#endif
+}
+
+} // namespace
+
+HiddenNewFile::HiddenNewFile(const fs::path& folder, std::string_view prefix) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        m_path = folder / (hiddenNewFileStart(prefix) + native(randomSuffix()) + native(".tmp"));
+        // Registered before it exists, so that no signal finds it unregistered.
+        m_slot = registerTemporary(m_path);
+        int error = 0;
+        m_fd = createExclusive(m_path, false, error);
+        if (m_fd < 0) {
+            unregisterTemporary(m_slot);
+            m_slot = -1;
+            if (error == EEXIST)
+                continue;
+            m_cause = errnoCode(error);
+            m_path.clear();
+            return;
+        }
+#ifndef _WIN32
+        // Locked at once. A cleaner that opened it before the lock may have found it free and
+        // removed it: then it is gone, and a new name is taken.
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat status {};
+        if (::fstat(m_fd, &status) == 0 && status.st_nlink == 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            unregisterTemporary(m_slot);
+            m_slot = -1;
+            continue;
+        }
+#endif
+        return;
+    }
+    m_cause = errnoCode(EEXIST);
+    m_path.clear();
+}
+
+HiddenNewFile::~HiddenNewFile() {
+    release();
+}
+
+void HiddenNewFile::release() {
+    if (!m_path.empty())
+        removeFile(m_path);
+    m_path.clear();
+    if (m_fd >= 0)
+        closeFile(m_fd);
+    m_fd = -1;
+    unregisterTemporary(m_slot);
+    m_slot = -1;
+}
+
+bool HiddenNewFile::writeAndFlush(std::string_view bytes) {
+    if (!ok())
+        return false;
+    if (m_fd < 0) {
+        m_cause = errnoCode(EBADF);
+        return false;
+    }
+    if (!writeAll(m_fd, bytes.data(), bytes.size()) || flushFile(m_fd) != 0) {
+        m_cause = errnoCode(errno);
+        return false;
+    }
+#ifdef _WIN32
+    // Windows renames no file that is open.
+    if (closeFile(m_fd) != 0) {
+        m_fd = -1;
+        m_cause = errnoCode(errno);
+        return false;
+    }
+    m_fd = -1;
+#endif
+    return true;
+}
+
+void HiddenNewFile::kept() {
+    m_path.clear();
+    release();
+}
+
+void RemoveAbandonedHiddenFiles(const fs::path& folder, std::string_view prefix) {
+    const NativeName start = hiddenNewFileStart(prefix);
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        if (isHiddenNewFile(it->path().filename().native(), start))
+            found.push_back(it->path());
+    for (const fs::path& file : found)
+        removeIfAbandoned(file);
+}
+
+void FlushFolder(const fs::path& folder) {
+    flushFolder(folder);
 }
 
 NativeName ReplacementFileName(const NativeName& name, std::size_t nameLimit,

@@ -68,9 +68,52 @@ private:
 /// Replaces the file at `path` with `bytes` through a ReplacementFile.
 ReplaceResult ReplaceFileSafely(const std::filesystem::path& path, std::string_view bytes);
 
-/// From now on SIGTERM and SIGINT first remove the new files of replacements under way, then end
-/// the process as the signal would have. A signal the process ignores stays ignored. For a
-/// program's main; the handler only unlinks, which is safe in a signal handler.
+/// A new file that a program writes hidden in a folder and then gives a name of its own (a new
+/// question file): ".PREFIX-RANDOM.tmp", RANDOM 16 hex digits. From the moment it exists until
+/// it is kept, a signal of RemoveReplacementFilesOnSignals removes it, and so does the
+/// destructor. While it is open it is locked (POSIX), so that RemoveAbandonedHiddenFiles of a
+/// later run can tell a file that a killed run left from one that a run under way is writing.
+class HiddenNewFile {
+public:
+    HiddenNewFile(const std::filesystem::path& folder, std::string_view prefix);
+    ~HiddenNewFile();
+    HiddenNewFile(const HiddenNewFile&) = delete;
+    HiddenNewFile& operator=(const HiddenNewFile&) = delete;
+
+    /// Writes `bytes` whole and flushes them to disk; false with the reason in cause().
+    bool writeAndFlush(std::string_view bytes);
+
+    /// Says that the file has been given its own name (renamed or linked away): from now on it
+    /// is neither removed by a signal nor by the destructor, and its lock is let go.
+    void kept();
+
+    bool ok() const { return !m_cause; }
+    /// The system's reason for the first failure (errno values), empty when none.
+    const std::error_code& cause() const { return m_cause; }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    void release();
+
+    std::filesystem::path m_path;
+    int m_fd = -1;
+    int m_slot = -1;
+    std::error_code m_cause;
+};
+
+/// Removes the hidden files ".PREFIX-RANDOM.tmp" of HiddenNewFile from `folder` that no running
+/// program holds any more: those that a killed run left behind. A file under way in another
+/// process is locked and stays (POSIX); where the file system has no locks, and on Windows,
+/// only those nobody touched for an hour are removed. One listing of the folder.
+void RemoveAbandonedHiddenFiles(const std::filesystem::path& folder, std::string_view prefix);
+
+/// Makes the renames into a folder durable (POSIX; Windows renames write through already).
+void FlushFolder(const std::filesystem::path& folder);
+
+/// From now on SIGTERM, SIGINT and SIGHUP first remove the new files of replacements under way
+/// and the hidden new files not yet kept, then end the process as the signal would have. A signal
+/// the process ignores stays ignored. For a program's main; the handler only unlinks, which is safe
+/// in a signal handler.
 void RemoveReplacementFilesOnSignals();
 
 /// The name of the hidden new file for a target named `name` in a folder whose names may be at

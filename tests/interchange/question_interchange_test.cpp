@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +119,8 @@ TEST(WriteImportedQuestions, NeverReplacesAFileAndTakesTheNextFreeName) {
     WriteFile(group / "fuente-0003.txt", "también mío\r\n");
     // A link that points nowhere takes its name too: it is never written through.
     fs::create_symlink(scratch.path() / "fuera.txt", group / "fuente-0002.txt");
+    // What a killed import left is removed.
+    WriteFile(group / ".quorvane-banco-00000000deadbeef.tmp", "a medias");
     const std::vector<InterchangeQuestion> questions = {{"A", "uno", {"a", "b"}, 1, 1},
                                                         {"B", "dos", {"c", "d"}, 2, 2}};
     const ImportOutcome outcome =
@@ -167,6 +172,31 @@ TEST(WriteImportedQuestions, AReadOnlyGroupFolderGivesAnErrorAndNoFile) {
     EXPECT_NE(outcome.error, "");
     EXPECT_TRUE(outcome.written.empty());
     EXPECT_TRUE(FolderNames(folder.groupFolder("Cerrado")).empty());
+}
+
+// The reason is the one of making the folder: here permission denied, where looking at the
+// missing folder afterwards would say that it does not exist.
+TEST(WriteImportedQuestions, AGroupFolderThatCannotBeMadeGivesTheReasonOfMakingIt) {
+    ScratchFolder scratch;
+    const ProgramFolder folder(scratch.path());
+    fs::create_directories(folder.questionBank());
+    fs::permissions(scratch.path(), fs::perms::all);
+    fs::permissions(folder.questionBank(), fs::perms::owner_read | fs::perms::owner_exec |
+                                               fs::perms::others_read | fs::perms::others_exec);
+    const std::vector<InterchangeQuestion> questions = {{"A", "uno", {"a", "b"}, 1, 1}};
+    // Root may write anywhere: the import runs as nobody in a child process then.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (RunningAsRoot() && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        const ImportOutcome outcome = WriteImportedQuestions(folder, "Nuevo", questions, "f.gift");
+        ::_exit(outcome.written.empty() && outcome.cause == std::errc::permission_denied ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(folder.groupFolder("Nuevo")));
 }
 
 TEST(ReadGroupForExport, TakesEachFileInOrderAndDropsThePinMark) {

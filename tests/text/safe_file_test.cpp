@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -382,9 +383,53 @@ TEST(ReplacementFile, RefusedTargetFailsEveryWriteAndTheCommitWithTheReason) {
     EXPECT_EQ(result.cause, std::errc::is_a_directory);
 }
 
+TEST(HiddenNewFile, IsRemovedWhenDroppedAndStaysOnceKeptUnderItsName) {
+    ScratchFolder folder;
+    {
+        HiddenNewFile dropped(folder.path(), "quorvane-banco");
+        ASSERT_TRUE(dropped.writeAndFlush("a medias"));
+        EXPECT_EQ(dropped.path().parent_path(), folder.path());
+        EXPECT_TRUE(dropped.path().filename().string().starts_with(".quorvane-banco-"));
+    }
+    EXPECT_TRUE(FolderNames(folder.path()).empty());
+    {
+        HiddenNewFile kept(folder.path(), "quorvane-banco");
+        ASSERT_TRUE(kept.writeAndFlush("entera"));
+        fs::rename(kept.path(), folder.path() / "pregunta.txt");
+        kept.kept();
+    }
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"pregunta.txt"});
+    EXPECT_EQ(ReadFile(folder.path() / "pregunta.txt"), "entera");
+}
+
+TEST(RemoveAbandonedHiddenFiles, RemovesWhatNoRunHoldsAndKeepsWhatARunIsWriting) {
+    ScratchFolder folder;
+    const std::string abandoned = ".quorvane-banco-0123456789abcdef.tmp"; // a killed run's
+    const std::vector<std::string> others = {
+        ".quorvane-banco-backup.tmp",           // not of the rule
+        ".quorvane-banco-0123456789ABCDEF.tmp", // nor this
+        ".otro-0123456789abcdef.tmp",           // another program's
+        "quorvane-banco-0123456789abcdef.tmp",  // not hidden
+    };
+    WriteFile(folder.path() / abandoned, "a medias");
+    for (const std::string& name : others)
+        WriteFile(folder.path() / name, "ajeno");
+    fs::create_directory(folder.path() / ".quorvane-banco-fedcba9876543210.tmp");
+    HiddenNewFile underWay(folder.path(), "quorvane-banco");
+    ASSERT_TRUE(underWay.writeAndFlush("escribiéndose"));
+
+    RemoveAbandonedHiddenFiles(folder.path(), "quorvane-banco");
+    const std::vector<std::string> left = FolderNames(folder.path());
+    EXPECT_EQ(std::count(left.begin(), left.end(), abandoned), 0);
+    for (const std::string& name : others)
+        EXPECT_EQ(std::count(left.begin(), left.end(), name), 1) << name;
+    EXPECT_TRUE(fs::is_directory(folder.path() / ".quorvane-banco-fedcba9876543210.tmp"));
+    EXPECT_EQ(ReadFile(underWay.path()), "escribiéndose");
+}
+
 class ReplacementFileSignal : public testing::TestWithParam<int> {};
 
-TEST_P(ReplacementFileSignal, EndsTheProcessAndRemovesTheNewFile) {
+TEST_P(ReplacementFileSignal, EndsTheProcessAndRemovesTheNewFiles) {
     ScratchFolder folder;
     const fs::path file = folder.path() / "examen.docx";
     WriteFile(file, "old");
@@ -393,6 +438,8 @@ TEST_P(ReplacementFileSignal, EndsTheProcessAndRemovesTheNewFile) {
         RemoveReplacementFilesOnSignals();
         ReplacementFile replacement(file);
         replacement.write(std::string(100000, 'n'));
+        HiddenNewFile hidden(folder.path(), "quorvane-banco");
+        hidden.writeAndFlush("a medias");
         ::kill(::getpid(), GetParam());
         ::_exit(0);
     }
@@ -404,9 +451,11 @@ TEST_P(ReplacementFileSignal, EndsTheProcessAndRemovesTheNewFile) {
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"examen.docx"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ReplacementFileSignal, testing::Values(SIGTERM, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, ReplacementFileSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "Term" : "Int");
+                             return std::string(info.param == SIGTERM  ? "Term"
+                                                : info.param == SIGINT ? "Int"
+                                                                       : "Hup");
                          });
 
 } // namespace

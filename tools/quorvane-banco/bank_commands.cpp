@@ -99,7 +99,9 @@ CommandOutcome RunImport(const ImportArguments& arguments) {
     listNotices(report, "Aviso", read.warnings);
     if (!written.error.empty())
         return failed(withReason(written.error, written.cause) +
-                          "; las preguntas ya escritas se quedan en el grupo",
+                          (written.written.empty()
+                               ? "; no se ha importado nada"
+                               : "; las preguntas ya escritas se quedan en el grupo"),
                       std::move(report));
     if (written.written.empty())
         return failed("no se ha importado ninguna pregunta de " + inQuotes(sourceName),
