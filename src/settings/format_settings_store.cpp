@@ -2,6 +2,7 @@
 
 #include "text/line_reader.h"
 #include "text/safe_file.h"
+#include "text/spanish_reasons.h"
 
 #include <utility>
 
@@ -81,7 +82,7 @@ SaveResult FormatSettingsStore::saveRow(std::int16_t r, const FormatRow& row) co
     SaveResult result;
     result.fileName = settingsFileName(r);
     if (result.fileName.empty()) {
-        result.error = "no format row " + std::to_string(r);
+        result.error = "no hay ninguna fila de formato " + std::to_string(r);
         return result;
     }
 
@@ -94,6 +95,7 @@ SaveResult FormatSettingsStore::saveRow(std::int16_t r, const FormatRow& row) co
     const ReplaceResult replaced =
         ReplaceFileSafely(m_folder / result.fileName, EncodeLines(lines));
     result.saved = replaced.replaced;
-    result.error = replaced.error;
+    if (!replaced.replaced)
+        result.error = SpanishReason(replaced.problem, replaced.cause);
     return result;
 }

@@ -20,7 +20,7 @@ struct LoadedFormatRow {
 struct SaveResult {
     bool saved = false;
     std::string fileName; ///< the settings file's bare name, e.g. "titulo2.txt"
-    std::string error;    ///< what went wrong, when not saved
+    std::string error;    ///< why not, in Spanish, when not saved
 };
 
 /// The settings files of the five format rows and the title choice files, in the

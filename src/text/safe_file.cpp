@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -117,16 +116,6 @@ bool isTemporaryOf(const NativeName& entry, const NativeName& stem) {
         entry[stem.size()] != '.' || entry.compare(entry.size() - 4, 4, native(".tmp")) != 0)
         return false;
     return std::all_of(entry.begin() + stem.size() + 1, entry.end() - 4, isLowerHex);
-}
-
-// Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
-std::string quoted(const fs::path& p) {
-    // u8string, since on Windows string() throws for a name outside the ANSI code page.
-    const std::u8string name = p.u8string();
-    std::string out(1, '"');
-    out.append(reinterpret_cast<const char*>(name.data()), name.size());
-    out += '"';
-    return out;
 }
 
 fs::path folderOf(const fs::path& target) {
@@ -345,31 +334,28 @@ ReplacementFile::ReplacementFile(const fs::path& path) : m_target(path) {
     if (fs::is_symlink(fs::symlink_status(path, ec))) {
         const fs::file_status pointed = fs::status(path, ec);
         if (ec || !fs::exists(pointed)) {
-            fail("the link " + quoted(path) + " points to no file", ec);
+            fail(FileProblem::LinkToNothing, ec);
             return;
         }
         m_target = fs::canonical(path, ec);
         if (ec) {
-            fail("cannot follow the link " + quoted(path), ec);
+            fail(FileProblem::UnfollowableLink, ec);
             return;
         }
     }
     const fs::file_status status = fs::status(m_target, ec);
     exists = fs::exists(status);
     if (exists && fs::is_directory(status)) {
-        fail("the path " + quoted(m_target) + " is a folder",
-             std::make_error_code(std::errc::is_a_directory));
+        fail(FileProblem::Folder, std::make_error_code(std::errc::is_a_directory));
         return;
     }
     if (exists && !fs::is_regular_file(status)) {
-        fail("the path " + quoted(m_target) + " is not a regular file");
-        m_failure.notRegularFile = true;
+        fail(FileProblem::NotRegularFile);
         return;
     }
     const DWORD attributes = GetFileAttributesW(m_target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        fail("the file " + quoted(m_target) + " is read-only",
-             std::make_error_code(std::errc::permission_denied));
+        fail(FileProblem::ReadOnly, std::make_error_code(std::errc::permission_denied));
         return;
     }
 #else
@@ -379,18 +365,16 @@ ReplacementFile::ReplacementFile(const fs::path& path) : m_target(path) {
         // would; a link to nothing is refused rather than replaced by a file of its own.
         if (::stat(path.c_str(), &old) != 0) {
             const int error = errno;
-            fail(error == ELOOP ? "the link " + quoted(path) + " goes round in a loop"
-                 : error == ENOENT
-                     ? "the link " + quoted(path) + " points to no file"
-                     : "cannot follow the link " + quoted(path) + ": " + std::strerror(error),
+            fail(error == ELOOP    ? FileProblem::LinkLoop
+                 : error == ENOENT ? FileProblem::LinkToNothing
+                                   : FileProblem::UnfollowableLink,
                  errnoCode(error));
             return;
         }
         char* resolved = ::realpath(path.c_str(), nullptr);
         if (resolved == nullptr) {
             const int error = errno;
-            fail("cannot follow the link " + quoted(path) + ": " + std::strerror(error),
-                 errnoCode(error));
+            fail(FileProblem::UnfollowableLink, errnoCode(error));
             return;
         }
         m_target = resolved;
@@ -399,19 +383,18 @@ ReplacementFile::ReplacementFile(const fs::path& path) : m_target(path) {
     if (::stat(m_target.c_str(), &old) == 0) {
         exists = true;
         if (S_ISDIR(old.st_mode)) {
-            fail("the path " + quoted(m_target) + " is a folder", errnoCode(EISDIR));
+            fail(FileProblem::Folder, errnoCode(EISDIR));
             return;
         }
         // A device, a FIFO or a socket would be replaced by a plain file, not written.
         if (!S_ISREG(old.st_mode)) {
-            fail("the path " + quoted(m_target) + " is not a regular file");
-            m_failure.notRegularFile = true;
+            fail(FileProblem::NotRegularFile);
             return;
         }
         // A read-only file is left alone: its owner made it so, and Windows refuses to replace
         // it.
         if (!writableByRights(old)) {
-            fail("the file " + quoted(m_target) + " is read-only", errnoCode(EACCES));
+            fail(FileProblem::ReadOnly, errnoCode(EACCES));
             return;
         }
     }
@@ -437,15 +420,12 @@ ReplacementFile::ReplacementFile(const fs::path& path) : m_target(path) {
     }
     if (m_fd < 0) {
         m_temporary.clear();
-        fail("cannot create a file in the folder " + quoted(folder) + ": " +
-                 std::strerror(openError),
-             errnoCode(openError));
+        fail(FileProblem::CannotCreate, errnoCode(openError));
         return;
     }
 #ifndef _WIN32
     if (exists && ::fchmod(m_fd, old.st_mode & 07777) != 0)
-        fail("cannot set the rights of " + quoted(m_temporary) + ": " + std::strerror(errno),
-             errnoCode(errno));
+        fail(FileProblem::CannotSetRights, errnoCode(errno));
 #endif
 }
 
@@ -453,9 +433,9 @@ ReplacementFile::~ReplacementFile() {
     discard();
 }
 
-bool ReplacementFile::fail(std::string error, std::error_code code) {
+bool ReplacementFile::fail(FileProblem problem, std::error_code code) {
     if (ok())
-        m_failure = ReplaceResult{false, std::move(error), code};
+        m_failure = ReplaceResult{false, problem, code};
     return false;
 }
 
@@ -476,8 +456,7 @@ void ReplacementFile::discard() {
 bool ReplacementFile::flushBuffer() {
     if (!m_buffer.empty() && !writeAll(m_fd, m_buffer.data(), m_buffer.size())) {
         const int error = errno;
-        return fail("cannot write " + quoted(m_temporary) + ": " + std::strerror(error),
-                    errnoCode(error));
+        return fail(FileProblem::CannotWrite, errnoCode(error));
     }
     m_buffer.clear();
     return true;
@@ -485,7 +464,7 @@ bool ReplacementFile::flushBuffer() {
 
 bool ReplacementFile::write(std::string_view bytes) {
     if (m_done)
-        return fail("the file " + quoted(m_target) + " is already written");
+        return fail(FileProblem::AlreadyWritten);
     if (!ok())
         return false;
     if (m_buffer.size() + bytes.size() <= BufferSize) {
@@ -500,39 +479,34 @@ bool ReplacementFile::write(std::string_view bytes) {
     }
     if (!writeAll(m_fd, bytes.data(), bytes.size())) {
         const int error = errno;
-        return fail("cannot write " + quoted(m_temporary) + ": " + std::strerror(error),
-                    errnoCode(error));
+        return fail(FileProblem::CannotWrite, errnoCode(error));
     }
     return true;
 }
 
 ReplaceResult ReplacementFile::commit() {
     if (m_done)
-        fail("the file " + quoted(m_target) + " is already written");
+        fail(FileProblem::AlreadyWritten);
     m_done = true;
     if (ok())
         flushBuffer();
     if (ok() && flushFile(m_fd) != 0)
-        fail("cannot flush " + quoted(m_temporary) + ": " + std::strerror(errno), errnoCode(errno));
+        fail(FileProblem::CannotFlush, errnoCode(errno));
     if (m_fd >= 0) {
         const int closed = closeFile(m_fd);
         const int error = errno;
         m_fd = -1;
         if (closed != 0)
-            fail("cannot close " + quoted(m_temporary) + ": " + std::strerror(error),
-                 errnoCode(error));
+            fail(FileProblem::CannotClose, errnoCode(error));
     }
     if (ok()) {
 #ifdef _WIN32
         if (!MoveFileExW(m_temporary.c_str(), m_target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            fail("cannot replace " + quoted(m_target) + " (error " +
-                     std::to_string(GetLastError()) + ")",
-                 lastError());
+            fail(FileProblem::CannotReplace, lastError());
 #else
         if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
-            fail("cannot replace " + quoted(m_target) + ": " + std::strerror(errno),
-                 errnoCode(errno));
+            fail(FileProblem::CannotReplace, errnoCode(errno));
 #endif
     }
     if (!ok()) {
@@ -542,7 +516,7 @@ ReplaceResult ReplacementFile::commit() {
     m_temporary.clear(); // it is the target now
     discard();
     flushFolder(folderOf(m_target));
-    return ReplaceResult{true, {}, {}};
+    return ReplaceResult{true, FileProblem::None, {}};
 }
 
 ReplaceResult ReplaceFileSafely(const fs::path& path, std::string_view bytes) {

@@ -6,15 +6,16 @@
 #include <string_view>
 #include <system_error>
 
+#include "text/spanish_reasons.h"
+
 /// The bytes of a text file holding these lines (UTF-8), each followed by CR LF, encoded by
 /// the rule of EncodeText.
 std::string EncodeLines(std::span<const std::string> lines);
 
 struct ReplaceResult {
     bool replaced = false;
-    std::string error;           ///< why not, when not replaced
-    std::error_code cause;       ///< the system's reason, when one made it fail (errno values)
-    bool notRegularFile = false; ///< refused: the target is a device, a FIFO or a socket
+    FileProblem problem = FileProblem::None; ///< why not, when not replaced
+    std::error_code cause; ///< the system's reason, when one made it fail (errno values)
 };
 
 /// A file that replaces the one at a path once it is whole. The bytes go to a new file beside the
@@ -46,13 +47,13 @@ public:
     ReplaceResult commit();
 
     /// Whether everything so far has worked.
-    bool ok() const { return m_failure.error.empty(); }
+    bool ok() const { return m_failure.problem == FileProblem::None; }
 
     /// The file that will be replaced: the path given, or the file its link points to.
     const std::filesystem::path& target() const { return m_target; }
 
 private:
-    bool fail(std::string error, std::error_code cause = {});
+    bool fail(FileProblem problem, std::error_code cause = {});
     bool flushBuffer();
     void discard();
 

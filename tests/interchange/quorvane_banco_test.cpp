@@ -266,4 +266,21 @@ TEST_F(QuorvaneBanco, ExportThenImportGivesTheGroupBack) {
     }
 }
 
+TEST_F(QuorvaneBanco, AnExportThatCannotBeWrittenSaysWhyInSpanish) {
+    ASSERT_EQ(
+        banco({"importar", (Samples / "historia.gift").string(), "--grupo", "Historia"}).status, 0);
+    const FinishedProgram device =
+        banco({"exportar", "--grupo", "Historia", "--formato", "gift", "--salida", "/dev/null"});
+    EXPECT_EQ(device.status, 2);
+    EXPECT_NE(device.err.find("no se puede escribir «/dev/null»: no es un fichero regular"),
+              std::string::npos)
+        << device.err;
+    const fs::path missing = m_scratch.path() / "no" / "salida.gift";
+    const FinishedProgram folderMissing = banco(
+        {"exportar", "--grupo", "Historia", "--formato", "gift", "--salida", missing.string()});
+    EXPECT_EQ(folderMissing.status, 2);
+    EXPECT_NE(folderMissing.err.find("»: No existe el fichero o el directorio"), std::string::npos)
+        << folderMissing.err;
+}
+
 } // namespace

@@ -45,7 +45,7 @@ TEST(ReplaceFileSafely, CreatesAMissingFileWithTheUsersRights) {
     const mode_t previous = ::umask(022);
     const ReplaceResult result = ReplaceFileSafely(file, "Examen\r\n");
     ::umask(previous);
-    ASSERT_TRUE(result.replaced) << result.error;
+    ASSERT_TRUE(result.replaced) << SpanishReason(result.problem, result.cause);
     EXPECT_EQ(ReadFile(file), "Examen\r\n");
     EXPECT_EQ(modeOf(file), 0644u);
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"titulo1.txt"});
@@ -57,7 +57,7 @@ TEST(ReplaceFileSafely, ReplacesTheContentAndKeepsTheRightsOfTheOldFile) {
     WriteFile(file, std::string(5000, 'o'));
     ::chmod(file.c_str(), 0640);
     const ReplaceResult result = ReplaceFileSafely(file, "new");
-    ASSERT_TRUE(result.replaced) << result.error;
+    ASSERT_TRUE(result.replaced) << SpanishReason(result.problem, result.cause);
     EXPECT_EQ(ReadFile(file), "new");
     EXPECT_EQ(modeOf(file), 0640u);
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"preguntas.txt"});
@@ -81,7 +81,7 @@ TEST(ReplaceFileSafely, MissingFolderFailsWithAReason) {
     ScratchFolder folder;
     const ReplaceResult result = ReplaceFileSafely(folder.path() / "no" / "f.txt", "x");
     EXPECT_FALSE(result.replaced);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.problem, FileProblem::CannotCreate);
     EXPECT_EQ(result.cause, std::errc::no_such_file_or_directory);
     EXPECT_TRUE(FolderNames(folder.path()).empty());
 }
@@ -91,7 +91,7 @@ TEST(ReplaceFileSafely, FolderInThePlaceOfTheFileFails) {
     fs::create_directory(folder.path() / "respuestas.txt");
     const ReplaceResult result = ReplaceFileSafely(folder.path() / "respuestas.txt", "x");
     EXPECT_FALSE(result.replaced);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.problem, FileProblem::Folder);
     EXPECT_EQ(result.cause, std::errc::is_a_directory);
     EXPECT_TRUE(fs::is_directory(folder.path() / "respuestas.txt"));
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"respuestas.txt"});
@@ -104,7 +104,7 @@ TEST(ReplaceFileSafely, ReadOnlyFileIsLeftAloneByItsRightsEvenForRoot) {
     ::chmod(file.c_str(), 0444);
     const ReplaceResult result = ReplaceFileSafely(file, "new\r\n");
     EXPECT_FALSE(result.replaced);
-    EXPECT_NE(result.error.find("read-only"), std::string::npos) << result.error;
+    EXPECT_EQ(result.problem, FileProblem::ReadOnly);
     EXPECT_EQ(result.cause, std::errc::permission_denied);
     EXPECT_EQ(ReadFile(file), "old\r\n");
     EXPECT_EQ(modeOf(file), 0444u);
@@ -121,7 +121,7 @@ TEST(ReplaceFileSafely, ReadOnlyFolderFailsAndKeepsTheOldFile) {
     const ReplaceResult result = ReplaceFileSafely(file, "new\r\n");
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_FALSE(result.replaced);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.problem, FileProblem::CannotCreate);
     EXPECT_EQ(result.cause, std::errc::permission_denied);
     EXPECT_EQ(ReadFile(file), "old\r\n");
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"titulo2.txt"});
@@ -145,7 +145,7 @@ TEST(ReplaceFileSafely, FailedWriteRemovesTheNewFileAndKeepsTheOldOneByteForByte
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(result.replaced);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.problem, FileProblem::CannotWrite);
     EXPECT_EQ(result.cause, std::errc::file_too_large);
     EXPECT_EQ(ReadFile(file), old);
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"titulo3.txt"});
@@ -154,7 +154,7 @@ TEST(ReplaceFileSafely, FailedWriteRemovesTheNewFileAndKeepsTheOldOneByteForByte
 // A non-regular target in the folder, made by the row; the entry must stay as it was.
 struct OddTarget {
     const char* name;
-    const char* reason; ///< a word of the refusal
+    FileProblem problem; ///< the refusal
     bool (*make)(const fs::path& target);
 };
 
@@ -232,21 +232,20 @@ TEST_P(ReplaceOddTarget, IsRefusedWithTheReasonAndLeftAsItWas) {
 
     const ReplaceResult result = ReplaceFileSafely(target, "PK new");
     EXPECT_FALSE(result.replaced);
-    EXPECT_NE(result.error.find(GetParam().reason), std::string::npos) << result.error;
-    EXPECT_EQ(result.notRegularFile, GetParam().reason == std::string("not a regular file"));
+    EXPECT_EQ(result.problem, GetParam().problem);
     EXPECT_EQ(StateOf(target), state);
     EXPECT_EQ(FolderNames(folder.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ReplaceOddTarget,
-    testing::Values(OddTarget{"Fifo", "not a regular file", makeFifo},
-                    OddTarget{"Socket", "not a regular file", makeSocket},
-                    OddTarget{"Device", "not a regular file", makeDevice},
-                    OddTarget{"LinkToDevice", "not a regular file", makeLinkToDevice},
-                    OddTarget{"DanglingLink", "points to no file", makeDanglingLink},
-                    OddTarget{"LinkLoop", "loop", makeLinkLoop},
-                    OddTarget{"LinkToFolder", "folder", makeLinkToFolder}),
+    testing::Values(OddTarget{"Fifo", FileProblem::NotRegularFile, makeFifo},
+                    OddTarget{"Socket", FileProblem::NotRegularFile, makeSocket},
+                    OddTarget{"Device", FileProblem::NotRegularFile, makeDevice},
+                    OddTarget{"LinkToDevice", FileProblem::NotRegularFile, makeLinkToDevice},
+                    OddTarget{"DanglingLink", FileProblem::LinkToNothing, makeDanglingLink},
+                    OddTarget{"LinkLoop", FileProblem::LinkLoop, makeLinkLoop},
+                    OddTarget{"LinkToFolder", FileProblem::Folder, makeLinkToFolder}),
     [](const testing::TestParamInfo<OddTarget>& info) { return std::string(info.param.name); });
 
 // Names up to the folder's limit (255 bytes here) are saved, whatever their last characters.
@@ -266,9 +265,9 @@ TEST_P(ReplaceLongName, IsCreatedAndReplaced) {
     const fs::path file = folder.path() / GetParam().fileName;
     ASSERT_EQ(GetParam().fileName.size() <= 255, true);
     ReplaceResult result = ReplaceFileSafely(file, "first");
-    ASSERT_TRUE(result.replaced) << result.error;
+    ASSERT_TRUE(result.replaced) << SpanishReason(result.problem, result.cause);
     result = ReplaceFileSafely(file, "second");
-    ASSERT_TRUE(result.replaced) << result.error;
+    ASSERT_TRUE(result.replaced) << SpanishReason(result.problem, result.cause);
     EXPECT_EQ(ReadFile(file), "second");
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{GetParam().fileName});
 }
@@ -351,7 +350,7 @@ TEST(ReplacementFile, WritesInPiecesAndReplacesTheTargetOnlyOnCommit) {
         EXPECT_EQ(ReadFile(file), "old");
         EXPECT_EQ(FolderNames(folder.path()).size(), 2u);
         const ReplaceResult result = replacement.commit();
-        ASSERT_TRUE(result.replaced) << result.error;
+        ASSERT_TRUE(result.replaced) << SpanishReason(result.problem, result.cause);
         EXPECT_FALSE(replacement.write("more"));
         EXPECT_FALSE(replacement.commit().replaced);
     }
@@ -379,7 +378,7 @@ TEST(ReplacementFile, RefusedTargetFailsEveryWriteAndTheCommitWithTheReason) {
     EXPECT_FALSE(replacement.write("x"));
     const ReplaceResult result = replacement.commit();
     EXPECT_FALSE(result.replaced);
-    EXPECT_NE(result.error.find("folder"), std::string::npos) << result.error;
+    EXPECT_EQ(result.problem, FileProblem::Folder);
     EXPECT_EQ(result.cause, std::errc::is_a_directory);
 }
 

@@ -24,7 +24,7 @@ TEST(ReplaceFileSafelyOnWindows, ReadOnlyAttributeFailsAndKeepsTheOldFile) {
     const ReplaceResult result = ReplaceFileSafely(file, "new\r\n");
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_FALSE(result.replaced);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.problem, FileProblem::ReadOnly);
     EXPECT_EQ(ReadFile(file), "old\r\n");
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"titulo2.txt"});
 }
@@ -36,7 +36,7 @@ TEST(TextFilesOnWindows, PathsOutsideWindows1252AreWrittenAndReadBack) {
     fs::create_directory(sub);
     const fs::path file = sub / L"Вопрос ✓.txt";
     const ReplaceResult result = ReplaceFileSafely(file, "Ω\r\nsegunda\r\n");
-    ASSERT_TRUE(result.replaced) << result.error;
+    ASSERT_TRUE(result.replaced) << SpanishReason(result.problem, result.cause);
     EXPECT_EQ(FolderNames(sub), std::vector<std::string>{"Вопрос ✓.txt"});
 
     auto reader = LineReader::open(file);

@@ -1,13 +1,13 @@
 #include "bank_commands.h"
 
 #include "bank_arguments.h"
-#include "common/error_texts.h"
 
 #include "bank/program_folder.h"
 #include "bank/question_bank.h"
 #include "interchange/plain_text.h"
 #include "interchange/question_interchange.h"
 #include "text/safe_file.h"
+#include "text/spanish_reasons.h"
 
 #include <algorithm>
 #include <system_error>
@@ -138,7 +138,7 @@ CommandOutcome RunExport(const ExportArguments& arguments) {
     const std::string text = WriteQuestions(arguments.format, group.questions, arguments.group);
     const ReplaceResult replaced = ReplaceFileSafely(arguments.output, text);
     if (!replaced.replaced)
-        return failed(withReason("no se puede escribir " + inQuotes(outputName), replaced.cause) +
-                      (replaced.cause ? "" : ": " + replaced.error));
+        return failed("no se puede escribir " + inQuotes(outputName) + ": " +
+                      SpanishReason(replaced.problem, replaced.cause));
     return CommandOutcome{Success, std::move(report), {}};
 }

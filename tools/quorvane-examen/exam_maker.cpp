@@ -1,6 +1,5 @@
 #include "exam_maker.h"
 
-#include "common/error_texts.h"
 #include "exam_arguments.h"
 #include "pdf_output.h"
 
@@ -15,6 +14,7 @@
 #include "document/wordprocessor/streamed_document.h"
 #include "document/wordprocessor/zip_writer.h"
 #include "text/safe_file.h"
+#include "text/spanish_reasons.h"
 #include "text/text_encoding.h"
 
 #include <algorithm>
@@ -204,12 +204,8 @@ std::optional<ExamOutcome> writeDocument(const DocxComposer& compose, const fs::
     const ReplaceResult result = file.commit();
     if (result.replaced)
         return std::nullopt;
-    std::string reason;
-    if (result.cause)
-        reason = ": " + SpanishReason(result.cause);
-    else if (result.notRegularFile)
-        reason = ": no es un fichero regular";
-    return failure("no se puede escribir «", shownName(Utf8FromPath(output)), "»" + reason);
+    return failure("no se puede escribir «", shownName(Utf8FromPath(output)),
+                   "»: " + SpanishReason(result.problem, result.cause));
 }
 
 /// The sections asked for with --grupo NOMBRE:N, each group checked; a failure when one does

@@ -4,6 +4,7 @@
 #include "document/wordprocessor/desktop_handoff.h"
 #include "document/wordprocessor/docx_writer.h"
 #include "text/safe_file.h"
+#include "text/spanish_reasons.h"
 
 #include <chrono>
 #include <fstream>
@@ -94,7 +95,7 @@ ReplaceResult copyInto(const fs::path& from, const fs::path& output) {
         file.write(std::string_view(buffer.data(), std::size_t(in.gcount())));
     }
     if (!in.eof())
-        return ReplaceResult{false, "no se puede leer el PDF hecho", {}};
+        return ReplaceResult{false, FileProblem::ContentNotMade, {}};
     return file.commit();
 }
 
@@ -156,6 +157,7 @@ WritePdf(const std::function<bool(const std::filesystem::path& docx)>& writeDocx
 
     const ReplaceResult copied = copyInto(pdf, output);
     if (!copied.replaced)
-        return "no se puede escribir «" + shown(output) + "»";
+        return "no se puede escribir «" + shown(output) +
+               "»: " + SpanishReason(copied.problem, copied.cause);
     return std::nullopt;
 }

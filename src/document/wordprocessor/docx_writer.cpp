@@ -777,7 +777,7 @@ ReplaceResult WriteDocx(const Document& document, const std::filesystem::path& p
     // A failed write has its reason in the file; commit() gives it and removes the new file.
     if (made || !file.ok())
         return file.commit();
-    return ReplaceResult{false, "the .docx container cannot be made", {}};
+    return ReplaceResult{false, FileProblem::ContentNotMade, {}};
 }
 
 } // namespace wordprocessor

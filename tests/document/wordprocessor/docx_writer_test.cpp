@@ -522,7 +522,7 @@ TEST(WriteDocx, FailsIntoAMissingFolderOrOverAFolderAndLeavesThemAlone) {
     ASSERT_FALSE(folder.path().empty());
     const ReplaceResult missing = WriteDocx(Document{}, folder.path() / "no" / "examen.docx");
     EXPECT_FALSE(missing.replaced);
-    EXPECT_FALSE(missing.error.empty());
+    EXPECT_EQ(missing.problem, FileProblem::CannotCreate);
     const fs::path asFolder = folder.path() / "examen.docx";
     fs::create_directory(asFolder);
     EXPECT_FALSE(WriteDocx(Document{}, asFolder).replaced);

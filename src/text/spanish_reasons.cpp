@@ -1,4 +1,4 @@
-#include "common/error_texts.h"
+#include "text/spanish_reasons.h"
 
 #include <cerrno>
 
@@ -37,6 +37,29 @@ constexpr ReasonText ReasonTexts[] = {
 #endif
 };
 
+struct ProblemText {
+    FileProblem problem;
+    const char* text;
+};
+
+constexpr ProblemText ProblemTexts[] = {
+    {FileProblem::None, ""},
+    {FileProblem::LinkToNothing, "el enlace no lleva a ningún fichero"},
+    {FileProblem::LinkLoop, "los enlaces dan vueltas en un bucle"},
+    {FileProblem::UnfollowableLink, "no se puede seguir el enlace"},
+    {FileProblem::Folder, "es una carpeta"},
+    {FileProblem::NotRegularFile, "no es un fichero regular"},
+    {FileProblem::ReadOnly, "el fichero es de solo lectura"},
+    {FileProblem::CannotCreate, "no se puede crear un fichero nuevo en la carpeta"},
+    {FileProblem::CannotSetRights, "no se pueden dar sus permisos al fichero nuevo"},
+    {FileProblem::CannotWrite, "no se puede escribir el fichero nuevo"},
+    {FileProblem::CannotFlush, "no se puede pasar el fichero nuevo al disco"},
+    {FileProblem::CannotClose, "no se puede cerrar el fichero nuevo"},
+    {FileProblem::CannotReplace, "no se puede poner el fichero nuevo en lugar del antiguo"},
+    {FileProblem::AlreadyWritten, "el fichero ya está escrito"},
+    {FileProblem::ContentNotMade, "no se puede hacer su contenido"},
+};
+
 } // namespace
 
 std::string SpanishReason(const std::error_code& cause) {
@@ -48,4 +71,13 @@ std::string SpanishReason(const std::error_code& cause) {
                 return known.text;
     }
     return cause.message();
+}
+
+std::string SpanishReason(FileProblem problem, const std::error_code& cause) {
+    if (cause)
+        return SpanishReason(cause);
+    for (const ProblemText& known : ProblemTexts)
+        if (known.problem == problem)
+            return known.text;
+    return {};
 }
