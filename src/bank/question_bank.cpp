@@ -211,14 +211,15 @@ QuestionFileContent ReadQuestionFile(const fs::path& path) {
 
 QuestionFileContent ReadQuestionFile(const fs::path& path, std::string_view answerPrefix) {
     QuestionFileContent content;
-    auto reader = LineReader::open(path, MaxQuestionFileBytes);
+    auto reader = LineReader::open(path, MaxQuestionFileBytes, content.openError);
     if (!reader)
         return content;
+    content.opened = true;
     // Three reads into one holder: a read past the end leaves it as it was, so a short file
     // gives its last line as the question.
     std::string holder;
     for (int k = 0; k < 3; ++k)
-        reader->readLine(holder);
+        content.hasQuestionLine = reader->readLine(holder);
     content.questionText = std::move(holder);
     while (!reader->atEnd()) {
         if (content.answerLineCount < MaxStoredAnswers) {
@@ -238,21 +239,28 @@ QuestionFileContent ReadQuestionFile(const fs::path& path, std::string_view answ
 }
 
 QuestionCountList ReadQuestionCountList(const ProgramFolder& folder) {
-    auto reader = LineReader::open(folder.questionCountListFile());
-    if (!reader)
+    std::optional<LineList> lines = ReadLineList(folder.questionCountListFile());
+    if (!lines)
         return QuestionCountList{{"10", "20", "30"}, 10};
     QuestionCountList list;
+    list.entries = std::move(lines->lines);
+    list.cut = lines->cut;
     // Entry 0 is always there: an empty file gives one empty entry.
-    std::string line;
-    reader->readLine(line);
-    list.entries.push_back(line);
-    while (!reader->atEnd()) {
-        if (!reader->readLine(line))
-            break;
-        list.entries.push_back(line);
-    }
+    if (list.entries.empty())
+        list.entries.emplace_back();
     list.defaultCount = CountFromDefaultEntry(list.entries.front());
     return list;
+}
+
+std::optional<UsableCount> FirstUsableCount(const QuestionCountList& list) {
+    if (list.defaultCount && *list.defaultCount >= 1)
+        return UsableCount{0, *list.defaultCount};
+    for (std::size_t k = 1; k < list.entries.size(); ++k) {
+        const std::optional<std::int16_t> count = CountFromChosenEntry(list.entries[k]);
+        if (count && *count >= 1)
+            return UsableCount{k, *count};
+    }
+    return std::nullopt;
 }
 
 std::optional<std::int16_t> CountFromDefaultEntry(std::string_view entry) {

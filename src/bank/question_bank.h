@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 class ProgramFolder;
@@ -32,7 +33,10 @@ struct QuestionFileContent {
     std::string questionText;             ///< line 3, or the last line read when shorter
     std::vector<std::string> answerLines; ///< the first 26 answer lines, in file order
     long long answerLineCount = 0;        ///< every answer line read; may exceed 26
-    bool cut = false; ///< text was left out: the file or one of the lines read was too long
+    bool cut = false;    ///< text was left out: the file or one of the lines read was too long
+    bool opened = false; ///< false: missing, unreadable or not a regular file
+    std::error_code openError;    ///< why it could not be opened (LineReader::open)
+    bool hasQuestionLine = false; ///< the file has a third line, the question's
 };
 
 /// Reads a question file: lines 1 and 2 ignored, line 3 the question, every further line an
@@ -41,7 +45,7 @@ struct QuestionFileContent {
 /// 26th answer are counted without being kept. Only the first MaxQuestionFileBytes of the file
 /// are read, and of each line its first LineReader::MaxLineBytes, so that no file can fill the
 /// memory; `cut` says so. A file that cannot be opened (missing, unreadable, not a regular file)
-/// gives empty text and no answers.
+/// gives empty text and no answers, `opened` false and the reason in `openError`.
 QuestionFileContent ReadQuestionFile(const std::filesystem::path& path);
 
 /// As ReadQuestionFile, with every kept answer line preceded by `answerPrefix` (the question text
@@ -52,11 +56,24 @@ QuestionFileContent ReadQuestionFile(const std::filesystem::path& path,
 struct QuestionCountList {
     std::vector<std::string> entries;         ///< one per line, at least one
     std::optional<std::int16_t> defaultCount; ///< entry 0 as a number; none when it is not one
+    bool cut = false; ///< the file held more than its first MaxListLines lines or MaxListBytes
 };
 
 /// Reads the question count list: every line an entry, unchanged; entry 0 is always there (an
 /// empty file gives one empty entry). A missing or unreadable file gives "10", "20", "30" and 10.
+/// Only the first MaxListLines lines and MaxListBytes bytes are read (`cut` says so).
 QuestionCountList ReadQuestionCountList(const ProgramFolder& folder);
+
+/// The count that a program without screens takes from the list, and the entry it comes from.
+struct UsableCount {
+    std::size_t entry = 0;
+    std::int16_t count = 0;
+};
+
+/// Entry 0 when its default count is 1 or more; else the first later entry whose chosen count
+/// (CountFromChosenEntry) is 1 or more, as if the teacher had chosen it. None when no entry
+/// gives a count of 1 or more ("diez", "-5", "40000", "0", an empty line).
+std::optional<UsableCount> FirstUsableCount(const QuestionCountList& list);
 
 /// The default count: the whole entry as a number (blanks and tabs around it allowed), rounded
 /// half to even; none when it is not a number or lies outside the 16-bit range. A sign, a decimal

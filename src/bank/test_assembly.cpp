@@ -2,6 +2,7 @@
 
 #include "bank/answer_order.h"
 #include "bank/program_folder.h"
+#include "bank/random_source.h"
 #include "bank/test_selection.h"
 
 #include <algorithm>
@@ -18,6 +19,20 @@ void TestAssembly::drawPicks() {
 
 void TestAssembly::drawFirstPicks() {
     drawPicks();
+}
+
+std::optional<int> TestAssembly::drawReplacement(std::vector<char>& used) {
+    const int m = int(m_files.size());
+    if (std::find(used.begin(), used.end(), char(0)) == used.end())
+        return std::nullopt;
+    // As the distinct draw does: a value is drawn again until it lands on a file not used yet.
+    for (;;) {
+        const int x = int(double(m_random.next()) * double(m));
+        if (x >= 0 && x < m && !used[std::size_t(x)]) {
+            used[std::size_t(x)] = 1;
+            return x;
+        }
+    }
 }
 
 std::vector<TestQuestion> TestAssembly::BuildTest() {
@@ -38,12 +53,42 @@ void TestAssembly::BuildTest(const std::function<void(TestQuestion&&)>& take) {
     m_cutFiles.clear();
     m_severalRightFiles.clear();
     m_tooManyAnswersFiles.clear();
+    m_fileWarnings.clear();
+    // The files picked or tried in this build: a replacement is none of them.
+    std::vector<char> used;
+    int number = 0;
     for (int i = 0; i < count; ++i) {
-        TestQuestion question;
-        question.number = i + 1;
-        const std::string& name = m_files[std::size_t(m_picks[std::size_t(i)])];
+        int pick = m_picks[std::size_t(i)];
         // Each answer is shown after a blank; the lines are read with it in front.
-        QuestionFileContent content = ReadQuestionFile(m_groupFolder / PathFromUtf8(name), " ");
+        QuestionFileContent content =
+            ReadQuestionFile(m_groupFolder / PathFromUtf8(m_files[std::size_t(pick)]), " ");
+        // A file that went or cannot be read gives no question; another takes its place.
+        while (!content.opened) {
+            m_fileWarnings.push_back(QuestionFileWarning{
+                m_files[std::size_t(pick)], QuestionFileProblem::Unreadable, content.openError});
+            if (used.empty()) {
+                used.assign(m_files.size(), 0);
+                for (int k = 0; k < count; ++k)
+                    used[std::size_t(m_picks[std::size_t(k)])] = 1;
+            }
+            const std::optional<int> other = drawReplacement(used);
+            if (!other)
+                break;
+            pick = *other;
+            m_picks[std::size_t(i)] = pick;
+            content =
+                ReadQuestionFile(m_groupFolder / PathFromUtf8(m_files[std::size_t(pick)]), " ");
+        }
+        if (!content.opened)
+            continue;
+        const std::string& name = m_files[std::size_t(pick)];
+        if (!content.hasQuestionLine)
+            m_fileWarnings.push_back(
+                QuestionFileWarning{name, QuestionFileProblem::NoQuestionLine, {}});
+        else if (content.answerLineCount == 0)
+            m_fileWarnings.push_back(QuestionFileWarning{name, QuestionFileProblem::NoAnswers, {}});
+        TestQuestion question;
+        question.number = ++number;
         if (content.cut)
             m_cutFiles.push_back(name);
         if (content.answerLineCount > MaxStoredAnswers)

@@ -30,8 +30,12 @@ public:
     /// order per question, in question order, none for a question without answers.
     /// A first build whose QuestionCount has grown since the first draw (or that had no first
     /// draw) draws its picks anew, so that every question comes from a different file.
-    /// A file that cannot be read gives a question with empty text and no answers; a question
-    /// with more than 26 answer lines shows its first 26, in a drawn order.
+    /// A file that cannot be read (gone since the listing, unreadable, no longer a regular file)
+    /// is left out: another file of the group that is neither picked nor tried is drawn in its
+    /// place (one random value per attempt, until one lands on such a file, before that
+    /// question's answer order), and when none is left the test is a question shorter; the
+    /// numbers run on without a gap. A question with more than 26 answer lines shows its first
+    /// 26, in a drawn order.
     std::vector<TestQuestion> BuildTest();
 
     /// The same build, each question handed to `take` as soon as it is read, in order, so that
@@ -51,6 +55,10 @@ public:
     /// question order.
     const QuestionFileList& tooManyAnswersFiles() const { return m_tooManyAnswersFiles; }
 
+    /// The files of the last build that were left out (Unreadable) or that have no question line
+    /// or no answers, in the order they were drawn.
+    const std::vector<QuestionFileWarning>& fileWarnings() const { return m_fileWarnings; }
+
 private:
     RandomSource& m_random;
     TestSelection& m_selection;
@@ -59,10 +67,12 @@ private:
     QuestionFileList m_cutFiles;
     QuestionFileList m_severalRightFiles;
     QuestionFileList m_tooManyAnswersFiles;
+    std::vector<QuestionFileWarning> m_fileWarnings;
     QuestionPicks m_picks;
     AnswerOrder m_answerOrder{};
     std::optional<std::int16_t> m_picksDrawnFor; // the count the picks were last drawn for
     bool m_built = false;
 
     void drawPicks();
+    std::optional<int> drawReplacement(std::vector<char>& used);
 };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,21 @@ struct TestQuestion {
     bool isPinned(std::size_t place) const { return place < pinned.size() && pinned[place]; }
 };
 
+/// What was wrong with a question file drawn for a test.
+enum class QuestionFileProblem {
+    Unreadable,     ///< missing, unreadable or no regular file: left out of the test
+    NoQuestionLine, ///< fewer than three lines, so no question and no answers; still in the test
+    NoAnswers,      ///< a question without answers; still in the test
+};
+
+/// One question file of a build that the teacher should hear of.
+struct QuestionFileWarning {
+    std::string file; ///< the name as in the group's listing
+    QuestionFileProblem problem = QuestionFileProblem::Unreadable;
+    std::error_code cause{}; ///< Unreadable: the system's reason (EISDIR for a folder, EINVAL
+                             ///< for another file that is no regular file)
+};
+
 /// The questions drawn from one group, under a heading with the group's name.
 struct TestSection {
     /// The heading line; empty for a test of a single group, which has none.
@@ -42,6 +58,8 @@ struct TestSection {
     std::vector<std::string> severalRightFiles{};
     /// The files with more than 26 answer lines (the rest are left out).
     std::vector<std::string> tooManyAnswersFiles{};
+    /// The files left out or short, in the order they were drawn (TestAssembly::fileWarnings).
+    std::vector<QuestionFileWarning> fileWarnings{};
 };
 
 /// A whole test, one section or several, in order; the numbers run on across the sections.

@@ -112,6 +112,7 @@ SectionedTest BuildTestSections(RandomSource& random, const ProgramFolder& folde
         section.cutFiles = assembly.cutFiles();
         section.severalRightFiles = assembly.severalRightFiles();
         section.tooManyAnswersFiles = assembly.tooManyAnswersFiles();
+        section.fileWarnings = assembly.fileWarnings();
         for (TestQuestion& question : section.questions)
             question.number = ++number;
         test.push_back(std::move(section));

@@ -65,15 +65,15 @@ std::array<LoadedFormatRow, FormatRowCount> FormatSettingsStore::loadAll() const
         readInto(*reader, row.sizeText);
     }
 
-    // Every line is a choice, empty ones included; a line end at the very end adds none.
+    // Every line is a choice, empty ones included; a line end at the very end adds none. A
+    // huge file gives its first lines only, so that the screen's list stays usable.
     for (int r = 0; r < TitleRowCount; ++r) {
-        std::optional<LineReader> reader = LineReader::open(m_folder / titleChoicesFileName(r));
-        if (!reader)
+        std::optional<LineList> list = ReadLineList(m_folder / titleChoicesFileName(r));
+        if (!list)
             continue;
-        std::vector<std::string>& choices = rows[static_cast<std::size_t>(r)].titleChoices;
-        std::string line;
-        while (reader->readLine(line))
-            choices.push_back(line);
+        LoadedFormatRow& row = rows[static_cast<std::size_t>(r)];
+        row.titleChoices = std::move(list->lines);
+        row.titleChoicesCut = list->cut;
     }
     return rows;
 }

@@ -15,6 +15,7 @@ struct LoadedFormatRow {
     std::optional<std::string> fontName;
     std::optional<std::string> sizeText;
     std::vector<std::string> titleChoices; // rows 0 to 2 only
+    bool titleChoicesCut = false;          // the choices file held more than ReadLineList takes
 };
 
 struct SaveResult {
@@ -35,7 +36,8 @@ public:
     /// and answers' files hold font name and size text. Values are exact (blanks kept); lines
     /// beyond the layout are ignored. A file that is not a readable regular file (missing, a
     /// folder, no rights) supplies nothing. Every line of a title choices file is one choice,
-    /// empty lines included; a line end at the very end adds no choice.
+    /// empty lines included; a line end at the very end adds no choice. Of a title choices file
+    /// only its first MaxListLines lines and MaxListBytes bytes are taken (`titleChoicesCut`).
     std::array<LoadedFormatRow, FormatRowCount> loadAll() const;
 
     /// Replaces row r's settings file (0 to 4) safely; the old file stays whole on failure.

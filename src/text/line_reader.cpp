@@ -4,6 +4,7 @@
 #include "text/utf8_check.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -13,7 +14,6 @@
 #include <share.h>
 #include <sys/stat.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,14 +36,20 @@ public:
     ~RawFile() { close(); }
 
     // Opens only regular files: a folder, a device or a pipe (which could block) is refused.
-    bool open(const std::filesystem::path& path, long long& size) {
+    // On failure `error` is the system's reason, EISDIR for a folder, EINVAL for any other file
+    // that is not a regular file.
+    bool open(const std::filesystem::path& path, long long& size, int& error) {
 #ifdef _WIN32
-        if (_wsopen_s(&m_fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) {
+        if (const errno_t opened =
+                _wsopen_s(&m_fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0);
+            opened != 0) {
             m_fd = -1;
+            error = opened;
             return false;
         }
         struct _stat64 st {};
         if (_fstat64(m_fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+            error = (st.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
             close();
             return false;
         }
@@ -51,10 +57,18 @@ public:
         return true;
 #else
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (m_fd < 0)
+        if (m_fd < 0) {
+            error = errno;
             return false;
+        }
         struct stat st {};
-        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(m_fd, &st) != 0) {
+            error = errno;
+            close();
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             close();
             return false;
         }
@@ -302,10 +316,18 @@ struct LineReader::State {
 
 std::optional<LineReader> LineReader::open(const std::filesystem::path& path,
                                            std::size_t byteLimit) {
+    std::error_code why;
+    return open(path, byteLimit, why);
+}
+
+std::optional<LineReader> LineReader::open(const std::filesystem::path& path, std::size_t byteLimit,
+                                           std::error_code& why) {
     auto state = State::take();
     long long size = 0;
-    if (!state->file.open(path, size)) {
+    int error = 0;
+    if (!state->file.open(path, size, error)) {
         State::recycle(std::move(state));
+        why = std::error_code(error, std::generic_category());
         return std::nullopt;
     }
     state->fileCut = size >= 0 && std::size_t(size) > byteLimit;
@@ -358,6 +380,7 @@ std::optional<LineReader> LineReader::open(const std::filesystem::path& path,
         }
         state->utf8 = !byteOrderMark && check.finish() == Utf8Check::Verdict::MultiByte;
         if (!state->file.rewind()) {
+            why = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
             State::recycle(std::move(state));
             return std::nullopt;
         }
@@ -425,4 +448,19 @@ bool LineReader::skipLine() {
         return false;
     m_state->scanLine(false);
     return true;
+}
+
+std::optional<LineList> ReadLineList(const std::filesystem::path& path) {
+    std::optional<LineReader> reader = LineReader::open(path, MaxListBytes);
+    if (!reader)
+        return std::nullopt;
+    LineList list;
+    std::string line;
+    while (reader->readLine(line)) {
+        list.lines.push_back(line);
+        if (list.lines.size() == MaxListLines)
+            break;
+    }
+    list.cut = reader->cut() || !reader->atEnd();
+    return list;
 }

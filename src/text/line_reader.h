@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 /// Reads a text file line by line. A line ends at CR LF, at a lone CR or at a lone LF (Windows,
 /// old Mac and Unix editors); the last line needs no line end; the terminator is never part of
@@ -27,6 +29,12 @@ public:
     /// file are read; a character that the limit would split is left out too.
     static std::optional<LineReader> open(const std::filesystem::path& path,
                                           std::size_t byteLimit = WholeFile);
+
+    /// As open, and when it gives none, `why` says why: the system's reason when the file could
+    /// not be opened or read, "is a directory" for a folder, "invalid argument" for any other
+    /// file that is not a regular file (a device, a pipe).
+    static std::optional<LineReader> open(const std::filesystem::path& path, std::size_t byteLimit,
+                                          std::error_code& why);
 
     /// Whether text was left out: the file is longer than the byte limit, or a line read so far
     /// was cut to MaxLineBytes.
@@ -55,3 +63,20 @@ private:
     explicit LineReader(std::unique_ptr<State> state);
     std::unique_ptr<State> m_state;
 };
+
+/// The most lines, and bytes, read of a list file (the count list, a title choices file): a
+/// stray huge file must not fill the memory or freeze the screens.
+inline constexpr std::size_t MaxListLines = 1000;
+inline constexpr std::size_t MaxListBytes = 1 << 20;
+
+/// The lines of a list file, one entry each, in file order.
+struct LineList {
+    std::vector<std::string> lines;
+    bool cut = false; ///< the file held more: more lines, more bytes, or too long a line
+};
+
+/// Reads every line of a list file, up to its first MaxListLines lines and MaxListBytes bytes
+/// (a character that the byte limit would split is left out), each line cut to
+/// LineReader::MaxLineBytes. An empty file gives no lines; a line end at the very end adds none.
+/// None when the file cannot be opened (LineReader::open).
+std::optional<LineList> ReadLineList(const std::filesystem::path& path);

@@ -330,6 +330,21 @@ TEST_F(BankFolder, CountListGivesEveryLineAndTheFirstAsDefault) {
     EXPECT_EQ(list.defaultCount, std::nullopt);
 }
 
+TEST_F(BankFolder, CountListKeepsItsFirstThousandEntries) {
+    std::string bytes;
+    for (int i = 1; i <= 5000; ++i)
+        bytes += std::to_string(i) + "\r\n";
+    WriteFile(folder.questionCountListFile(), bytes);
+    const QuestionCountList list = ReadQuestionCountList(folder);
+    ASSERT_EQ(list.entries.size(), 1000u);
+    EXPECT_EQ(list.entries.back(), "1000");
+    EXPECT_EQ(list.defaultCount, std::int16_t{1});
+    EXPECT_TRUE(list.cut);
+
+    WriteFile(folder.questionCountListFile(), CrLfLines({"10", "20"}));
+    EXPECT_FALSE(ReadQuestionCountList(folder).cut);
+}
+
 TEST_F(BankFolder, EmptyCountListGivesOneEmptyEntryAndNoDefault) {
     WriteFile(folder.questionCountListFile(), "");
     const QuestionCountList list = ReadQuestionCountList(folder);
@@ -360,6 +375,44 @@ TEST_F(BankFolder, UnreadableCountListGivesTenTwentyThirty) {
     EXPECT_EQ(list.entries, (Names{"10", "20", "30"}));
     EXPECT_EQ(list.defaultCount, std::int16_t{10});
 }
+
+struct UsableCountCase {
+    const char* name;
+    Names entries;
+    std::optional<std::size_t> entry; // none: no entry is usable
+    std::int16_t count;
+};
+
+void PrintTo(const UsableCountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirstUsableCountCase : public testing::TestWithParam<UsableCountCase> {};
+
+TEST_P(FirstUsableCountCase, TakesTheFirstEntryThatGivesOneQuestionOrMore) {
+    const UsableCountCase& c = GetParam();
+    QuestionCountList list;
+    list.entries = c.entries;
+    list.defaultCount = CountFromDefaultEntry(c.entries.front());
+    const std::optional<UsableCount> usable = FirstUsableCount(list);
+    ASSERT_EQ(usable.has_value(), c.entry.has_value());
+    if (usable) {
+        EXPECT_EQ(usable->entry, *c.entry);
+        EXPECT_EQ(usable->count, c.count);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, FirstUsableCountCase,
+    testing::Values(UsableCountCase{"FirstEntry", {"10", "20"}, 0, 10},
+                    UsableCountCase{"Word", {"diez", "20"}, 1, 20},
+                    UsableCountCase{"Negative", {"-5", "abc", "15"}, 2, 15},
+                    UsableCountCase{"OutOfRange", {"40000", "40000", "7"}, 2, 7},
+                    UsableCountCase{"EmptyLine", {"", "10 preguntas"}, 1, 10},
+                    UsableCountCase{"Zero", {"0", "0", "3,5"}, 2, 3},
+                    UsableCountCase{"NoneUsable", {"diez", "", "-1", "0"}, std::nullopt, 0},
+                    UsableCountCase{"OnlyAnEmptyEntry", {""}, std::nullopt, 0}),
+    [](const testing::TestParamInfo<UsableCountCase>& info) { return info.param.name; });
 
 // ---- The two count conversions ----
 

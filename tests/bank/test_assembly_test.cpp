@@ -221,7 +221,38 @@ TEST_F(Assembly, RebuildReadsTheFilesAgain) {
     EXPECT_EQ(assembly.BuildTest()[0].text, "después");
 }
 
-TEST_F(Assembly, FileGoneOrUnreadableAtBuildGivesEmptyQuestionAndTheBuildGoesOn) {
+TEST_F(Assembly, FileGoneAtBuildIsLeftOutAndAnotherDrawnInItsPlace) {
+    for (const char* name : {"a", "b", "c", "d"})
+        makeQuestion(name, std::string("Q") + name, {"1"});
+    selection.QuestionCount = 2;
+    // The load's picks: 1 0, that is b and a.
+    FixedRandomSource random({0.3f, 0.0f});
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    fs::remove(group / "b");
+    // b cannot be read: a value that lands on a (picked) is drawn again, then d. Then the
+    // answer orders of d and a.
+    random.append({0.1f, 0.9f, 0.0f, 0.0f});
+    const std::vector<TestQuestion> test = assembly.BuildTest();
+    EXPECT_EQ(texts(test), (Names{"Qd", "Qa"}));
+    EXPECT_EQ(random.taken(), 6u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(test[std::size_t(i)].number, i + 1);
+        EXPECT_EQ(test[std::size_t(i)].answers, Names{" 1"});
+    }
+    ASSERT_EQ(assembly.fileWarnings().size(), 1u);
+    EXPECT_EQ(assembly.fileWarnings()[0].file, "b");
+    EXPECT_EQ(assembly.fileWarnings()[0].problem, QuestionFileProblem::Unreadable);
+    EXPECT_EQ(assembly.fileWarnings()[0].cause, std::errc::no_such_file_or_directory);
+
+    // The next build finds every file again and warns of nothing.
+    makeQuestion("b", "Qb", {"1"});
+    random.append({0.3f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(texts(assembly.BuildTest()), (Names{"Qb", "Qa"}));
+    EXPECT_TRUE(assembly.fileWarnings().empty());
+}
+
+TEST_F(Assembly, FileGoneWithNoOtherToDrawIsLeftOutOfAShorterTest) {
     makeQuestion("a", "Qa", {"1"});
     makeQuestion("b", "Qb", {"1"});
     makeQuestion("c", "Qc", {"1"});
@@ -232,16 +263,54 @@ TEST_F(Assembly, FileGoneOrUnreadableAtBuildGivesEmptyQuestionAndTheBuildGoesOn)
     fs::remove(group / "b");
     fs::create_directory(group / "b"); // a folder where the file was
     const std::vector<TestQuestion> test = assembly.BuildTest();
-    ASSERT_EQ(test.size(), 3u);
-    for (const TestQuestion& q : test) {
-        if (q.text.empty())
-            EXPECT_TRUE(q.answers.empty());
-        else
-            EXPECT_EQ(q.answers, Names{" 1"});
-    }
+    ASSERT_EQ(test.size(), 2u);
     Names got = texts(test);
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (Names{"", "Qa", "Qc"}));
+    EXPECT_EQ(got, (Names{"Qa", "Qc"}));
+    EXPECT_EQ(test[0].number, 1);
+    EXPECT_EQ(test[1].number, 2);
+    ASSERT_EQ(assembly.fileWarnings().size(), 1u);
+    EXPECT_EQ(assembly.fileWarnings()[0].file, "b");
+    EXPECT_EQ(assembly.fileWarnings()[0].problem, QuestionFileProblem::Unreadable);
+}
+
+TEST_F(Assembly, UnreadableFileIsLeftOutWithTheSystemsReason) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "std::filesystem on Windows can take the write right away, never the read right";
+#endif
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root reads a file without read rights";
+    makeQuestion("a", "Qa", {"1"});
+    makeQuestion("b", "Qb", {"1"});
+    fs::permissions(group / "b", fs::perms::none);
+    selection.QuestionCount = 2;
+    EngineRandomSource random(3);
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    EXPECT_EQ(texts(assembly.BuildTest()), Names{"Qa"});
+    ASSERT_EQ(assembly.fileWarnings().size(), 1u);
+    EXPECT_EQ(assembly.fileWarnings()[0].cause, std::errc::permission_denied);
+}
+
+TEST_F(Assembly, FilesWithoutAQuestionLineOrAnswersAreKeptAndWarnedAbout) {
+    WriteFile(group / "corta", "id\r\nnota\r\n");
+    makeQuestion("normal", "Q", {"1"});
+    makeQuestion("sin respuestas", "Q sola", {});
+    WriteFile(group / "vacia", "");
+    selection.QuestionCount = 4;
+    // Picks in file order: corta, normal, sin respuestas, vacia.
+    FixedRandomSource random({0.0f, 0.25f, 0.5f, 0.75f, 0.0f});
+    TestAssembly assembly(random, selection, group, files());
+    assembly.drawFirstPicks();
+    EXPECT_EQ(texts(assembly.BuildTest()), (Names{"nota", "Q", "Q sola", ""}));
+    std::vector<std::pair<std::string, QuestionFileProblem>> got;
+    for (const QuestionFileWarning& warning : assembly.fileWarnings())
+        got.emplace_back(warning.file, warning.problem);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, QuestionFileProblem>>{
+                       {"corta", QuestionFileProblem::NoQuestionLine},
+                       {"sin respuestas", QuestionFileProblem::NoAnswers},
+                       {"vacia", QuestionFileProblem::NoQuestionLine}}));
 }
 
 TEST_F(Assembly, QuestionOfMoreThanTwentySixAnswersShowsTheFirstTwentySix) {

@@ -191,6 +191,9 @@ private slots:
         QFETCH(int, rowCount);
         QFETCH(int, mostAnswers);
         QFETCH(QString, typed);
+        // The closed file is left out of the test where its rights keep it closed.
+        if (group == QStringLiteral("Raros") && !RunningAsRoot())
+            --rowCount;
         MakeBadBank(m_root);
         const Snapshot before = Snapshot::of(m_root);
 

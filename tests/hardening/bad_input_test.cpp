@@ -202,8 +202,8 @@ TEST_F(BadInput, HundredThousandAnswerLinesKeepTheFirst26) {
     EXPECT_EQ(content.questionText, "Pregunta larga");
     // Only the first MiB is read: the answer lines that lie in it.
     const std::string first = text.substr(0, MaxQuestionFileBytes);
-    const auto linesInFirst = std::count(first.begin(), first.end(), '\n') - 3 +
-                              (first.ends_with('\n') ? 0 : 1);
+    const auto linesInFirst =
+        std::count(first.begin(), first.end(), '\n') - 3 + (first.ends_with('\n') ? 0 : 1);
     EXPECT_EQ(content.answerLineCount, linesInFirst);
     EXPECT_TRUE(content.cut);
     ASSERT_EQ(content.answerLines.size(), 26u);
@@ -219,7 +219,7 @@ TEST_F(BadInput, HundredThousandAnswerLinesKeepTheFirst26) {
     EXPECT_EQ(CountContaining(exam.paragraphs, "Respuesta número 000027"), 0u);
 }
 
-TEST_F(BadInput, UnreadableFileIsListedAndGivesAnEmptyQuestion) {
+TEST_F(BadInput, UnreadableFileIsListedAndLeftOutOfTheTest) {
     const fs::path closedFile = bank / "Grupo" / "cerrada.txt";
     WriteFile(closedFile, QuestionFile("Pregunta cerrada", {"Uno", "Dos"}));
     WriteFile(bank / "Grupo" / "normal.txt", QuestionFile("Pregunta normal", {"Sí", "No"}));
@@ -243,6 +243,9 @@ TEST_F(BadInput, UnreadableFileIsListedAndGivesAnEmptyQuestion) {
         EXPECT_EQ(closed.questionText, "");
         EXPECT_TRUE(closed.answerLines.empty());
         EXPECT_TRUE(session.files.at("Cerrado").empty());
+        // No empty question stands in for it.
+        ASSERT_EQ(session.tests.at("Grupo").size(), 1u);
+        EXPECT_EQ(session.tests.at("Grupo")[0].text, "Pregunta normal");
         EXPECT_EQ(CountContaining(session.exams.at("Grupo").paragraphs, "Pregunta normal"), 1u);
         EXPECT_EQ(CountContaining(session.exams.at("Grupo").paragraphs, "Pregunta cerrada"), 0u);
     }

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -229,18 +228,40 @@ TEST(LoadAll, TakesEveryLineOfATitleChoicesFileForItsOwnRowOnly) {
     EXPECT_THAT(rows[4].titleChoices, IsEmpty());
 }
 
-TEST(LoadAll, KeepsDuplicateAndManyChoicesInFileOrder) {
+TEST(LoadAll, KeepsDuplicateChoicesInFileOrderUpToTheFirstThousand) {
     ConfigurationFolder folder;
     std::string bytes;
     std::vector<std::string> expected;
     for (int i = 0; i < 5000; ++i) {
         const std::string choice = "Examen " + std::to_string(i % 7);
         bytes += choice + "\r\n";
-        expected.push_back(choice);
+        if (i < 1000)
+            expected.push_back(choice);
     }
     folder.write("posiblestitulo3.txt", bytes);
+    folder.write("posiblestitulo1.txt", "Examen final\r\n");
     const auto rows = FormatSettingsStore(folder.path()).loadAll();
     EXPECT_THAT(rows[2].titleChoices, ElementsAreArray(expected));
+    EXPECT_TRUE(rows[2].titleChoicesCut);
+    EXPECT_THAT(rows[0].titleChoices, ElementsAre("Examen final"));
+    EXPECT_FALSE(rows[0].titleChoicesCut);
+}
+
+TEST(LoadAll, ReadsTheFirstMebibyteOfAHugeTitleChoicesFileAndSaysSo) {
+    ConfigurationFolder folder;
+    // 6 MB in lines of 2,000 bytes: the first MiB holds 523 whole lines and part of one more.
+    const std::string line(2000, 't');
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += line + "\r\n";
+    folder.write("posiblestitulo1.txt", bytes);
+    folder.write("posiblestitulo2.txt", "Examen\r\nControl\r\n");
+    const auto rows = FormatSettingsStore(folder.path()).loadAll();
+    ASSERT_EQ(rows[0].titleChoices.size(), 524u);
+    EXPECT_EQ(rows[0].titleChoices.front(), line);
+    EXPECT_EQ(rows[0].titleChoices.back(), std::string((1u << 20) - 523 * 2002, 't'));
+    EXPECT_TRUE(rows[0].titleChoicesCut);
+    EXPECT_FALSE(rows[1].titleChoicesCut);
 }
 
 TEST(LoadAll, AMissingFolderSuppliesNothing) {

@@ -288,16 +288,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   LinesOfAMebibyte(), true}),
     [](const testing::TestParamInfo<ByteLimitCase>& info) { return std::string(info.param.name); });
 
-TEST(LineReader, OpensNothingButReadableRegularFiles) {
+TEST(LineReader, OpensNothingButReadableRegularFilesAndSaysWhy) {
     ScratchFolder folder;
+    std::error_code why;
     EXPECT_FALSE(LineReader::open(folder.path() / "missing.txt"));
+    EXPECT_FALSE(LineReader::open(folder.path() / "missing.txt", LineReader::WholeFile, why));
+    EXPECT_EQ(why, std::errc::no_such_file_or_directory);
     EXPECT_FALSE(LineReader::open(folder.path()));
-
+    EXPECT_FALSE(LineReader::open(folder.path(), LineReader::WholeFile, why));
 #ifndef _WIN32
+    // Windows refuses to open a folder as a file at all.
+    EXPECT_EQ(why, std::errc::is_a_directory);
+
     // A pipe would block a plain open until a writer comes; it is refused at once.
     const fs::path fifo = folder.path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(LineReader::open(fifo));
+    EXPECT_FALSE(LineReader::open(fifo, LineReader::WholeFile, why));
+    EXPECT_EQ(why, std::errc::invalid_argument);
 #endif
 }
 
@@ -313,6 +321,9 @@ TEST(LineReader, UnreadableFileCannotBeOpened) {
     WriteFile(file, "secret\r\n");
     fs::permissions(file, fs::perms::none);
     EXPECT_FALSE(LineReader::open(file));
+    std::error_code why;
+    EXPECT_FALSE(LineReader::open(file, LineReader::WholeFile, why));
+    EXPECT_EQ(why, std::errc::permission_denied);
 }
 
 TEST(LineReader, ReaderCanBeMovedWhileReading) {
@@ -327,6 +338,61 @@ TEST(LineReader, ReaderCanBeMovedWhileReading) {
     ASSERT_TRUE(moved.readLine(holder));
     EXPECT_EQ(holder, "2");
     EXPECT_TRUE(moved.atEnd());
+}
+
+struct ListCase {
+    const char* name;
+    std::string bytes;
+    std::size_t lines;    // how many lines come back
+    std::string lastLine; // the last of them
+    bool cut;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadLineListCase : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ReadLineListCase, KeepsTheFirstLinesAndBytesAndSaysWhenItCut) {
+    const ListCase& c = GetParam();
+    ScratchFolder folder;
+    const fs::path file = folder.path() / "lista.txt";
+    WriteFile(file, c.bytes);
+    const std::optional<LineList> list = ReadLineList(file);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->lines.size(), c.lines);
+    if (!list->lines.empty()) {
+        EXPECT_EQ(list->lines.back(), c.lastLine);
+    }
+    EXPECT_EQ(list->cut, c.cut);
+}
+
+std::string NumberedLines(int count) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ReadLineListCase,
+    testing::Values(ListCase{"Empty", "", 0, "", false},
+                    ListCase{"ThreeLines", "10\r\n20\r\n30", 3, "30", false},
+                    ListCase{"ExactlyTheMostLines", NumberedLines(1000), 1000, "1000", false},
+                    ListCase{"OneLineTooMany", NumberedLines(1001), 1000, "1000", true},
+                    ListCase{"MillionsOfLines", Repeated("x\r\n", 3000000), 1000, "x", true},
+                    // 20 lines of 60,000 bytes: the seventeenth is read in part.
+                    ListCase{"TooManyBytes", Repeated(std::string(60000, 'y') + "\r\n", 20), 18,
+                             std::string((1 << 20) - 17 * 60002, 'y'), true},
+                    ListCase{"TooLongALine", "a\r\n" + std::string(70000, 'z') + "\r\nb\r\n", 3,
+                             "b", true}),
+    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadLineList, GivesNoneForAFileThatCannotBeOpened) {
+    ScratchFolder folder;
+    EXPECT_FALSE(ReadLineList(folder.path() / "missing.txt"));
+    EXPECT_FALSE(ReadLineList(folder.path()));
 }
 
 } // namespace

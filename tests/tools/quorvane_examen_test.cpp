@@ -632,6 +632,164 @@ TEST_F(QuorvaneExamen, AsManyQuestionsAsTheGroupHoldsGiveNoWarning) {
     EXPECT_EQ(run.err, "");
 }
 
+/// The lines a run wrote to standard error, each without its line end.
+std::vector<std::string> ErrorLines(const FinishedProgram& run) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = run.err.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        lines.push_back(run.err.substr(start, end - start));
+    return lines;
+}
+
+struct CountListCase {
+    const char* name;
+    std::string bytes;     // of numeropreguntas.txt
+    std::string warning;   // after "aviso: " and the file's path; empty: none
+    std::size_t questions; // in the exam
+};
+
+void PrintTo(const CountListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QuorvaneExamenCountList : public QuorvaneExamen,
+                                public testing::WithParamInterface<CountListCase> {};
+
+TEST_P(QuorvaneExamenCountList, TakesTheFirstUsableEntryAndSaysWhichLineGaveNone) {
+    const CountListCase& c = GetParam();
+    const fs::path list = folder() / "datos configuracion" / "numeropreguntas.txt";
+    WriteFile(list, c.bytes);
+    const FinishedProgram run =
+        examen({"--carpeta", folder().string(), "--semilla", "1", "--salida", output().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (c.warning.empty())
+        EXPECT_EQ(run.err, "");
+    else
+        EXPECT_EQ(run.err, "quorvane-examen: aviso: la línea 1 de «" + list.string() + "» " +
+                               c.warning + "\n");
+    WrittenExam exam(output());
+    ASSERT_TRUE(exam.valid());
+    EXPECT_EQ(exam.questions().size(), c.questions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CountLists, QuorvaneExamenCountList,
+    testing::Values(CountListCase{"FirstEntry", "3\r\n5\r\n", "", 3},
+                    CountListCase{"Word", "diez\r\n5\r\n",
+                                  "(«diez») no da un número de preguntas: se usa la línea 2 (5)",
+                                  5},
+                    CountListCase{"Negative", "-5\r\n6\r\n",
+                                  "(«-5») no da un número de preguntas: se usa la línea 2 (6)", 6},
+                    CountListCase{"OutOfRange", "40000\r\n\r\n4\r\n",
+                                  "(«40000») no da un número de preguntas: se usa la línea 3 (4)",
+                                  4},
+                    CountListCase{"EmptyLine", "\r\n2\r\n",
+                                  "(«») no da un número de preguntas: se usa la línea 2 (2)", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuorvaneExamen, ACountListWithoutAnyCountIsRefusedUnlessACountIsAsked) {
+    const fs::path list = folder() / "datos configuracion" / "numeropreguntas.txt";
+    WriteFile(list, "diez\r\n\r\n-1\r\n0\r\n");
+    WriteFile(output(), "examen anterior");
+    const FinishedProgram run = make({});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quorvane-examen: ninguna línea de «" + list.string() +
+                           "» da un número de preguntas (1 o más); pida uno con --preguntas N\n");
+    EXPECT_EQ(ReadFile(output()), "examen anterior");
+
+    const FinishedProgram asked = make({"--preguntas", "2"});
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_EQ(asked.err, "");
+}
+
+TEST_F(QuorvaneExamen, HugeListFilesAreReadInPartAndSaidSoOnce) {
+    const fs::path config = folder() / "datos configuracion";
+    std::string counts = "4\r\n";
+    std::string titles;
+    for (int i = 0; i < 3000; ++i) {
+        counts += "5\r\n";
+        titles += "Examen\r\n";
+    }
+    WriteFile(config / "numeropreguntas.txt", counts);
+    WriteFile(config / "posiblestitulo2.txt", titles);
+    const FinishedProgram run = make({});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string tail =
+        "» es demasiado largo: solo se toman sus primeras 1000 líneas (1 MiB como mucho)";
+    EXPECT_EQ(ErrorLines(run),
+              (std::vector<std::string>{"quorvane-examen: aviso: el fichero «" +
+                                            (config / "numeropreguntas.txt").string() + tail,
+                                        "quorvane-examen: aviso: el fichero «" +
+                                            (config / "posiblestitulo2.txt").string() + tail}));
+    EXPECT_EQ(WrittenExam(output()).questions().size(), 4u);
+}
+
+TEST_F(QuorvaneExamen, FilesWithoutAQuestionLineOrAnswersArePrintedAndWarnedAbout) {
+    const fs::path group = folder() / "Preguntas" / "Cortas";
+    WriteFile(group / "a.txt", QuestionFile("A1", "¿Normal?", {"sí", "no"}));
+    WriteFile(group / "b.txt", "B1\r\nnota\r\n");
+    WriteFile(group / "c.txt", "C1\r\n\r\n¿Sin respuestas?\r\n");
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, std::vector<std::string>{"--versiones", "2"}}) {
+        std::vector<std::string> options = {"--grupo", "Cortas", "--preguntas", "3"};
+        options.insert(options.end(), more.begin(), more.end());
+        const FinishedProgram run = make(options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> warnings = ErrorLines(run);
+        std::sort(warnings.begin(), warnings.end());
+        EXPECT_EQ(warnings,
+                  (std::vector<std::string>{
+                      "quorvane-examen: aviso: el fichero «b.txt» del grupo «Cortas» no tiene "
+                      "línea de pregunta (la tercera): el examen la lleva sin pregunta ni "
+                      "respuestas",
+                      "quorvane-examen: aviso: el fichero «c.txt» del grupo «Cortas» no tiene "
+                      "respuestas: el examen la lleva sin ellas"}));
+        EXPECT_EQ(WrittenExam(output()).questions().size(), more.empty() ? 3u : 6u);
+    }
+}
+
+TEST_F(QuorvaneExamen, UnreadableQuestionFileIsLeftOutNamedAndReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file without read rights";
+    const fs::path group = folder() / "Preguntas" / "Cerrada";
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        WriteFile(group / name, QuestionFile(name, std::string("¿") + name + "?", {"1", "2"}));
+    fs::permissions(group / "b.txt", fs::perms::none);
+    const std::string leftOut = "quorvane-examen: aviso: el fichero «b.txt» del grupo «Cerrada» "
+                                "no se puede leer: Permiso denegado; el examen no lo lleva";
+
+    // All three asked: the exam is a question shorter, and says so.
+    FinishedProgram run = make({"--grupo", "Cerrada", "--preguntas", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ErrorLines(run),
+              (std::vector<std::string>{leftOut, "quorvane-examen: aviso: el examen lleva 2 "
+                                                 "preguntas del grupo «Cerrada» en vez de 3: no "
+                                                 "quedan más ficheros que se puedan leer"}));
+    EXPECT_EQ(WrittenExam(output()).questions().size(), 2u);
+    run = make({"--grupo", "Cerrada:3", "--grupo", "Biología:1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ErrorLines(run).size(), 2u) << run.err;
+    EXPECT_EQ(WrittenExam(output()).questions().size(), 3u);
+
+    // Two of three: whenever b is drawn, the other file takes its place.
+    bool replaced = false;
+    for (int seed = 1; seed <= 6; ++seed) {
+        for (const char* versions : {"1", "2"}) {
+            run = make({"--grupo", "Cerrada", "--preguntas", "2", "--versiones", versions},
+                       std::to_string(seed));
+            ASSERT_EQ(run.status, 0) << run.err;
+            const std::vector<std::string> lines = ErrorLines(run);
+            EXPECT_TRUE(lines.empty() || lines == std::vector<std::string>{leftOut}) << run.err;
+            replaced = replaced || !lines.empty();
+            const std::vector<std::string> questions = WrittenExam(output()).questions();
+            EXPECT_EQ(questions.size(), std::string(versions) == "1" ? 2u : 4u);
+            for (const std::string& question : questions)
+                EXPECT_EQ(question.find("b.txt"), std::string::npos) << question;
+        }
+    }
+    EXPECT_TRUE(replaced) << "no seed drew the closed file";
+}
+
 TEST_F(QuorvaneExamen, PrintsItsVersion) {
     const FinishedProgram run = examen({"--version"});
     EXPECT_EQ(run.status, 0);

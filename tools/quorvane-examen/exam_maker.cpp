@@ -13,6 +13,7 @@
 #include "document/wordprocessor/docx_writer.h"
 #include "document/wordprocessor/streamed_document.h"
 #include "document/wordprocessor/zip_writer.h"
+#include "text/line_reader.h"
 #include "text/safe_file.h"
 #include "text/spanish_reasons.h"
 #include "text/text_encoding.h"
@@ -179,6 +180,71 @@ void addFileWarnings(std::vector<std::string>& warnings, std::string_view group,
         warn(file, "tiene más de 26 respuestas: el examen lleva solo las 26 primeras");
 }
 
+/// One warning for each question file left out of the exam, or printed without a question line
+/// or without answers.
+void addQuestionFileWarnings(std::vector<std::string>& warnings, std::string_view group,
+                             const std::vector<QuestionFileWarning>& fileWarnings) {
+    for (const QuestionFileWarning& warning : fileWarnings) {
+        std::string line =
+            "el fichero «" + shownName(warning.file) + "» del grupo «" + shownName(group) + "» ";
+        switch (warning.problem) {
+        case QuestionFileProblem::Unreadable:
+            line += "no se puede leer: ";
+            line += warning.cause == std::errc::invalid_argument ? "no es un fichero regular"
+                    : warning.cause                              ? SpanishReason(warning.cause)
+                                                                 : "error de lectura";
+            line += "; el examen no lo lleva";
+            break;
+        case QuestionFileProblem::NoQuestionLine:
+            line += "no tiene línea de pregunta (la tercera): el examen la lleva sin pregunta ni "
+                    "respuestas";
+            break;
+        case QuestionFileProblem::NoAnswers:
+            line += "no tiene respuestas: el examen la lleva sin ellas";
+            break;
+        }
+        warnings.push_back(std::move(line));
+    }
+}
+
+/// A warning when fewer questions could be read than the group was to give.
+void addShortTestWarning(std::vector<std::string>& warnings, std::string_view group,
+                         std::size_t files, std::int16_t asked, std::size_t taken) {
+    const std::size_t expected = std::min(files, std::size_t(std::max<int>(asked, 0)));
+    if (taken < expected)
+        warnings.push_back("el examen lleva " + std::to_string(taken) + " preguntas del grupo «" +
+                           shownName(group) + "» en vez de " + std::to_string(expected) +
+                           ": no quedan más ficheros que se puedan leer");
+}
+
+/// A warning for each list file that was read only in part.
+void addCutListWarning(std::vector<std::string>& warnings, const fs::path& file) {
+    warnings.push_back("el fichero «" + shownName(Utf8FromPath(file)) +
+                       "» es demasiado largo: solo se toman sus primeras " +
+                       std::to_string(MaxListLines) + " líneas (1 MiB como mucho)");
+}
+
+/// The count taken from the count list when none is asked for: its first usable entry, with a
+/// warning when that is not the first; a failure when no entry gives a count.
+std::variant<std::int16_t, ExamOutcome> countFromList(const ProgramFolder& folder,
+                                                      std::vector<std::string>& warnings) {
+    const QuestionCountList counts = ReadQuestionCountList(folder);
+    const fs::path file = folder.questionCountListFile();
+    const std::string name = shownName(Utf8FromPath(file));
+    if (counts.cut)
+        addCutListWarning(warnings, file);
+    const std::optional<UsableCount> usable = FirstUsableCount(counts);
+    if (!usable)
+        return failure("ninguna línea de «", name,
+                       "» da un número de preguntas (1 o más); pida uno con --preguntas N");
+    if (usable->entry != 0)
+        warnings.push_back("la línea 1 de «" + name + "» («" + shownName(counts.entries.front()) +
+                           "») no da un número de preguntas: se usa la línea " +
+                           std::to_string(usable->entry + 1) + " (" +
+                           std::to_string(usable->count) + ")");
+    return usable->count;
+}
+
 /// Composes the exam as a .docx streamed into a sink, called once; false when no document
 /// could be made or the sink refused bytes.
 using DocxComposer = std::function<bool(wordprocessor::ByteSink&)>;
@@ -246,13 +312,19 @@ std::vector<std::string> sectionWarnings(const ExamArguments& arguments,
     return warnings;
 }
 
-/// The document of one test, each question sent as soon as it is read and then dropped.
-void composeWhileReading(TestAssembly& assembly, const FormatRows& rows,
-                         const LayoutOptions& layout, DocumentOperations& operations) {
+/// The document of one test, each question sent as soon as it is read and then dropped; how
+/// many questions it holds.
+std::size_t composeWhileReading(TestAssembly& assembly, const FormatRows& rows,
+                                const LayoutOptions& layout, DocumentOperations& operations) {
     ExamDocumentStream stream(rows, layout, operations);
     stream.begin();
-    assembly.BuildTest([&stream](TestQuestion&& question) { stream.addQuestion(question); });
+    std::size_t taken = 0;
+    assembly.BuildTest([&stream, &taken](TestQuestion&& question) {
+        stream.addQuestion(question);
+        ++taken;
+    });
     stream.end();
+    return taken;
 }
 
 /// Writes the document as the output asks: a .docx, or a PDF made from it.
@@ -308,17 +380,28 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
         group = *arguments.group;
     }
 
+    std::vector<std::string> listWarnings;
     TestSelection selection;
     selection.SelectedGroup = group;
-    selection.QuestionCount = arguments.questionCount
-                                  ? *arguments.questionCount
-                                  : ReadQuestionCountList(folder).defaultCount.value_or(0);
+    if (arguments.questionCount) {
+        selection.QuestionCount = *arguments.questionCount;
+    } else if (requests.empty()) {
+        const auto counted = countFromList(folder, listWarnings);
+        if (const auto* failed = std::get_if<ExamOutcome>(&counted))
+            return *failed;
+        selection.QuestionCount = std::get<std::int16_t>(counted);
+    }
     const std::int16_t asked = selection.QuestionCount;
 
     EngineRandomSource random = arguments.seed ? EngineRandomSource(*arguments.seed)
                                                : EngineRandomSource::seededFromClock();
-    const FormatRows rows = RowsWithDefaults(
-        FormatSettingsStore(folder.configurationFolder()).loadAll(), arguments.bold);
+    const std::array<LoadedFormatRow, FormatRowCount> loaded =
+        FormatSettingsStore(folder.configurationFolder()).loadAll();
+    for (int r = 0; r < TitleRowCount; ++r)
+        if (loaded[std::size_t(r)].titleChoicesCut)
+            addCutListWarning(listWarnings, folder.configurationFolder() /
+                                                FormatSettingsStore::titleChoicesFileName(r));
+    const FormatRows rows = RowsWithDefaults(loaded, arguments.bold);
     const LayoutOptions& layout = arguments.layout;
     const AnswerKey key = arguments.answerKey ? AnswerKey::With : AnswerKey::Without;
 
@@ -328,40 +411,55 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
     std::optional<TestAssembly> assembly;
     std::vector<SectionedTest> versions;
     std::vector<std::string> warnings;
+    std::size_t groupFiles = 0;
     if (requests.empty()) {
         QuestionFileList files = ListQuestionFiles(folder, group);
+        groupFiles = files.size();
         warnings = examWarnings(arguments, group, files.size(), asked);
         assembly.emplace(random, selection, folder.groupFolder(group), std::move(files));
         assembly->drawFirstPicks();
         if (!oneTest) {
             SectionedTest test{TestSection{{}, assembly->BuildTest()}};
             addFileWarnings(warnings, group, noticesOf(*assembly));
+            addQuestionFileWarnings(warnings, group, assembly->fileWarnings());
+            addShortTestWarning(warnings, group, groupFiles, asked, test.front().questions.size());
             // Further versions draw after version A, which is then the test the seed always gave.
             versions = DrawTestVersions(random, std::move(test), arguments.versionCount);
         }
     } else {
         SectionedTest test = BuildTestSections(random, folder, requests);
         warnings = sectionWarnings(arguments, folder, requests);
-        for (const TestSection& section : test)
+        for (std::size_t k = 0; k < test.size(); ++k) {
+            const TestSection& section = test[k];
             addFileWarnings(warnings, section.heading, noticesOf(section));
+            addQuestionFileWarnings(warnings, section.heading, section.fileWarnings);
+            addShortTestWarning(warnings, section.heading,
+                                ListQuestionFiles(folder, requests[k].group).size(),
+                                requests[k].questionCount, section.questions.size());
+        }
         versions = DrawTestVersions(random, std::move(test), arguments.versionCount);
     }
+    warnings.insert(warnings.begin(), listWarnings.begin(), listWarnings.end());
     if (arguments.answerKey && layout.WithoutAnswers)
         warnings.push_back("--clave no hace nada con --sin-respuestas: sin respuestas no hay "
                            "clave");
 
     // The composer's operations go straight into the document, which goes out as it is made.
+    std::size_t streamed = 0;
     const DocxComposer compose = [&](wordprocessor::ByteSink& sink) {
         wordprocessor::StreamedDocument document(sink);
         if (oneTest)
-            composeWhileReading(*assembly, rows, layout, document);
+            streamed = composeWhileReading(*assembly, rows, layout, document);
         else
             ComposeExamDocument(versions, rows, layout, key, document);
         return document.finish();
     };
     if (std::optional<ExamOutcome> notWritten = writeOutput(compose, arguments))
         return *notWritten;
-    if (oneTest)
+    if (oneTest) {
         addFileWarnings(warnings, group, noticesOf(*assembly));
+        addQuestionFileWarnings(warnings, group, assembly->fileWarnings());
+        addShortTestWarning(warnings, group, groupFiles, asked, streamed);
+    }
     return ExamOutcome{true, {}, std::move(warnings)};
 }
