@@ -1,5 +1,6 @@
 #include "bank/program_folder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +54,50 @@ void copyPartFromSample(const fs::path& sample, const fs::path& folder, std::str
         fs::rename(scratch, target, ec);
     if (ec)
         fs::remove_all(scratch, ec);
+}
+
+/// How long a half copy of a part may stand unchanged before the next start takes it for the
+/// litter of a start that was killed: copying the sample takes well under a second.
+constexpr auto StaleCopyAge = std::chrono::minutes(5);
+
+/// Whether `name` is one that copyPartFromSample gives its copies: a dot, a part's name,
+/// ".nuevo-" and the clock's digits.
+bool isCopyName(std::string_view name) {
+    for (std::string_view part : CopiedParts) {
+        std::string_view rest = name;
+        if (!rest.starts_with('.'))
+            return false;
+        rest.remove_prefix(1);
+        if (!rest.starts_with(part))
+            continue;
+        rest.remove_prefix(part.size());
+        constexpr std::string_view Tag = ".nuevo-";
+        if (!rest.starts_with(Tag))
+            continue;
+        rest.remove_prefix(Tag.size());
+        return !rest.empty() &&
+               std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+    return false;
+}
+
+/// Removes the half copies that starts killed while copying left in `folder`: folders of ours
+/// by name (not links), unchanged for StaleCopyAge; a copy that another start is making now is
+/// left to it.
+void removeStaleCopies(const fs::path& folder) {
+    std::error_code ec;
+    const auto before = fs::file_time_type::clock::now() - StaleCopyAge;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (!isCopyName(Utf8FromPath(it->path().filename())))
+            continue;
+        std::error_code entryError;
+        if (!fs::is_directory(it->symlink_status(entryError)) || entryError)
+            continue;
+        const auto changed = fs::last_write_time(it->path(), entryError);
+        if (!entryError && changed < before)
+            fs::remove_all(it->path(), entryError);
+    }
 }
 
 #ifndef _WIN32
@@ -176,6 +221,7 @@ ProgramFolder ProgramFolder::locate(std::optional<fs::path> explicitFolder,
         return ProgramFolder(executableFolder, sample);
     if (!sample.empty()) {
         fs::create_directories(teacher, ec);
+        removeStaleCopies(teacher);
         for (std::string_view part : CopiedParts)
             copyPartFromSample(sample, teacher, part);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -183,6 +184,36 @@ TEST_F(TeacherFolderTest, NeverTouchesWhatTheTeacherHas) {
               "Mi examen\r\nArial\r\n12\r\n");
     EXPECT_FALSE(fs::exists(teacher / "datos configuracion" / "numeropreguntas.txt"));
     EXPECT_EQ(FolderNames(teacher / "Preguntas"), std::vector<std::string>{"Física"});
+}
+
+TEST_F(TeacherFolderTest, RemovesTheOldHalfCopiesOfKilledStartsAndCompletesTheFolder) {
+    nameDocumentsFolder();
+    const fs::path teacher = documents() / "Quorvane";
+    const auto halfCopy = [&](const std::string& name, std::chrono::minutes age) {
+        WriteFile(teacher / name / "Historia" / "001.txt", "half");
+        const auto then = fs::file_time_type::clock::now() - age;
+        fs::last_write_time(teacher / name, then);
+        fs::last_write_time(teacher / name / "Historia", then);
+    };
+    // Two starts killed an hour ago while copying, one start copying now.
+    halfCopy(".Preguntas.nuevo-123456789", std::chrono::minutes(60));
+    halfCopy(".datos configuracion.nuevo-42", std::chrono::minutes(60));
+    halfCopy(".Preguntas.nuevo-987654321", std::chrono::minutes(0));
+    // Not of ours: another name, and an old link of our name to a folder elsewhere.
+    halfCopy(".Preguntas.nuevo-x", std::chrono::minutes(60));
+    halfCopy("Preguntas.nuevo-1", std::chrono::minutes(60));
+    WriteFile(home() / "fuera" / "f.txt", "elsewhere");
+    fs::create_directory_symlink(home() / "fuera", teacher / ".Preguntas.nuevo-55");
+
+    const ProgramFolder folder = ProgramFolder::locate(std::nullopt, bin());
+    EXPECT_EQ(folder.root(), teacher);
+    EXPECT_EQ(FolderNames(teacher),
+              (std::vector<std::string>{".Preguntas.nuevo-55", ".Preguntas.nuevo-987654321",
+                                        ".Preguntas.nuevo-x", "Preguntas", "Preguntas.nuevo-1",
+                                        "datos configuracion"}));
+    EXPECT_EQ(ReadFile(home() / "fuera" / "f.txt"), "elsewhere");
+    EXPECT_EQ(ReadFile(folder.groupFolder("Historia") / "001.txt"),
+              ReadFile(sample() / "Preguntas" / "Historia" / "001.txt"));
 }
 
 TEST_F(TeacherFolderTest, StaysInTheHomeFolderWhenADocumentsFolderIsNamedLater) {
