@@ -32,15 +32,32 @@ namespace {
 /// The sounds are not copied: they are read from the sample where they are.
 constexpr std::string_view CopiedParts[] = {"Preguntas", "datos configuracion"};
 
+/// Removes a copy of ours and all it holds. A copy takes the rights of what it copies, so a
+/// folder of the sample without rights for its owner is given them first.
+void removeCopy(const fs::path& copy) {
+    std::error_code ec;
+    fs::permissions(copy, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
+                    ec);
+    fs::recursive_directory_iterator it(copy, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code entryError;
+        if (fs::is_directory(it->symlink_status(entryError)))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, entryError);
+    }
+    fs::remove_all(copy, ec);
+}
+
 /// Copies the folder `part` of `sample` into `folder` unless `folder` has one: into a fresh
 /// hidden folder first, renamed into place when whole, so an interrupted copy leaves no half
-/// bank behind, and a program started at the same moment never sees one.
-void copyPartFromSample(const fs::path& sample, const fs::path& folder, std::string_view part) {
+/// bank behind, and a program started at the same moment never sees one. The system's reason
+/// when the part was missing and could not be made.
+std::error_code copyPartFromSample(const fs::path& sample, const fs::path& folder,
+                                   std::string_view part) {
     std::error_code ec;
     const fs::path source = sample / PathFromUtf8(part);
     const fs::path target = folder / PathFromUtf8(part);
     if (fs::exists(fs::symlink_status(target, ec)) || !fs::is_directory(source, ec))
-        return;
+        return {};
     // A name of its own for this start: the part's, after a dot so that it is hidden, and the
     // clock's count. Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
     std::string scratchName = ".";
@@ -52,8 +69,14 @@ void copyPartFromSample(const fs::path& sample, const fs::path& folder, std::str
     if (!ec)
         // Fails when another start made the part meanwhile: theirs stays, ours goes.
         fs::rename(scratch, target, ec);
-    if (ec)
-        fs::remove_all(scratch, ec);
+    if (!ec)
+        return {};
+    const std::error_code failed = ec;
+    removeCopy(scratch);
+    // Another start that made the part first has done what was needed.
+    if (fs::is_directory(target, ec))
+        return {};
+    return failed;
 }
 
 /// How long a half copy of a part may stand unchanged before the next start takes it for the
@@ -96,7 +119,7 @@ void removeStaleCopies(const fs::path& folder) {
             continue;
         const auto changed = fs::last_write_time(it->path(), entryError);
         if (!entryError && changed < before)
-            fs::remove_all(it->path(), entryError);
+            removeCopy(it->path());
     }
 }
 
@@ -219,13 +242,21 @@ ProgramFolder ProgramFolder::locate(std::optional<fs::path> explicitFolder,
     const fs::path teacher = TeacherFolder();
     if (teacher.empty())
         return ProgramFolder(executableFolder, sample);
+    ProgramFolder folder(teacher, sample);
     if (!sample.empty()) {
         fs::create_directories(teacher, ec);
+        if (ec) {
+            folder.m_setupFailure = FolderSetupFailure{teacher, ec};
+            return folder;
+        }
         removeStaleCopies(teacher);
-        for (std::string_view part : CopiedParts)
-            copyPartFromSample(sample, teacher, part);
+        for (std::string_view part : CopiedParts) {
+            const std::error_code failed = copyPartFromSample(sample, teacher, part);
+            if (failed && !folder.m_setupFailure)
+                folder.m_setupFailure = FolderSetupFailure{teacher / PathFromUtf8(part), failed};
+        }
     }
-    return ProgramFolder(teacher, sample);
+    return folder;
 }
 
 fs::path ProgramFolder::questionBank() const {

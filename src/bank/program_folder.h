@@ -3,6 +3,13 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
+
+/// A folder that the first start could not make, and the system's reason.
+struct FolderSetupFailure {
+    std::filesystem::path folder; ///< the teacher's folder, or the part of it not copied
+    std::error_code cause;
+};
 
 /// The program folder: the question bank, the settings and the sounds, and every data path
 /// beneath it.
@@ -26,13 +33,17 @@ public:
     ///    settings are never touched and a group the teacher removed does not come back.
     /// The installed sample is `InstalledSampleFolder(executableFolder)`; sounds missing from
     /// the folder are read from it. Never fails: a folder that cannot be made is returned as
-    /// it is, and the bank and the saves then find nothing or fail where they are used.
+    /// it is, and setupFailure() says which and why.
     static ProgramFolder locate(std::optional<std::filesystem::path> explicitFolder);
     /// The same rule for a given executable folder.
     static ProgramFolder locate(std::optional<std::filesystem::path> explicitFolder,
                                 const std::filesystem::path& executableFolder);
 
     const std::filesystem::path& root() const { return m_root; }
+    /// What `locate` could not make of the teacher's folder: the folder itself (a read-only
+    /// documents folder, a home that is a file), or the first part of the sample it could not
+    /// copy into it. None when everything needed was there or was made.
+    const std::optional<FolderSetupFailure>& setupFailure() const { return m_setupFailure; }
     /// "Preguntas": one subfolder per question group.
     std::filesystem::path questionBank() const;
     /// "Preguntas/<group>", the group given by its UTF-8 name.
@@ -48,6 +59,7 @@ public:
 private:
     std::filesystem::path m_root;
     std::filesystem::path m_installedSample;
+    std::optional<FolderSetupFailure> m_setupFailure;
 };
 
 /// The sample program folder that an install lays in share/quorvane, found from the folder of

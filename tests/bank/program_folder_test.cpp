@@ -216,6 +216,52 @@ TEST_F(TeacherFolderTest, RemovesTheOldHalfCopiesOfKilledStartsAndCompletesTheFo
               ReadFile(sample() / "Preguntas" / "Historia" / "001.txt"));
 }
 
+TEST_F(TeacherFolderTest, SaysWhyTheFolderCouldNotBeMadeWhenHomeIsAFile) {
+    const fs::path file = home().parent_path() / "casa";
+    WriteFile(file, "not a folder");
+    ScopedEnvironment homeIsAFile("HOME", file.string());
+    const ProgramFolder folder = ProgramFolder::locate(std::nullopt, bin());
+    EXPECT_EQ(folder.root(), file / "Quorvane");
+    ASSERT_TRUE(folder.setupFailure());
+    EXPECT_EQ(folder.setupFailure()->folder, file / "Quorvane");
+    EXPECT_EQ(folder.setupFailure()->cause, std::errc::not_a_directory);
+}
+
+TEST_F(TeacherFolderTest, SaysWhyTheFolderCouldNotBeMadeInAReadOnlyDocumentsFolder) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root writes into read-only folders";
+    nameDocumentsFolder();
+    fs::create_directories(documents());
+    fs::permissions(documents(), fs::perms::owner_read | fs::perms::owner_exec);
+    const ProgramFolder folder = ProgramFolder::locate(std::nullopt, bin());
+    fs::permissions(documents(), fs::perms::owner_all);
+    ASSERT_TRUE(folder.setupFailure());
+    EXPECT_EQ(folder.setupFailure()->folder, documents() / "Quorvane");
+    EXPECT_EQ(folder.setupFailure()->cause, std::errc::permission_denied);
+}
+
+TEST_F(TeacherFolderTest, SaysWhichPartOfAnUnreadableSampleCouldNotBeCopied) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root reads a folder without read rights";
+    nameDocumentsFolder();
+    fs::permissions(sample() / "datos configuracion", fs::perms::none);
+    const ProgramFolder folder = ProgramFolder::locate(std::nullopt, bin());
+    fs::permissions(sample() / "datos configuracion", fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_directory(folder.questionBank()));
+    ASSERT_TRUE(folder.setupFailure());
+    EXPECT_EQ(folder.setupFailure()->folder, folder.configurationFolder());
+    EXPECT_EQ(folder.setupFailure()->cause, std::errc::permission_denied);
+    // Nothing half-made is left: the next start tries again.
+    EXPECT_EQ(FolderNames(folder.root()), std::vector<std::string>{"Preguntas"});
+}
+
+TEST_F(TeacherFolderTest, AFolderMadeAndCompletedHasNoFailure) {
+    nameDocumentsFolder();
+    EXPECT_FALSE(ProgramFolder::locate(std::nullopt, bin()).setupFailure());
+    EXPECT_FALSE(ProgramFolder::locate(std::nullopt, bin()).setupFailure());
+    EXPECT_FALSE(ProgramFolder::locate(home() / "no existe", bin()).setupFailure());
+}
+
 TEST_F(TeacherFolderTest, StaysInTheHomeFolderWhenADocumentsFolderIsNamedLater) {
     // The first start, before the desktop's first login named a documents folder.
     const fs::path first = ProgramFolder::locate(std::nullopt, bin()).root();

@@ -790,6 +790,60 @@ TEST_F(QuorvaneExamen, UnreadableQuestionFileIsLeftOutNamedAndReplaced) {
     EXPECT_TRUE(replaced) << "no seed drew the closed file";
 }
 
+/// The exam maker installed in a scratch folder (usr/bin, with a sample in usr/share/quorvane),
+/// so that without --carpeta it works on the teacher's own folder under $HOME.
+class InstalledExamen : public QuorvaneExamen {
+protected:
+    void SetUp() override {
+        QuorvaneExamen::SetUp();
+        fs::create_directories(bin());
+        fs::copy_file(Examen, bin() / "quorvane-examen");
+        MakeProgramFolder(m_scratch.path() / "usr" / "share" / "quorvane");
+    }
+    fs::path bin() const { return m_scratch.path() / "usr" / "bin"; }
+    FinishedProgram installed(const fs::path& home) {
+        ScopedEnvironment homeVariable("HOME", home.string());
+        ScopedEnvironment noConfig("XDG_CONFIG_HOME", std::nullopt);
+        return RunProgram(bin() / "quorvane-examen", {"--salida", output().string()},
+                          m_scratch.path());
+    }
+};
+
+TEST_F(InstalledExamen, MakesTheTeachersFolderAtTheFirstStart) {
+    const fs::path home = m_scratch.path() / "casa";
+    fs::create_directories(home);
+    const FinishedProgram run = installed(home);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_directory(home / "Quorvane" / "Preguntas" / "Biología"));
+}
+
+TEST_F(InstalledExamen, SaysWhyTheProgramFolderCannotBeMadeWhenHomeIsAFile) {
+    const fs::path home = m_scratch.path() / "casa";
+    WriteFile(home, "no soy una carpeta");
+    const FinishedProgram run = installed(home);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quorvane-examen: no se puede crear la carpeta del programa «" +
+                           (home / "Quorvane").string() +
+                           "»: No es un directorio; indique otra carpeta con --carpeta "
+                           "CARPETA\n");
+    EXPECT_FALSE(fs::exists(output()));
+}
+
+TEST_F(InstalledExamen, SaysWhyTheProgramFolderCannotBeMadeInAReadOnlyHome) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const fs::path home = m_scratch.path() / "casa";
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
+    const FinishedProgram run = installed(home);
+    fs::permissions(home, fs::perms::owner_all);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quorvane-examen: no se puede crear la carpeta del programa «" +
+                           (home / "Quorvane").string() +
+                           "»: Permiso denegado; indique otra carpeta con --carpeta CARPETA\n");
+}
+
 TEST_F(QuorvaneExamen, PrintsItsVersion) {
     const FinishedProgram run = examen({"--version"});
     EXPECT_EQ(run.status, 0);

@@ -69,6 +69,20 @@ std::optional<ExamOutcome> unusableProgramFolder(const fs::path& root) {
     return failure("«", name, "» no es una carpeta");
 }
 
+/// What the first start could not make of the teacher's folder, with the system's reason and
+/// the way out: "no se puede crear la carpeta del programa «X»: Permiso denegado; ...".
+std::string setupFailureText(const ProgramFolder& folder) {
+    const FolderSetupFailure& failed = *folder.setupFailure();
+    std::string text = failed.folder == folder.root()
+                           ? "no se puede crear la carpeta del programa «"
+                           : "no se puede copiar la muestra en «";
+    text += shownName(Utf8FromPath(failed.folder));
+    text += "»: ";
+    text += SpanishReason(failed.cause);
+    text += "; indique otra carpeta con --carpeta CARPETA";
+    return text;
+}
+
 /// The message for a program folder without groups; with the system's reason when the question
 /// bank cannot be listed at all.
 ExamOutcome noGroups(const ProgramFolder& folder) {
@@ -360,10 +374,18 @@ FormatRows RowsWithDefaults(const std::array<LoadedFormatRow, FormatRowCount>& l
 
 ExamOutcome MakeExam(const ExamArguments& arguments) {
     const ProgramFolder folder = ProgramFolder::locate(arguments.programFolder);
+    std::vector<std::string> listWarnings;
+    // A folder that the first start could not make is said with its reason; a part of it that
+    // could not be copied only when nothing can be done without it.
+    const std::vector<std::string> groups = ListGroups(folder);
+    if (folder.setupFailure()) {
+        std::error_code ec;
+        if (!fs::is_directory(folder.root(), ec) || groups.empty())
+            return ExamOutcome{false, setupFailureText(folder), {}};
+        listWarnings.push_back(setupFailureText(folder));
+    }
     if (std::optional<ExamOutcome> unusable = unusableProgramFolder(folder.root()))
         return *unusable;
-
-    const std::vector<std::string> groups = ListGroups(folder);
     if (groups.empty())
         return noGroups(folder);
     const auto sections = sectionRequests(arguments, groups);
@@ -380,7 +402,6 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
         group = *arguments.group;
     }
 
-    std::vector<std::string> listWarnings;
     TestSelection selection;
     selection.SelectedGroup = group;
     if (arguments.questionCount) {
