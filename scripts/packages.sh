@@ -26,7 +26,7 @@ install_missing() {
 QUORVANE_BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    zlib1g-dev nlohmann-json3-dev
+    zlib1g-dev nlohmann-json3-dev libcairo2-dev libqrencode-dev
     fonts-liberation fonts-liberation2
 )
 
@@ -40,6 +40,6 @@ QUORVANE_DESKTOP_PACKAGES=(
 # display for the screens and the tools that look into a .docx (unzip and Python's zipfile check
 # the zip writer as readers of others).
 QUORVANE_TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libxml2-dev
+    libgtest-dev libgmock-dev libxml2-dev libpoppler-cpp-dev libzxing-dev
     xvfb xauth unzip libxml2-utils python3
 )

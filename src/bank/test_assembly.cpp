@@ -54,6 +54,7 @@ void TestAssembly::BuildTest(const std::function<void(TestQuestion&&)>& take) {
     m_severalRightFiles.clear();
     m_tooManyAnswersFiles.clear();
     m_fileWarnings.clear();
+    const std::string group = Utf8FromPath(m_groupFolder.filename());
     // The files picked or tried in this build: a replacement is none of them.
     std::vector<char> used;
     int number = 0;
@@ -89,6 +90,7 @@ void TestAssembly::BuildTest(const std::function<void(TestQuestion&&)>& take) {
             m_fileWarnings.push_back(QuestionFileWarning{name, QuestionFileProblem::NoAnswers, {}});
         TestQuestion question;
         question.number = ++number;
+        question.file = group + "/" + name;
         if (content.cut)
             m_cutFiles.push_back(name);
         if (content.answerLineCount > MaxStoredAnswers)

@@ -28,6 +28,9 @@ struct TestQuestion {
     /// place whenever the answers are shuffled. Empty, or shorter than `answers`: the places
     /// beyond it are not pinned.
     std::vector<bool> pinned;
+    /// The question file it was read from, as its group's folder and its name
+    /// ("Historia/003.txt"); empty when not known.
+    std::string file{};
 
     bool isPinned(std::size_t place) const { return place < pinned.size() && pinned[place]; }
 };

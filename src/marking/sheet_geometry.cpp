@@ -35,6 +35,7 @@ constexpr double NumberWidth = 11; // from a row's left to its first circle's ce
 constexpr double VoidGap = 5;      // from the last circle's edge to the "anular" box
 constexpr double VoidSide = 3.6;
 constexpr double ColumnGap = 5;
+constexpr double MaxColumnSpread = 15;
 constexpr double ColumnLabelHeight = 4;
 
 constexpr double FirstPageQuestionsTopWithGrid = 118;
@@ -108,17 +109,21 @@ std::vector<SheetPage> LaySheetPages(const SheetOptions& options, std::span<cons
     const double left = Margin;
     const double right = paper.width - Margin;
 
-    int widest = 1;
-    for (int count : answerCounts)
-        widest = std::max(widest, std::clamp(count, 0, MaxSheetAnswers));
-    const double voidOffset =
-        NumberWidth + (widest - 1) * AnswerPitch + CircleRadius + VoidGap + VoidSide / 2;
-    const double columnWidth = voidOffset + VoidSide / 2;
     const double contentWidth = right - left;
-    const int columns = std::max(
-        1, static_cast<int>(std::floor((contentWidth + ColumnGap) / (columnWidth + ColumnGap))));
-    // The columns spread over the whole width, the last one ending at the right margin.
-    const double columnPitch = columns > 1 ? (contentWidth - columnWidth) / (columns - 1) : 0;
+    const auto clampedCount = [&](std::size_t q) {
+        return std::clamp(answerCounts[q], 0, MaxSheetAnswers);
+    };
+    // A column is as wide as its widest question, so one question of many answers widens only
+    // its own column.
+    const auto voidOffsetFor = [](int widest) {
+        return NumberWidth + (std::max(widest, 1) - 1) * AnswerPitch + CircleRadius + VoidGap +
+               VoidSide / 2;
+    };
+    struct Column {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        double voidOffset = 0;
+    };
 
     std::vector<SheetPage> pages;
     std::size_t next = 0;
@@ -153,22 +158,67 @@ std::vector<SheetPage> LaySheetPages(const SheetOptions& options, std::span<cons
         }
 
         const double top = questionsTop(options, pageNumber) + ColumnLabelHeight;
-        const int rows = rowsPerColumn(options, pageNumber);
-        for (int column = 0; column < columns && next < answerCounts.size(); ++column) {
-            const double columnLeft = left + column * columnPitch;
-            for (int row = 0; row < rows && next < answerCounts.size(); ++row, ++next) {
-                const int question = static_cast<int>(next) + 1;
-                const double y = rounded(top + (row + 0.5) * RowPitch);
+        const std::size_t rows = static_cast<std::size_t>(rowsPerColumn(options, pageNumber));
+        // Fills columns of at most `limit` rows from `first` while they fit side by side.
+        const auto pack = [&](std::size_t first, std::size_t limit, double& used) {
+            std::vector<Column> packed;
+            used = 0;
+            while (first < answerCounts.size()) {
+                Column column{first, std::min(limit, answerCounts.size() - first), 0};
+                int widest = 0;
+                for (std::size_t q = column.first; q < column.first + column.count; ++q)
+                    widest = std::max(widest, clampedCount(q));
+                column.voidOffset = voidOffsetFor(widest);
+                const double width = column.voidOffset + VoidSide / 2;
+                const double needed = used + (packed.empty() ? 0 : ColumnGap) + width;
+                if (!packed.empty() && needed > contentWidth)
+                    break;
+                packed.push_back(column);
+                used = needed;
+                first += column.count;
+            }
+            return packed;
+        };
+        double used = 0;
+        std::vector<Column> columns = pack(next, rows, used);
+        std::size_t placed = 0;
+        for (const Column& column : columns)
+            placed += column.count;
+        // The last page shares its questions evenly among its columns, when they still fit.
+        if (next + placed == answerCounts.size() && columns.size() > 1) {
+            const std::size_t even = (placed + columns.size() - 1) / columns.size();
+            double evenUsed = 0;
+            std::vector<Column> balanced = pack(next, even, evenUsed);
+            std::size_t balancedPlaced = 0;
+            for (const Column& column : balanced)
+                balancedPlaced += column.count;
+            if (balancedPlaced == placed) {
+                columns = std::move(balanced);
+                used = evenUsed;
+            }
+        }
+        next += placed;
+        // The room left over goes between the columns, up to a limit that keeps them together.
+        const double spread =
+            columns.size() > 1
+                ? std::min(MaxColumnSpread, (contentWidth - used) / double(columns.size() - 1))
+                : 0;
+        double columnLeft = left;
+        for (const Column& column : columns) {
+            for (std::size_t row = 0; row < column.count; ++row) {
+                const std::size_t q = column.first + row;
+                const int question = static_cast<int>(q) + 1;
+                const double y = rounded(top + (double(row) + 0.5) * RowPitch);
                 page.rows.push_back({question,
                                      rounded(columnLeft),
                                      y,
-                                     {rounded(columnLeft + voidOffset), y, VoidSide}});
-                const int count = std::clamp(answerCounts[next], 0, MaxSheetAnswers);
-                for (int a = 0; a < count; ++a)
+                                     {rounded(columnLeft + column.voidOffset), y, VoidSide}});
+                for (int a = 0; a < clampedCount(q); ++a)
                     page.circles.push_back({question, AnswerLetter(a),
                                             rounded(columnLeft + NumberWidth + a * AnswerPitch), y,
                                             CircleRadius});
             }
+            columnLeft += column.voidOffset + VoidSide / 2 + ColumnGap + spread;
         }
         pages.push_back(std::move(page));
     } while (next < answerCounts.size());

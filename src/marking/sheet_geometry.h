@@ -118,8 +118,9 @@ struct SheetHeader {
 };
 
 /// The pages of one sheet for questions with these numbers of answers (question 1 first),
-/// `version` and `student` copied into every page. Questions run down the columns, as many
-/// columns as the widest question allows, and on to further pages when they do not fit; only
+/// `version` and `student` copied into every page. Questions run down the columns, each column
+/// as wide as its widest question, as many columns as fit side by side (the room left over
+/// spread between them), and on to further pages when they do not fit; only
 /// the first page carries the number grid and the instructions. A count above
 /// MaxSheetAnswers is taken as MaxSheetAnswers, `studentDigits` is clamped to 0 to
 /// MaxStudentDigits. Every position is rounded to a hundredth of a millimetre.

@@ -166,6 +166,7 @@ std::vector<TestQuestion> QuestionView::shownQuestions() const {
         // build put them.
         question.rightAnswer = row.question.rightAnswer;
         question.pinned = row.question.pinned;
+        question.file = row.question.file;
         if (row.text) {
             question.text = row.text->text().toStdString();
             for (int k = 0; k < row.answers->count(); ++k)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -176,8 +177,9 @@ TEST_F(Assembly, EveryOrderOfThreeAnswersAppears) {
     EXPECT_EQ(orders.size(), 6u);
 }
 
-TEST_F(Assembly, CountEqualToTheFilesUsesEveryFileOnce) {
+TEST_F(Assembly, CountEqualToTheFilesUsesEveryFileOnceAndNamesIt) {
     Names expected;
+    std::map<std::string, std::string> fileOf;
     for (int k = 0; k < 12; ++k) {
 #ifdef _WIN32
         const std::string name = Numbered("pregunta ", k) + " & (" + "ñ Ω)"; // no < > on Windows
@@ -186,13 +188,17 @@ TEST_F(Assembly, CountEqualToTheFilesUsesEveryFileOnce) {
 #endif
         makeQuestion(name, Numbered("Q", k), {"x", "y"});
         expected.push_back(Numbered("Q", k));
+        fileOf[Numbered("Q", k)] = "Grupo/" + name;
     }
     selection.QuestionCount = 12;
     EngineRandomSource random(1);
     TestAssembly assembly(random, selection, group, files());
     assembly.drawFirstPicks();
     for (int build = 0; build < 3; ++build) {
-        Names got = texts(assembly.BuildTest());
+        const std::vector<TestQuestion> test = assembly.BuildTest();
+        for (const TestQuestion& q : test)
+            EXPECT_EQ(q.file, fileOf[q.text]);
+        Names got = texts(test);
         std::sort(got.begin(), got.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got, expected);
