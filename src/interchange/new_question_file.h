@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/safe_file.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,15 +41,6 @@ private:
 
 /// The prefix of the hidden files of NewNumberedFiles (HiddenNewFile).
 inline constexpr std::string_view NewQuestionFilePrefix = "quorvane-banco";
-
-enum class PlacedFile { Done, NameTaken, Failed };
-
-/// Gives the file `from` the name `to` in one step that fails when `to` is taken (by a file, a
-/// folder or a link, even one to nothing), so that a file that appeared a moment before is never
-/// replaced: an exclusive rename where the file system has one, else a hard link, else (FAT) a
-/// check just before the rename. `error` is the system's code when it fails.
-PlacedFile MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
-                                int& error);
 
 /// A file name stem from a source's name: letters, digits, "-" and "_" kept, every other run of
 /// characters one "-", at most 40 bytes; "pregunta" when nothing is left.

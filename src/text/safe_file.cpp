@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <type_traits>
@@ -702,4 +703,41 @@ void FlushFolder(const fs::path& folder) {
 NativeName ReplacementFileName(const NativeName& name, std::size_t nameLimit,
                                std::string_view random) {
     return stemFor(name, nameLimit) + native(".") + native(random) + native(".tmp");
+}
+
+PlacedFile MoveWithoutReplacing(const fs::path& from, const fs::path& to, int& error) {
+#ifdef _WIN32
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+        return PlacedFile::Done;
+    const DWORD code = GetLastError();
+    error = static_cast<int>(code);
+    return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? PlacedFile::NameTaken
+                                                                     : PlacedFile::Failed;
+#else
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return PlacedFile::Done;
+    if (errno == EEXIST)
+        return PlacedFile::NameTaken;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        error = errno;
+        return PlacedFile::Failed;
+    }
+#endif
+    // A file system without an exclusive rename: a hard link fails on a taken name as well.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return PlacedFile::Done;
+    }
+    if (errno == EEXIST)
+        return PlacedFile::NameTaken;
+    // No hard links either (FAT): check, then rename, which leaves only a short window.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec)))
+        return PlacedFile::NameTaken;
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return PlacedFile::Done;
+    error = errno;
+    return PlacedFile::Failed;
+#endif
 }

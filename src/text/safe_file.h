@@ -108,6 +108,15 @@ private:
 /// only those nobody touched for an hour are removed. One listing of the folder.
 void RemoveAbandonedHiddenFiles(const std::filesystem::path& folder, std::string_view prefix);
 
+enum class PlacedFile { Done, NameTaken, Failed };
+
+/// Gives the file `from` the name `to` in one step that fails when `to` is taken (by a file, a
+/// folder or a link, even one to nothing), so that a file that appeared a moment before is never
+/// replaced: an exclusive rename where the file system has one, else a hard link, else (FAT) a
+/// check just before the rename. `error` is the system's code when it fails.
+PlacedFile MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                                int& error);
+
 /// Makes the renames into a folder durable (POSIX; Windows renames write through already).
 void FlushFolder(const std::filesystem::path& folder);
 
