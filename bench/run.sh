@@ -107,6 +107,41 @@ if [ -x "$bin/quorvane" ]; then
     fi
 fi
 
+# quorvane-banco importing a GIFT source of 2,000 and of 8,000 multiple-choice questions into a
+# new group, each run into an empty one (hyperfine removes the group before each run). The
+# program folder lies in memory, as the documents do, so that the figures show how the import
+# grows with the questions rather than the disk's flush of every file; one run of each size
+# also goes to the disk.
+import_sizes=(2000 8000)
+import_runs=$(((runs + 1) / 2))
+import_gift() { # N FILE
+    awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++)
+        printf "::P%d:: ¿Cuánto es %d más %d?{\n\t~%d\n\t=%d#¡Bien!\n\t~%d\n\t~%d\n}\n\n",
+            i, i, i, 2 * i + 1, 2 * i, 2 * i - 1, 2 * i + 2 }' >"$2"
+}
+import_json=()
+if [ -x "$bin/quorvane-banco" ]; then
+    echo "Timing quorvane-banco importar..." >&2
+    for n in "${import_sizes[@]}"; do
+        import_gift "$n" "$work/importar$n.gift"
+        for place in memory disk; do
+            folder=$memory/importar
+            place_runs=$import_runs
+            [ "$place" = disk ] && folder=$work/importar && place_runs=1
+            mkdir -p "$folder/Preguntas"
+            hyperfine -N --style none --warmup 0 --runs "$place_runs" \
+                --prepare "$(quoted rm -rf "$folder/Preguntas/Importadas")" \
+                --export-json "$work/import-$place-$n.json" \
+                "$(quoted "$bin/quorvane-banco" importar "$work/importar$n.gift" \
+                    --grupo Importadas --carpeta "$folder")" >/dev/null 2>&1 &&
+                [ "$(find "$folder/Preguntas/Importadas" -name '*.txt' | wc -l)" = "$n" ] &&
+                import_json+=("$place-$n") ||
+                echo "quorvane-banco did not import $n questions ($place)." >&2
+            rm -rf "$folder"
+        done
+    done
+fi
+
 # ---- the table ----------------------------------------------------------------------------
 # The median entry of a benchmark case, as JSON; nothing when the case did not run.
 median_of() { # NAME
@@ -240,3 +275,23 @@ row "Test screen \"Inicio\" (offscreen)" "Inicio/sample" "Inicio/large" 150
 # A group of 5,000 files that the screen case makes for itself.
 echo "| Test screen \"Inicio\", 5,000 questions (offscreen) | — | $(cell Inicio/5000) | < 300 ms | $(verdict "$(case_ms Inicio/5000)" 300) |"
 echo "| Start-up to the first shown window (whole process) | $(fmt "$startup_ms") | — | < 400 ms | $(verdict "$startup_ms" 400) |"
+
+# Questions a second of an import and how its time grows from 2,000 to 8,000 questions.
+import_ms() { # PLACE N
+    [[ " ${import_json[*]} " == *" $1-$2 "* ]] && process_ms "$work/import-$1-$2.json"
+}
+per_second() { # N MS
+    [ -n "$2" ] && awk -v n="$1" -v ms="$2" 'BEGIN { printf "%.0f a second (%.2f s)", n * 1000 / ms, ms / 1000 }' || echo "n/a"
+}
+echo
+echo "| quorvane-banco importar, GIFT, 4 answers each | 2,000 questions | 8,000 questions | 8,000 / 2,000 | Target | Result |"
+echo "|---|---|---|---|---|---|"
+for place in memory disk; do
+    a=$(import_ms "$place" 2000)
+    b=$(import_ms "$place" 8000)
+    growth=$(ratio_of "$b" "$a" "%.2f")
+    label="Into a group in memory (/dev/shm), median of $import_runs runs"
+    [ "$memory" = "$work" ] && label="Into a group on the disk, median of $import_runs runs"
+    [ "$place" = disk ] && label="… into a group on the disk, one run"
+    echo "| $label | $(per_second 2000 "$a") | $(per_second 8000 "$b") | ${growth:-n/a}× | ≤ 4.5× | $(verdict "$growth" 4.5000001) |"
+done
