@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,11 +11,6 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-
-#include <shlobj.h>
-#else
-#include <pwd.h>
-#include <unistd.h>
 #endif
 
 #ifndef QUORVANE_INSTALLED_SAMPLE
@@ -123,80 +116,6 @@ void removeStaleCopies(const fs::path& folder) {
     }
 }
 
-#ifndef _WIN32
-fs::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        return fs::path(home);
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] != '\0')
-        return fs::path(found->pw_dir);
-    return {};
-}
-
-/// The value of XDG_DOCUMENTS_DIR in the text of a user-dirs file: a line
-/// XDG_DOCUMENTS_DIR="$HOME/Documentos" or XDG_DOCUMENTS_DIR="/an/absolute/path", backslash
-/// escaping the next character, as xdg-user-dirs writes it. Any other form is not taken, as
-/// the desktop's own readers do not take it; the last line that names the folder wins.
-std::optional<fs::path> documentsFromUserDirs(const std::string& text, const fs::path& home) {
-    constexpr std::string_view Key = "XDG_DOCUMENTS_DIR";
-    std::optional<fs::path> found;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        start = end + 1;
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        if (!line.starts_with(Key))
-            continue;
-        line.remove_prefix(Key.size());
-        if (!line.starts_with("=\""))
-            continue;
-        line.remove_prefix(2);
-        std::string value;
-        bool closed = false;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                value += line[++i];
-            } else if (line[i] == '"') {
-                closed = true;
-                break;
-            } else {
-                value += line[i];
-            }
-        }
-        if (!closed)
-            continue;
-        constexpr std::string_view HomeVariable = "$HOME";
-        if (value == HomeVariable || value == "$HOME/") {
-            found = home;
-        } else if (value.starts_with("$HOME/")) {
-            found = home / PathFromUtf8(std::string_view(value).substr(HomeVariable.size() + 1));
-        } else if (value.starts_with('/')) {
-            found = PathFromUtf8(value);
-        }
-    }
-    return found;
-}
-
-/// The text of a small file; none when it cannot be read. A user-dirs file is a few lines, so
-/// anything past the first 64 KiB is not looked at.
-std::optional<std::string> readSmallFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text(64 * 1024, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(std::size_t(in.gcount()));
-    return text;
-}
-#endif
-
 } // namespace
 
 ProgramFolder::ProgramFolder(fs::path root) : m_root(std::move(root)) {}
@@ -288,30 +207,6 @@ fs::path InstalledSampleFolder(const fs::path& executableFolder) {
     return (executableFolder / PathFromUtf8(QUORVANE_INSTALLED_SAMPLE)).lexically_normal();
 }
 
-fs::path DocumentsFolder() {
-#ifdef _WIN32
-    PWSTR path = nullptr;
-    fs::path documents;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)) && path)
-        documents = fs::path(std::wstring(path));
-    CoTaskMemFree(path);
-    return documents;
-#else
-    const fs::path home = homeFolder();
-    if (home.empty())
-        return {};
-    fs::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
-        config = fs::path(xdg);
-    else
-        config = home / ".config";
-    if (const std::optional<std::string> text = readSmallFile(config / "user-dirs.dirs"))
-        if (std::optional<fs::path> documents = documentsFromUserDirs(*text, home))
-            return std::move(*documents);
-    return home;
-#endif
-}
-
 fs::path TeacherFolder() {
     const fs::path documents = DocumentsFolder();
     if (documents.empty())
@@ -321,19 +216,9 @@ fs::path TeacherFolder() {
     // A first start before the desktop named a documents folder made the folder in the home
     // folder; it stays the teacher's folder rather than a fresh copy of the sample elsewhere.
     std::error_code ec;
-    if (const fs::path home = homeFolder(); !fs::exists(folder, ec) && !home.empty() &&
-                                            fs::is_directory(home / "Quorvane" / "Preguntas", ec))
-        return home / "Quorvane";
+    if (const std::optional<fs::path> home = HomeFolder();
+        home && !fs::exists(folder, ec) && fs::is_directory(*home / "Quorvane" / "Preguntas", ec))
+        return *home / "Quorvane";
 #endif
     return folder;
-}
-
-fs::path PathFromUtf8(std::string_view utf8) {
-    // On POSIX the bytes are taken as they are; on Windows they are converted to UTF-16.
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::string Utf8FromPath(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }

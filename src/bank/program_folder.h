@@ -11,6 +11,9 @@ struct FolderSetupFailure {
     std::error_code cause;
 };
 
+// PathFromUtf8, Utf8FromPath and DocumentsFolder, which every user of the program folder needs.
+#include "text/system_paths.h"
+
 /// The program folder: the question bank, the settings and the sounds, and every data path
 /// beneath it.
 class ProgramFolder {
@@ -66,18 +69,7 @@ private:
 /// the executable (bin/); the build tree lays one in the same place.
 std::filesystem::path InstalledSampleFolder(const std::filesystem::path& executableFolder);
 
-/// The teacher's documents folder: on Windows the Documents known folder; elsewhere
-/// XDG_DOCUMENTS_DIR of the user-dirs file ($XDG_CONFIG_HOME/user-dirs.dirs, by default
-/// ~/.config/user-dirs.dirs), as `xdg-user-dir DOCUMENTS` gives it, and the home folder when
-/// the file names none. Empty when not even a home folder is known.
-std::filesystem::path DocumentsFolder();
-
-/// "Quorvane" in the documents folder; empty when there is no documents folder. Off Windows,
-/// when that folder does not exist but ~/Quorvane holds "Preguntas" (made by a start before the
-/// desktop named a documents folder), ~/Quorvane.
+/// "Quorvane" in the documents folder (DocumentsFolder); empty when there is no documents folder.
+/// Off Windows, when that folder does not exist but ~/Quorvane holds "Preguntas" (made by a start
+/// before the desktop named a documents folder), ~/Quorvane.
 std::filesystem::path TeacherFolder();
-
-/// A path from a UTF-8 name, and the UTF-8 name of a path component, on every platform. On POSIX
-/// the bytes pass unchanged both ways, so a name that is not UTF-8 still reaches its file.
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-std::string Utf8FromPath(const std::filesystem::path& path);

@@ -36,24 +36,6 @@ TEST(ProgramFolder, TheInstalledSampleLiesInShareBesideBin) {
     EXPECT_EQ(InstalledSampleFolder(fs::path("/usr/bin")), fs::path("/usr/share/quorvane"));
 }
 
-TEST(PathFromUtf8, NamesOfAnyCharactersReachTheSameFile) {
-    ScratchFolder temp;
-#ifdef _WIN32
-    // Windows allows no " < > in a name and drops spaces at its end.
-    const std::string names[] = {"árbol ñandú", "comillas 'simples'", "a & b", "  espacios",
-                                 "日本",        "Ωμέγα € œ"};
-#else
-    const std::string names[] = {"árbol ñandú", "comillas \"dobles\" y 'simples'", "a & b < c > d",
-                                 "  espacios  ", "日本"};
-#endif
-    for (const std::string& name : names) {
-        const fs::path path = temp.path() / PathFromUtf8(name);
-        WriteFile(path, "x");
-        EXPECT_TRUE(fs::is_regular_file(path)) << name;
-        EXPECT_EQ(Utf8FromPath(path.filename()), name);
-    }
-}
-
 #ifndef _WIN32
 
 /// A machine in a scratch folder: an empty home, and an install of the programs in usr/bin with

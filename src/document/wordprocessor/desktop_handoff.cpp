@@ -2,7 +2,7 @@
 
 #include "docx_writer.h"
 
-#include "bank/program_folder.h"
+#include "text/system_paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,6 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -27,10 +26,8 @@ extern char** environ;
 #endif
 #include <windows.h>
 
-#include <knownfolders.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <random>
 #endif
@@ -126,7 +123,7 @@ std::optional<fs::path> KeepInDocumentsFolder(const fs::path& file) {
     if (!documents.empty())
         if (std::optional<fs::path> kept = KeepDocument(file, documents, now))
             return kept;
-    const std::optional<fs::path> home = HomeFolder();
+    const std::optional<fs::path> home = ::HomeFolder();
     if (home && *home != documents)
         return KeepDocument(file, *home, now);
     return std::nullopt;
@@ -242,19 +239,6 @@ std::optional<fs::path> KeepDocument(const fs::path& file, const fs::path& folde
     }
     ::close(from);
     return kept;
-}
-
-std::optional<fs::path> HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && isFolder(home))
-        return fs::path(home);
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr && isFolder(found->pw_dir))
-        return fs::path(found->pw_dir);
-    return std::nullopt;
 }
 
 std::size_t RemoveStaleTemporaryFolders(const fs::path& parent, std::time_t olderThan) {
@@ -424,18 +408,6 @@ bool openWithShell(const fs::path& file) {
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-std::optional<fs::path> knownFolder(REFKNOWNFOLDERID id) {
-    PWSTR path = nullptr;
-    std::optional<fs::path> folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path != nullptr) {
-        std::error_code ec;
-        if (fs::is_directory(path, ec))
-            folder = fs::path(path);
-    }
-    CoTaskMemFree(path);
-    return folder;
-}
-
 // "Examen-20261223-213000.docx", then "Examen-20261223-213000-2.docx" and on.
 std::wstring keptName(std::time_t when, int attempt) {
     std::tm local{};
@@ -492,10 +464,6 @@ std::optional<fs::path> KeepDocument(const fs::path& file, const fs::path& folde
             break;
     }
     return std::nullopt;
-}
-
-std::optional<fs::path> HomeFolder() {
-    return knownFolder(FOLDERID_Profile);
 }
 
 std::size_t RemoveStaleTemporaryFolders(const fs::path& parent, std::time_t olderThan) {

@@ -56,12 +56,9 @@ std::optional<std::filesystem::path> KeepDocument(const std::filesystem::path& f
                                                   std::time_t when);
 
 /// The keeper of `HandToDesktop`: `KeepDocument` at the present time into the user's documents
-/// folder (`DocumentsFolder` of the program folder's rule), else into `HomeFolder`.
+/// folder (`DocumentsFolder`, which holds the teacher's own program folder), else into
+/// `HomeFolder`.
 std::optional<std::filesystem::path> KeepInDocumentsFolder(const std::filesystem::path& file);
-
-/// The user's home folder: $HOME when it is an absolute existing folder, else the one of the
-/// user's account. None when neither is there.
-std::optional<std::filesystem::path> HomeFolder();
 
 /// Removes the folders that earlier runs' hand-offs left under `parent` and that are older
 /// than `olderThan` (last changed before it): only folders of ours, that is real folders (not

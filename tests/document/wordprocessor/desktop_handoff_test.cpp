@@ -256,19 +256,6 @@ TEST(KeepDocument, NamesTheFileByTheTimeAndNeverReplacesAnythingThere) {
     EXPECT_FALSE(KeepDocument(tmp.path() / "falta.docx", folder, when));
 }
 
-TEST(HomeFolder, TakesHomeWhenItIsAFolderElseTheAccountsFolder) {
-    ScratchFolder tmp;
-    {
-        ScopedEnvironment home("HOME", tmp.path().string());
-        EXPECT_EQ(HomeFolder(), tmp.path());
-    }
-    ScopedEnvironment home("HOME", "relativa");
-    const std::optional<fs::path> account = HomeFolder();
-    ASSERT_TRUE(account);
-    EXPECT_TRUE(account->is_absolute());
-    EXPECT_TRUE(fs::is_directory(*account));
-}
-
 TEST(RemoveStaleTemporaryFolders, RemovesOnlyOurOwnOldFoldersOfOurName) {
     ScratchFolder tmp;
     const fs::path parent = tmp.path();

@@ -108,12 +108,4 @@ TEST(HandOffOnWindows, StaleFoldersOfOursAreRemovedAndNothingElse) {
                                         "quorvane-new456"}));
 }
 
-TEST(HandOffOnWindows, TheUsersDocumentsAndProfileFoldersAreAskedOfTheSystem) {
-    const fs::path documents = ::DocumentsFolder();
-    const std::optional<fs::path> home = HomeFolder();
-    ASSERT_TRUE(home);
-    EXPECT_TRUE(documents.is_absolute() && fs::is_directory(documents)) << documents;
-    EXPECT_TRUE(home->is_absolute() && fs::is_directory(*home)) << *home;
-}
-
 } // namespace
