@@ -13,6 +13,7 @@
 #include "document/wordprocessor/docx_writer.h"
 #include "document/wordprocessor/word_application.h"
 #include "settings/format_settings_store.h"
+#include "support/recording_document_operations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,34 +25,6 @@
 #include <vector>
 
 namespace {
-
-/// Counts the operations it receives and does nothing else.
-class CountingOperations final : public DocumentOperations {
-public:
-    long long count = 0;
-
-    void CreateApplication() override { ++count; }
-    void AddDocument() override { ++count; }
-    void ShowApplication() override { ++count; }
-    void SetColumnCount(std::int16_t) override { ++count; }
-    void SetLineBetweenColumns(bool) override { ++count; }
-    void SetLeftMargin(std::int16_t) override { ++count; }
-    void SetRightMargin(std::int16_t) override { ++count; }
-    void SetTopMargin(std::int16_t) override { ++count; }
-    void SetBottomMargin(std::int16_t) override { ++count; }
-    void SetSpaceAfter(std::int16_t) override { ++count; }
-    void SetLeftIndent(std::int16_t) override { ++count; }
-    void SetBold(bool) override { ++count; }
-    void SetFontName(const std::string&) override { ++count; }
-    void SetFontSize(const std::string&) override { ++count; }
-    void TypeText(const std::string&) override { ++count; }
-    void SetKeepWithNext(bool) override { ++count; }
-    void InsertSectionBreak() override { ++count; }
-    void AddTable(std::int16_t, std::int16_t) override { ++count; }
-    void MoveToNextCell() override { ++count; }
-    void MoveToDocumentEnd() override { ++count; }
-    void ReleaseApplication() override { ++count; }
-};
 
 /// The bank's saved format rows over the rows a new test screen starts with.
 FormatRows LoadRows(const BenchBank& bank) {
@@ -79,11 +52,11 @@ void ComposeIntoCounter(benchmark::State& state, const BenchBank& bank) {
     const std::vector<TestQuestion> test = BuildBenchTest(bank);
     const FormatRows rows = LoadRows(bank);
     const LayoutOptions layout;
-    long long operations = 0;
+    std::size_t operations = 0;
     for (auto _ : state) {
-        CountingOperations counter;
+        CountingDocumentOperations counter;
         ComposeExamDocument(test, rows, layout, counter);
-        operations = counter.count;
+        operations = counter.operations();
         benchmark::DoNotOptimize(operations);
     }
     CountTestSize(state, test);

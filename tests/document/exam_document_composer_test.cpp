@@ -1,6 +1,6 @@
 #include "document/exam_document_composer.h"
 
-#include "document/recording_document_operations.h"
+#include "support/recording_document_operations.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

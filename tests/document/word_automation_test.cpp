@@ -1,7 +1,7 @@
 #include "document/word_automation.h"
 
 #include "document/exam_document_composer.h"
-#include "document/recording_document_operations.h"
+#include "support/recording_document_operations.h"
 #include "support/recording_automation.h"
 
 #include <gmock/gmock.h>

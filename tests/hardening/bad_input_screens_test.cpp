@@ -9,7 +9,7 @@
 #include "bank/question_bank.h"
 #include "bank/random_source.h"
 #include "bank/test_selection.h"
-#include "document/recording_document_operations.h"
+#include "support/recording_document_operations.h"
 #include "screens/group_selection_screen.h"
 #include "screens/question_view.h"
 #include "screens/screen_services.h"

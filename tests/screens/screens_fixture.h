@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bank/program_folder.h"
-#include "document/recording_document_operations.h"
+#include "support/recording_document_operations.h"
 #include "screens/screen_services.h"
 #include "support/test_files.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/automation/object.h"
-#include "document/recording_document_operations.h"
+#include "support/recording_document_operations.h"
 
 #include <memory>
 #include <set>

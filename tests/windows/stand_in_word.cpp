@@ -1,6 +1,6 @@
 #include "stand_in_word.h"
 
-#include "document/recording_document_operations.h"
+#include "support/recording_document_operations.h"
 
 #include <oleauto.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document_operations.h"
+#include "document/document_operations.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "recording_document_operations.h"
+#include "support/recording_document_operations.h"
 
 #include <cstdio>
 #include <utility>
