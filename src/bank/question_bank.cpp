@@ -284,3 +284,24 @@ std::optional<std::int16_t> CountFromChosenEntry(std::string_view entry) {
         return std::nullopt;
     return roundToCount(*scan.value);
 }
+
+std::optional<std::int16_t> CountFromTypedEntry(std::string_view entry) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!entry.empty() && blank(entry.front()))
+        entry.remove_prefix(1);
+    while (!entry.empty() && blank(entry.back()))
+        entry.remove_suffix(1);
+    if (entry.empty())
+        return std::nullopt;
+    long value = 0;
+    for (const char c : entry) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        // Past the range already: the rest only has to be digits.
+        if (value <= 32767)
+            value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 32767)
+        return std::nullopt;
+    return std::int16_t(value);
+}

@@ -87,3 +87,8 @@ std::optional<std::int16_t> CountFromDefaultEntry(std::string_view entry);
 /// they stand ("1 2" gives 12); a point is the only decimal separator; a sign and an exponent
 /// (2E1) are read; the number ends at the first character that cannot continue it.
 std::optional<std::int16_t> CountFromChosenEntry(std::string_view entry);
+
+/// The count a user typed: a whole number from 1 to 32767 in plain digits, blanks and tabs
+/// around it allowed (" 12 " gives 12); none for anything else ("0", "-3", "7.5", "40000",
+/// "10 preguntas", ""), which the caller is to refuse rather than guess at.
+std::optional<std::int16_t> CountFromTypedEntry(std::string_view entry);

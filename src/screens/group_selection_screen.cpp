@@ -5,14 +5,17 @@
 #include "screens/busy_cursor.h"
 #include "screens/font_list.h"
 #include "screens/free_text_combo.h"
+#include "screens/message_boxes.h"
 #include "screens/pictures.h"
 #include "screens/screen_look.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include "text/text_encoding.h"
 
@@ -24,8 +27,14 @@ QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// The item data that holds a group's folder name as the file system spells it.
+// The item data that hold a group's folder name as the file system spells it, and the number
+// of its question files at the load.
 constexpr int FolderNameRole = Qt::UserRole;
+constexpr int QuestionCountRole = Qt::UserRole + 1;
+
+QString pathText(const std::filesystem::path& path) {
+    return fromUtf8(Utf8FromPath(path));
+}
 
 QLabel* heading(const char* text, QRect place, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -81,6 +90,9 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     SetTextColour(m_countBox, QColor(128, 0, 128));
     // Only the choice of an entry counts; typing raises nothing.
     connect(m_countBox, &QComboBox::activated, this, &GroupSelectionScreen::chooseCount);
+    // A typed count is taken by "ACEPTAR" or when the field is left.
+    connect(m_countBox->lineEdit(), &QLineEdit::textEdited, this, [this] { m_countTyped = true; });
+    m_countBox->installEventFilter(this);
 
     setTabOrder(m_acceptButton, m_groupList);
     setTabOrder(m_groupList, m_countBox);
@@ -98,9 +110,13 @@ void GroupSelectionScreen::load() {
     // Step 2: the groups, in the order of the listing. None when the bank is missing. Each
     // entry keeps the folder's real name; it shows the name decoded as text files are, so
     // that a name in Windows-1252 bytes reads right and still reaches its folder.
+    // Each group shows its number of questions, "Historia (34)".
     for (const std::string& group : ListGroups(m_folder)) {
-        auto* item = new QListWidgetItem(fromUtf8(DecodeText(group)));
+        const int questions = int(ListQuestionFiles(m_folder, group).size());
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1 (%2)").arg(fromUtf8(DecodeText(group))).arg(questions));
         item->setData(FolderNameRole, QByteArray::fromStdString(group));
+        item->setData(QuestionCountRole, questions);
         m_groupList->addItem(item);
     }
 
@@ -119,6 +135,7 @@ void GroupSelectionScreen::load() {
     // Step 6: the default count; an entry that is not a number leaves QuestionCount as it is.
     if (counts.defaultCount)
         m_selection.QuestionCount = *counts.defaultCount;
+    m_countTyped = false;
 }
 
 void GroupSelectionScreen::chooseGroup(int index) {
@@ -136,9 +153,85 @@ void GroupSelectionScreen::chooseCount(int index) {
     // A number outside the 16-bit range does not fit QuestionCount; the count stays as it was.
     if (count)
         m_selection.QuestionCount = *count;
+    m_countTyped = false;
+}
+
+bool GroupSelectionScreen::takeTypedCount() {
+    if (!m_countTyped)
+        return true;
+    if (const std::optional<std::int16_t> count =
+            CountFromTypedEntry(m_countBox->currentText().toStdString())) {
+        m_selection.QuestionCount = *count;
+        m_countTyped = false;
+        return true;
+    }
+    // Anything else is said, once, and the field keeps the focus for the user to mend it.
+    if (!m_refusingCount) {
+        m_refusingCount = true;
+        ShowNotice(this, QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
+        m_refusingCount = false;
+        m_countBox->setFocus(Qt::OtherFocusReason);
+        m_countBox->lineEdit()->selectAll();
+    }
+    return false;
+}
+
+bool GroupSelectionScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_countBox && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Opening the list or going to another window does not leave the field.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            // After the focus has moved: a press of "ACEPTAR" that took it speaks first.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_countBox->hasFocus())
+                    takeTypedCount();
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool GroupSelectionScreen::bankHasTheChosenGroupsQuestions() {
+    const std::filesystem::path bank = m_folder.questionBank();
+    if (m_groupList->count() == 0) {
+        std::error_code error;
+        const QString text =
+            std::filesystem::is_directory(bank, error)
+                ? QStringLiteral("No hay ningún grupo de preguntas en la carpeta «%1».\n\nCrea en "
+                                 "ella una carpeta por grupo, con un archivo de texto por "
+                                 "pregunta.")
+                : QStringLiteral("No se encuentra la carpeta de las preguntas, «%1».\n\nCréala "
+                                 "y pon en ella una carpeta por grupo, con un archivo de texto "
+                                 "por pregunta.");
+        ShowNotice(this, text.arg(pathText(bank)));
+        return false;
+    }
+    const QListWidgetItem* item = m_groupList->currentItem();
+    if (!item)
+        return true;
+    const std::string group = item->data(FolderNameRole).toByteArray().toStdString();
+    // Listed again: the files may have come or gone since the load.
+    if (ListQuestionFiles(m_folder, group).empty()) {
+        ShowNotice(this,
+                   QStringLiteral("El grupo «%1» no tiene preguntas.\n\nPon en la carpeta "
+                                  "«%2» un archivo de texto por pregunta.")
+                       .arg(fromUtf8(DecodeText(group)), pathText(m_folder.groupFolder(group))));
+        return false;
+    }
+    return true;
 }
 
 void GroupSelectionScreen::acceptSelection() {
+    if (!takeTypedCount())
+        return;
+    // A count of none (an empty entry chosen, or one below 1) would give an empty test.
+    if (m_selection.QuestionCount < 1) {
+        ShowNotice(this, QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
+        m_countBox->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!bankHasTheChosenGroupsQuestions())
+        return;
     if (m_services.soundCue)
         m_services.soundCue("CONTINUAR.WAV");
     emit acceptRequested();

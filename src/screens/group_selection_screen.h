@@ -31,11 +31,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void chooseGroup(int index);
     void chooseCount(int index);
     void acceptSelection();
+    bool takeTypedCount();
+    bool bankHasTheChosenGroupsQuestions();
 
     ProgramFolder m_folder;
     TestSelection& m_selection;
@@ -46,4 +49,7 @@ private:
     QListWidget* m_groupList = nullptr;
     QComboBox* m_countBox = nullptr;
     QPushButton* m_acceptButton = nullptr;
+
+    bool m_countTyped = false;    // the count box shows a text typed since the last choice
+    bool m_refusingCount = false; // the message about a typed count is up
 };

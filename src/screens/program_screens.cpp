@@ -31,12 +31,19 @@ void ProgramScreens::showGroupSelection() {
         m_groupSelection->load();
     }
     m_groupSelection->show();
+    m_groupSelection->raise();
+    m_groupSelection->activateWindow();
 }
 
 void ProgramScreens::showTestScreen() {
     if (!m_test) {
         m_test = std::make_unique<TestScreen>(m_folder, m_selection, m_services);
+        connect(m_test.get(), &TestScreen::changeGroupRequested, this,
+                &ProgramScreens::showGroupSelection);
         m_test->load();
+    } else {
+        // The group and count of this "ACEPTAR" are those of the next "Inicio".
+        m_test->takeSelection();
     }
     m_test->show();
     m_test->raise();

@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -118,6 +119,25 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     m_line->setObjectName(QStringLiteral("rowLine_0"));
     SetWindowColour(m_line, QColor(0, 0, 0));
     placeLine(m_line, lineTop);
+
+    // Over the surface's right margin, which no row reaches: where the test is, and a way there.
+    m_scrollBar = new QScrollBar(Qt::Vertical, this);
+    m_scrollBar->setObjectName(QStringLiteral("questionScrollBar"));
+    const QRect inside = contentsRect();
+    // As wide as the style draws it, or as the margin right of the rows' fields is.
+    const int margin = inside.right() + 1 - (m_viewport->x() + Px(textLeft + textWidth));
+    const int barWidth = std::min(m_scrollBar->sizeHint().width(), std::max(8, margin));
+    m_scrollBar->setGeometry(inside.right() + 1 - barWidth, inside.top(), barWidth,
+                             inside.height());
+    m_scrollBar->setSingleStep(1);
+    // The arrows and the wheel already give the keyboard's and the mouse's ways.
+    m_scrollBar->setFocusPolicy(Qt::NoFocus);
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        const int target = -ScrollStep * value;
+        if (target != m_surfaceTop)
+            moveSurfaceTop(target - m_surfaceTop);
+    });
+    updateScrollBar();
 }
 
 QuestionView::~QuestionView() {
@@ -149,10 +169,13 @@ void QuestionView::showTest(std::vector<TestQuestion> questions) {
     for (std::size_t k = 0; k < questions.size(); ++k)
         m_rows[k].question = std::move(questions[k]);
     sizeSurface(rowCount());
+    // A shorter test than the last one may leave the surface past its rows: back within them.
+    keepWithinTheRows();
     makeRowsInSight();
     if (rowCount() > 0)
         makeRow(rowCount());
     m_surface->setUpdatesEnabled(true);
+    updateScrollBar();
 }
 
 std::vector<TestQuestion> QuestionView::shownQuestions() const {
@@ -311,6 +334,49 @@ void QuestionView::moveSurfaceTop(int twips) {
     m_surfaceTop += twips;
     m_surface->move(m_surface->x(), Px(m_surfaceTop));
     makeRowsInSight();
+    updateScrollBar();
+}
+
+int QuestionView::lastScrollStep() const {
+    // The fewest steps down after which the surface's bottom is in the frame.
+    const int frameHeight = m_viewport->height() * TwipsPerPixel;
+    const int surfaceHeight = m_surface->height() * TwipsPerPixel;
+    const int over = surfaceHeight - frameHeight;
+    return over <= 0 ? 0 : (over + ScrollStep - 1) / ScrollStep;
+}
+
+bool QuestionView::canScrollUp() const {
+    return m_surfaceTop < 0;
+}
+
+bool QuestionView::canScrollDown() const {
+    return m_surfaceTop > -ScrollStep * lastScrollStep();
+}
+
+void QuestionView::scrollRows(int rows) {
+    for (; rows < 0 && canScrollUp(); ++rows)
+        moveSurfaceTop(ScrollStep);
+    for (; rows > 0 && canScrollDown(); --rows)
+        moveSurfaceTop(-ScrollStep);
+}
+
+void QuestionView::keepWithinTheRows() {
+    const int lowest = -ScrollStep * lastScrollStep();
+    const int top = std::clamp(m_surfaceTop, lowest, 0);
+    if (top != m_surfaceTop) {
+        m_surfaceTop = top;
+        m_surface->move(m_surface->x(), Px(m_surfaceTop));
+    }
+}
+
+void QuestionView::updateScrollBar() {
+    const QSignalBlocker quiet(m_scrollBar);
+    const int last = lastScrollStep();
+    m_scrollBar->setRange(0, last);
+    m_scrollBar->setPageStep(std::max(1, m_viewport->height() * TwipsPerPixel / ScrollStep));
+    m_scrollBar->setValue(std::clamp(-m_surfaceTop / ScrollStep, 0, last));
+    m_scrollBar->setEnabled(last > 0);
+    emit scrolled();
 }
 
 void QuestionView::wheelEvent(QWheelEvent* event) {
@@ -322,21 +388,10 @@ void QuestionView::wheelEvent(QWheelEvent* event) {
     m_wheelDelta += delta;
     const int notches = m_wheelDelta / wheelNotch;
     m_wheelDelta -= notches * wheelNotch;
-    scrollByWheel(notches);
+    // Turned away from the user the wheel shows the rows above, as the upper arrow does;
+    // toward the user, the rows below.
+    scrollRows(-notches);
     event->accept();
-}
-
-void QuestionView::scrollByWheel(int notches) {
-    // Turned away from the user the wheel shows the rows above, as the upper arrow does; toward
-    // the user, the rows below. It moves the surface toward the rows, never past their ends:
-    // down until the surface's top reaches the frame's, up while the surface still reaches
-    // below the frame.
-    const int frameHeight = m_viewport->height() * TwipsPerPixel;
-    const int surfaceHeight = m_surface->height() * TwipsPerPixel;
-    for (; notches > 0 && m_surfaceTop < 0; --notches)
-        moveSurfaceTop(ScrollStep);
-    for (; notches < 0 && m_surfaceTop + surfaceHeight > frameHeight; ++notches)
-        moveSurfaceTop(-ScrollStep);
 }
 
 int QuestionView::rowOf(const QWidget* widget) const {

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QScrollBar;
 class QuestionTextBox;
 
 /// The question view of the test screen: a framed container that clips the white surface, on
@@ -24,8 +25,10 @@ class QuestionTextBox;
 /// made, a row stays until the next build. What the view shows and gives back is the same as if
 /// every row were made.
 ///
-/// The surface scrolls by moving its top, without bounds; the wheel moves it one row a notch
-/// and stops at either end of the rows. All geometry is kept in twips.
+/// The surface scrolls by moving its top a row at a time, by the arrows beside the view, the
+/// wheel (a row a notch) or the scroll bar at the view's right edge, and stops at either end of
+/// the rows: its top at the frame's top, or its bottom in the frame. All geometry is kept in
+/// twips.
 class QuestionView final : public QFrame {
     Q_OBJECT
 
@@ -55,10 +58,22 @@ public:
     /// The number of rows shown (0 before the first build), made or not.
     int rowCount() const { return int(m_rows.size()); }
 
-    /// Moves the surface's top by `twips` (positive moves it down, showing what lies above).
+    /// Moves the surface's top by `twips` (positive moves it down, showing what lies above),
+    /// without regard to the ends of the rows.
     void moveSurfaceTop(int twips);
     int surfaceTop() const { return m_surfaceTop; }
 
+    /// Scrolls by `rows` rows, positive toward the last row, as far as the ends allow.
+    void scrollRows(int rows);
+    /// Whether a row above, or below, lies outside the frame.
+    bool canScrollUp() const;
+    bool canScrollDown() const;
+
+signals:
+    /// The surface moved, or a build changed how far it can move.
+    void scrolled();
+
+public:
     /// The right end of every separator line, in twips, from the next row on; also moves the
     /// template row's line.
     void setLineEnd(int twips);
@@ -83,7 +98,9 @@ private:
     QFont numberFont(const QString& caption);
     void sizeSurface(int rows);
     int rowOf(const QWidget* widget) const;
-    void scrollByWheel(int notches);
+    int lastScrollStep() const;
+    void keepWithinTheRows();
+    void updateScrollBar();
 
     void highlightQuestion(int i);
     void clearHighlight(int i);
@@ -91,6 +108,7 @@ private:
     void placeLine(QWidget* line, int y) const;
 
     QWidget* m_viewport = nullptr;
+    QScrollBar* m_scrollBar = nullptr;
     QWidget* m_surface = nullptr;
     // The template row.
     QLabel* m_number = nullptr;

@@ -15,6 +15,7 @@
 #include "screens/question_view.h"
 #include "screens/screen_look.h"
 #include "screens/wheel_guard.h"
+#include "text/text_encoding.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,6 +23,8 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+
+#include <system_error>
 
 using namespace screens;
 
@@ -174,6 +177,26 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
     SetFaceColour(m_exitButton, QColor(255, 0, 0));
     connect(m_exitButton, &QPushButton::clicked, this, &TestScreen::askToLeave);
 
+    // Below the lower arrow, beside the document button.
+    m_changeGroupButton =
+        faceButton(QStringLiteral("changeGroupButton"), QStringLiteral("Cambiar grupo"),
+                   TwipsRect(8160, 7710, 3105, 705), QColor(255, 128, 0), m_innerArea);
+    m_changeGroupButton->setFont(ArialFont(12, true));
+    connect(m_changeGroupButton, &QPushButton::clicked, this, &TestScreen::changeGroupRequested);
+
+    // The short word that a row was saved, beside its "Negrita", for a few seconds.
+    m_saveNotice = new QLabel(QStringLiteral("Guardado"), m_innerArea);
+    m_saveNotice->setObjectName(QStringLiteral("saveNotice"));
+    m_saveNotice->setFont(ArialFont(9, true));
+    SetTextColour(m_saveNotice, QColor(0, 100, 0));
+    m_saveNotice->hide();
+    m_saveNoticeTimer.setSingleShot(true);
+    m_saveNoticeTimer.setInterval(4000);
+    connect(&m_saveNoticeTimer, &QTimer::timeout, m_saveNotice, &QWidget::hide);
+
+    connect(m_view, &QuestionView::scrolled, this, &TestScreen::updateScrollButtons);
+    updateScrollButtons();
+
     setFocusOrder();
 }
 
@@ -243,6 +266,7 @@ void TestScreen::setFocusOrder() {
         m_withoutAnswersCheck,
         m_versionsList,
         m_answerKeyCheck,
+        m_changeGroupButton,
     };
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -259,14 +283,8 @@ void TestScreen::load() {
                    : std::make_unique<EngineRandomSource>(EngineRandomSource::seededFromClock());
 
     // 3 to 5. No test built yet; the chosen group's files, and the first picks from them.
-    if (m_random) {
-        const BusyCursor busy; // a large or slow folder takes a while to list
-        const std::string& group = m_selection.SelectedGroup;
-        m_assembly =
-            std::make_unique<TestAssembly>(*m_random, m_selection, m_folder.groupFolder(group),
-                                           ListQuestionFiles(m_folder, group));
-        m_assembly->drawFirstPicks();
-    }
+    m_built = false;
+    takeSelection();
     // Every separator line ends 75 twips right of the answer lists.
     m_view->setLineEnd(600 + 9375 + 75);
 
@@ -320,7 +338,31 @@ void TestScreen::load() {
 }
 
 bool TestScreen::TestBuilt() const {
-    return m_assembly && m_assembly->TestBuilt();
+    return m_built;
+}
+
+void TestScreen::takeSelection() {
+    const bool sameGroup = m_assembly && m_drawn.SelectedGroup == m_selection.SelectedGroup;
+    m_drawn = m_selection;
+    m_askedCount = m_drawn.QuestionCount;
+    if (m_random && !sameGroup) {
+        const BusyCursor busy; // a large or slow folder takes a while to list
+        const std::string& group = m_drawn.SelectedGroup;
+        m_assembly = std::make_unique<TestAssembly>(*m_random, m_drawn, m_folder.groupFolder(group),
+                                                    ListQuestionFiles(m_folder, group));
+        m_assembly->drawFirstPicks();
+    }
+    updateTitle();
+}
+
+void TestScreen::updateTitle() {
+    // The group and the number of questions the next "Inicio" draws (or the last one drew).
+    const int count = m_drawn.QuestionCount;
+    setWindowTitle(QStringLiteral("%1 — %2, %3")
+                       .arg(QString::fromUtf8(ProgramTitle),
+                            fromUtf8(DecodeText(m_drawn.SelectedGroup)),
+                            count == 1 ? QStringLiteral("1 pregunta")
+                                       : QStringLiteral("%1 preguntas").arg(count)));
 }
 
 void TestScreen::updateColumnLineCheck() {
@@ -367,12 +409,20 @@ LayoutOptions TestScreen::layoutOptions() const {
 
 void TestScreen::saveRow(int r) {
     const SaveResult result = m_store.saveRow(std::int16_t(r), formatRow(r));
-    // The fields stay as they are either way; a save that failed is said, with its file.
-    if (!result.saved) {
-        ShowNotice(this, QStringLiteral("No se han podido guardar los datos de esta fila en el "
-                                        "archivo «%1».")
-                             .arg(fromUtf8(result.fileName)));
+    // The fields stay as they are either way. A save is confirmed beside its row; one that
+    // failed is said, with its file, its folder and the reason.
+    if (result.saved) {
+        m_saveNotice->setGeometry(TwipsRect(9900, rowTop(r), 855, 375));
+        m_saveNotice->show();
+        m_saveNoticeTimer.start();
+        return;
     }
+    m_saveNotice->hide();
+    ShowNotice(this, QStringLiteral("No se han podido guardar los datos de esta fila en el "
+                                    "archivo «%1» de la carpeta «%2»: %3.")
+                         .arg(fromUtf8(result.fileName),
+                              fromUtf8(Utf8FromPath(m_folder.configurationFolder())),
+                              fromUtf8(result.error)));
 }
 
 void TestScreen::askToLeave() {
@@ -382,7 +432,12 @@ void TestScreen::askToLeave() {
 
 void TestScreen::makeDocument() {
     if (!TestBuilt()) {
-        ShowNotice(this, QStringLiteral("Primero has de de pulsar el botón INICIO"));
+        ShowNotice(this, QStringLiteral("Primero has de pulsar el botón Inicio"));
+        return;
+    }
+    if (m_view->rowCount() == 0) {
+        ShowNotice(this, QStringLiteral("La prueba no tiene preguntas: no hay nada que poner en "
+                                        "el documento."));
         return;
     }
     std::unique_ptr<DocumentOperations> operations = m_services.createDocumentOperations
@@ -405,17 +460,52 @@ void TestScreen::makeDocument() {
 void TestScreen::buildTest() {
     if (!m_assembly)
         return;
-    const BusyCursor busy; // every question file of the test is read
-    m_view->showTest(m_assembly->BuildTest());
-    setFocusOrder();
+    {
+        const BusyCursor busy; // every question file of the test is read
+        m_view->showTest(m_assembly->BuildTest());
+        m_built = true;
+        setFocusOrder();
+    }
+    updateTitle();
+    sayWhatTheBuildLeftOut(m_view->rowCount());
+}
+
+void TestScreen::sayWhatTheBuildLeftOut(int built) {
+    QStringList said;
+    if (built < m_askedCount) {
+        said << (built == 1 ? QStringLiteral("El grupo solo tiene 1 pregunta: se ha puesto esa.")
+                            : QStringLiteral("El grupo tiene %1 preguntas: se han puesto las %1.")
+                                  .arg(built));
+    }
+    // Said once: the next "Inicio" asks for what the group has.
+    m_askedCount = m_drawn.QuestionCount;
+    const QuestionFileList& cut = m_assembly->cutFiles();
+    if (!cut.empty()) {
+        constexpr std::size_t named = 10;
+        QStringList names;
+        for (std::size_t k = 0; k < cut.size() && k < named; ++k)
+            names << QStringLiteral("«%1»").arg(fromUtf8(DecodeText(cut[k])));
+        if (cut.size() > named)
+            names << QStringLiteral("y %1 más").arg(cut.size() - named);
+        said << QStringLiteral("Estos archivos son demasiado largos; se muestra solo su "
+                               "principio:\n%1")
+                    .arg(names.join(QLatin1Char('\n')));
+    }
+    if (!said.isEmpty())
+        ShowNotice(this, said.join(QStringLiteral("\n\n")));
 }
 
 void TestScreen::showRowsAbove() {
-    m_view->moveSurfaceTop(QuestionView::ScrollStep);
+    m_view->scrollRows(-1);
 }
 
 void TestScreen::showRowsBelow() {
-    m_view->moveSurfaceTop(-QuestionView::ScrollStep);
+    m_view->scrollRows(1);
+}
+
+void TestScreen::updateScrollButtons() {
+    m_scrollUp->setEnabled(m_view->canScrollUp());
+    m_scrollDown->setEnabled(m_view->canScrollDown());
 }
 
 void TestScreen::closeEvent(QCloseEvent* event) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "bank/program_folder.h"
+#include "bank/test_selection.h"
 #include "document/layout_options.h"
 #include "screens/screen_services.h"
 #include "settings/format_row.h"
 #include "settings/format_settings_store.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -18,7 +20,6 @@ class QPushButton;
 class QuestionView;
 class RandomSource;
 class TestAssembly;
-struct TestSelection;
 
 /// The test screen: the format panel (five format rows with their "GUARDAR" buttons and the
 /// four layout options), the question view with "Inicio" and its scroll buttons, the Word
@@ -41,6 +42,15 @@ public:
     /// True once "Inicio" has built a test since the load.
     bool TestBuilt() const;
 
+    /// Takes the group and the count of the run's TestSelection, as "ACEPTAR" left them: the
+    /// next "Inicio" draws from them. A new group's question files are listed and its first
+    /// picks drawn; the test shown stays until then. The load takes them the first time.
+    void takeSelection();
+
+signals:
+    /// "Cambiar grupo" was pressed: the group selection screen is to come to the front.
+    void changeGroupRequested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -53,6 +63,9 @@ private:
     void buildTest();
     void showRowsAbove();
     void showRowsBelow();
+    void updateScrollButtons();
+    void updateTitle();
+    void sayWhatTheBuildLeftOut(int built);
 
     FormatRow formatRow(int r) const;
     FormatRows formatRows() const;
@@ -62,7 +75,10 @@ private:
     void setFocusOrder();
 
     ProgramFolder m_folder;
-    TestSelection& m_selection;
+    TestSelection& m_selection; // the run's, which the selection screen writes
+    TestSelection m_drawn;      // the group and count of the last "ACEPTAR", which the test draws
+    int m_askedCount = 0;       // the count asked for, before the draw lowered it
+    bool m_built = false;
     ScreenServices m_services;
     FormatSettingsStore m_store;
     std::unique_ptr<RandomSource> m_random;
@@ -88,5 +104,8 @@ private:
     QPushButton* m_buildButton = nullptr;    // "Inicio"
     QPushButton* m_documentButton = nullptr; // the Word button
     QPushButton* m_exitButton = nullptr;
+    QPushButton* m_changeGroupButton = nullptr; // "Cambiar grupo"
+    QLabel* m_saveNotice = nullptr;             // "Guardado", beside the row just saved
+    QTimer m_saveNoticeTimer;
     QuestionView* m_view = nullptr; // the framed question view and everything on it
 };

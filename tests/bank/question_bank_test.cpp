@@ -481,6 +481,28 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"BelowRange", "-40000 preguntas", std::nullopt}, CountCase{"Tiny", "1e-999", 0}),
     countCaseName);
 
+class TypedEntryCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(TypedEntryCount, TakesOnlyAWholeNumberFromOneTo32767) {
+    EXPECT_EQ(CountFromTypedEntry(GetParam().entry), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, TypedEntryCount,
+    testing::Values(
+        CountCase{"Digits", "12", 12}, CountCase{"One", "1", 1}, CountCase{"Top", "32767", 32767},
+        CountCase{"BlanksAround", " \t10 ", 10}, CountCase{"LeadingZeros", "007", 7},
+        CountCase{"Zero", "0", std::nullopt}, CountCase{"AboveRange", "32768", std::nullopt},
+        CountCase{"ManyLeadingZeros", "000000012", 12},
+        CountCase{"Huge", "99999999999999999999", std::nullopt},
+        CountCase{"Negative", "-3", std::nullopt}, CountCase{"PlusSign", "+4", std::nullopt},
+        CountCase{"Fraction", "7.5", std::nullopt}, CountCase{"DecimalComma", "7,5", std::nullopt},
+        CountCase{"TextAfter", "10 preguntas", std::nullopt},
+        CountCase{"InnerBlank", "1 2", std::nullopt}, CountCase{"Word", "diez", std::nullopt},
+        CountCase{"Empty", "", std::nullopt}, CountCase{"Blank", "  ", std::nullopt},
+        CountCase{"LineFeed", "12\n", std::nullopt}),
+    countCaseName);
+
 TEST(CountConversions, AgreeOnEntriesOfDigitsAlone) {
     for (const char* entry : {"0", "5", "10", "40", "300", "32767"})
         EXPECT_EQ(CountFromDefaultEntry(entry), CountFromChosenEntry(entry)) << entry;

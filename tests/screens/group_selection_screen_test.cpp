@@ -9,12 +9,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 class GroupSelectionScreenTest final : public QObject {
@@ -68,8 +70,9 @@ private slots:
         QCOMPARE(m_recorded.centred[0].offset, 0);
         QVERIFY(!m_recorded.centred[0].wasVisible);
         QCOMPARE(list()->count(), 2);
-        QCOMPARE(list()->item(0)->text(), QStringLiteral("Alfa"));
-        QCOMPARE(list()->item(1)->text(), QStringLiteral("Beta"));
+        // Each group with its number of questions.
+        QCOMPARE(list()->item(0)->text(), QStringLiteral("Alfa (5)"));
+        QCOMPARE(list()->item(1)->text(), QStringLiteral("Beta (1)"));
         QCOMPARE(list()->currentRow(), 0);
         QCOMPARE(m_recorded.cues, std::vector<std::string>{"LIST.WAV"});
         QCOMPARE(m_selection.SelectedGroup, std::string("Alfa"));
@@ -128,25 +131,149 @@ private slots:
         QCOMPARE(m_selection.QuestionCount, std::int16_t(5));
     }
 
-    void typingNeverChangesTheCountNorTheList_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::newRow("a new number") << QStringLiteral("25");
-        QTest::newRow("the text of an entry") << QStringLiteral("5");
-        QTest::newRow("an entry in another case") << QStringLiteral("10 PREGUNTAS");
-    }
-    void typingNeverChangesTheCountNorTheList() {
-        QFETCH(QString, typed);
-        open(m_fixture.folder());
+    void typeIntoTheCounts(const QString& typed) {
         QComboBox* combo = counts();
         combo->setFocus();
         combo->lineEdit()->selectAll();
         QTest::keyClicks(combo, typed);
-        QTest::keyClick(combo, Qt::Key_Return);
-        // Leaving the field is no choice either.
-        aceptar()->setFocus();
-        QCOMPARE(combo->currentText(), typed);
-        QCOMPARE(combo->count(), 6);
+    }
+
+    void aTypedWholeNumberIsTakenByAceptarOrByLeavingTheBox_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leaveFirst");
+        QTest::addColumn<int>("count");
+        QTest::newRow("12 and ACEPTAR") << QStringLiteral("12") << false << 12;
+        QTest::newRow("the text of an entry") << QStringLiteral("5") << false << 5;
+        QTest::newRow("10, which the list offers as text") << QStringLiteral("10") << false << 10;
+        QTest::newRow("blanks around") << QStringLiteral(" 7 ") << false << 7;
+        QTest::newRow("the top") << QStringLiteral("32767") << false << 32767;
+        QTest::newRow("12 and Tab") << QStringLiteral("12") << true << 12;
+    }
+    void aTypedWholeNumberIsTakenByAceptarOrByLeavingTheBox() {
+        QFETCH(QString, typed);
+        QFETCH(bool, leaveFirst);
+        QFETCH(int, count);
+        open(m_fixture.folder());
+        QSignalSpy requested(m_form.get(), &GroupSelectionScreen::acceptRequested);
+        typeIntoTheCounts(typed);
+        MessageBoxAnswer none(QMessageBox::Ok);
+        if (leaveFirst) {
+            QTest::keyClick(counts(), Qt::Key_Tab);
+            QTRY_COMPARE(int(m_selection.QuestionCount), count);
+            QCOMPARE(requested.count(), 0);
+        }
+        QTest::mouseClick(aceptar(), Qt::LeftButton);
+        QCOMPARE(int(m_selection.QuestionCount), count);
+        QCOMPARE(requested.count(), 1);
+        QTest::qWait(30);
+        QVERIFY(!none.seen);
+        // Typing never adds to the list.
+        QCOMPARE(counts()->count(), 6);
+        QCOMPARE(counts()->currentText(), typed);
+    }
+
+    void aTypedCountThatIsNoWholeNumberIsRefusedAndKeepsTheFocus_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("zero") << QStringLiteral("0");
+        QTest::newRow("above the range") << QStringLiteral("40000");
+        QTest::newRow("negative") << QStringLiteral("-3");
+        QTest::newRow("a fraction") << QStringLiteral("7.5");
+        QTest::newRow("a word") << QStringLiteral("diez");
+        QTest::newRow("an entry with words") << QStringLiteral("10 preguntas");
+        QTest::newRow("nothing") << QString();
+    }
+    void aTypedCountThatIsNoWholeNumberIsRefusedAndKeepsTheFocus() {
+        QFETCH(QString, typed);
+        open(m_fixture.folder());
+        QSignalSpy requested(m_form.get(), &GroupSelectionScreen::acceptRequested);
+        typeIntoTheCounts(typed);
+        if (typed.isEmpty())
+            QTest::keyClick(counts(), Qt::Key_Backspace);
+        {
+            MessageBoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(aceptar(), Qt::LeftButton);
+            QVERIFY(ok.seen);
+            QCOMPARE(ok.title, QStringLiteral("Quorvane"));
+            QCOMPARE(ok.text, QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
+        }
+        QCOMPARE(requested.count(), 0);
         QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
+        QCOMPARE(m_recorded.cues, std::vector<std::string>{"LIST.WAV"});
+        // The window's focus is in the box again, where the window system gives it back.
+        QCOMPARE(m_form->focusWidget(), counts());
+        QCOMPARE(counts()->currentText(), typed);
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QVERIFY(counts()->hasFocus());
+
+        // Leaving the box by the keyboard says it too, once, and brings the focus back.
+        MessageBoxAnswer again(QMessageBox::Ok);
+        QTest::keyClick(counts(), Qt::Key_Tab);
+        QTRY_VERIFY(again.seen);
+        QTRY_COMPARE(m_form->focusWidget(), counts());
+        QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
+    }
+
+    void aChosenEntryAfterTypingCountsAsChosen() {
+        open(m_fixture.folder());
+        typeIntoTheCounts(QStringLiteral("diez"));
+        chooseWithTheMouse(4); // "10 preguntas"
+        QSignalSpy requested(m_form.get(), &GroupSelectionScreen::acceptRequested);
+        QTest::mouseClick(aceptar(), Qt::LeftButton);
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(m_selection.QuestionCount, std::int16_t(10));
+    }
+
+    void aceptarRefusesAChosenCountOfNone() {
+        open(m_fixture.folder());
+        chooseWithTheMouse(5); // the empty entry gives 0
+        QSignalSpy requested(m_form.get(), &GroupSelectionScreen::acceptRequested);
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(aceptar(), Qt::LeftButton);
+        QVERIFY(ok.seen);
+        QCOMPARE(ok.text, QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
+        QCOMPARE(requested.count(), 0);
+    }
+
+    void aceptarOnAMissingOrEmptyBankSaysWhichFolderToFill_data() {
+        QTest::addColumn<QString>("bank");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("no Preguntas folder")
+            << "missing" << QStringLiteral("No se encuentra la carpeta de las preguntas")
+            << QStringLiteral("Preguntas");
+        QTest::newRow("no groups in it")
+            << "empty" << QStringLiteral("No hay ningún grupo de preguntas en la carpeta")
+            << QStringLiteral("Preguntas");
+        QTest::newRow("an empty group")
+            << "empty group" << QStringLiteral("El grupo «Vacío» no tiene preguntas.")
+            << QStringLiteral("Preguntas/Vacío");
+    }
+    void aceptarOnAMissingOrEmptyBankSaysWhichFolderToFill() {
+        QFETCH(QString, bank);
+        QFETCH(QString, start);
+        QFETCH(QString, folder);
+        QTemporaryDir root;
+        const std::filesystem::path base = root.path().toStdString();
+        if (bank == "empty")
+            std::filesystem::create_directories(base / "Preguntas");
+        if (bank == "empty group")
+            std::filesystem::create_directories(base / "Preguntas" / "Vacío");
+        open(ProgramFolder(base));
+        if (bank == "empty group")
+            QCOMPARE(list()->item(0)->text(), QStringLiteral("Vacío (0)"));
+        QSignalSpy requested(m_form.get(), &GroupSelectionScreen::acceptRequested);
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(aceptar(), Qt::LeftButton);
+        QVERIFY(ok.seen);
+        QVERIFY2(ok.text.startsWith(start), qPrintable(ok.text));
+        const QString path = QDir::cleanPath(root.path() + QLatin1Char('/') + folder);
+        QVERIFY2(ok.text.contains(QStringLiteral("«%1»").arg(path)), qPrintable(ok.text));
+        QVERIFY2(ok.text.contains(QStringLiteral("un archivo de texto por pregunta")),
+                 qPrintable(ok.text));
+        QCOMPARE(requested.count(), 0);
+        QVERIFY(std::find(m_recorded.cues.begin(), m_recorded.cues.end(), "CONTINUAR.WAV") ==
+                m_recorded.cues.end());
     }
 
     void theWheelChoosesACountOnlyWhileTheCountsHaveTheFocus() {
@@ -194,7 +321,7 @@ private slots:
         QStringList names;
         for (int k = 0; k < list()->count(); ++k)
             names.append(list()->item(k)->text());
-        QCOMPARE(names, (QStringList{"Alfa", "Beta", QStringLiteral("Geografía")}));
+        QCOMPARE(names, (QStringList{"Alfa (5)", "Beta (1)", QStringLiteral("Geografía (1)")}));
         list()->setCurrentRow(2);
         QCOMPARE(m_selection.SelectedGroup, name);
 

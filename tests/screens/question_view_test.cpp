@@ -149,33 +149,105 @@ private slots:
         QVERIFY(row<QWidget>("rowLine", 0)->isVisible());
     }
 
-    void scrollingMovesTheSurfaceOneStepAPressWithoutBounds() {
-        open(3);
+    QPushButton* button(const char* name) const {
+        return Child<QPushButton>(m_form.get(), QString::fromLatin1(name));
+    }
+    QScrollBar* scrollBar() const {
+        return Child<QScrollBar>(m_form.get(), QStringLiteral("questionScrollBar"));
+    }
+
+    void theArrowsScrollARowAPressWithinTheRowsAndStopAtTheEnds() {
+        open(5);
+        press("buildButton");
+        // 7765 twips of surface in 4635 of frame: three steps down show the last row.
+        QVERIFY(!button("scrollUp")->isEnabled());
+        QVERIFY(button("scrollDown")->isEnabled());
         press("scrollUp");
-        QCOMPARE(surface()->y(), 80);
-        press("scrollDown");
+        QCOMPARE(surface()->y(), 0);
         for (int k = 0; k < 10; ++k)
             press("scrollDown");
-        QCOMPARE(surface()->y(), -800); // -12000 twips
+        QCOMPARE(surface()->y(), -240);
+        QVERIFY(!button("scrollDown")->isEnabled());
+        QVERIFY(button("scrollUp")->isEnabled());
+        const QRect lastRow =
+            row<QComboBox>("answerList", 5)->geometry().translated(surface()->pos());
+        QVERIFY(Child<QWidget>(m_form.get(), QStringLiteral("questionViewInside"))
+                    ->rect()
+                    .contains(lastRow));
+        press("scrollUp");
+        QCOMPARE(surface()->y(), -160);
+        QVERIFY(button("scrollDown")->isEnabled());
+        for (int k = 0; k < 10; ++k)
+            press("scrollUp");
+        QCOMPARE(surface()->y(), 0);
+        QVERIFY(!button("scrollUp")->isEnabled());
+    }
+
+    void theScrollBarShowsWhereTheTestIsAndMovesIt() {
+        open(5);
+        press("buildButton");
+        QScrollBar* bar = scrollBar();
+        QVERIFY(bar && bar->isVisible());
+        // Beside the rows, inside the frame, over no field of a row.
+        QWidget* frame = view();
+        QVERIFY(frame->contentsRect().contains(bar->geometry()));
+        const QRect answers = row<QComboBox>("answerList", 1)->geometry();
+        QVERIFY(bar->x() >=
+                Child<QWidget>(m_form.get(), QStringLiteral("questionViewInside"))->x() +
+                    answers.right() + 1);
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 3);
+        QCOMPARE(bar->value(), 0);
+        press("scrollDown");
+        QCOMPARE(bar->value(), 1);
+        bar->setValue(3);
+        QCOMPARE(surface()->y(), -240);
+        QVERIFY(!button("scrollDown")->isEnabled());
+        TurnWheelOver(view(), 120);
+        QCOMPARE(bar->value(), 2);
+        // A test that fits the frame has nothing to scroll.
+        open(2);
+        press("buildButton");
+        QCOMPARE(scrollBar()->maximum(), 0);
+        QVERIFY(!scrollBar()->isEnabled());
+        QVERIFY(!button("scrollDown")->isEnabled());
+        QVERIFY(!button("scrollUp")->isEnabled());
     }
 
     void aRebuildReplacesTheRowsAndKeepsTheScrollPosition() {
-        open(3);
+        open(5);
         press("buildButton");
         row<QuestionTextBox>("questionBox", 2)->setText(QStringLiteral("editada"));
         press("scrollDown");
         press("scrollDown");
         press("buildButton");
         QCOMPARE(surface()->y(), -160);
-        QCOMPARE(rowsMade("rowNumber"), 3);
-        QCOMPARE(rowsMade("questionBox"), 3);
-        QCOMPARE(rowsMade("answerList"), 3);
-        QCOMPARE(rowsMade("rowLine"), 3);
-        for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(rowsMade("rowNumber"), 5);
+        QCOMPARE(rowsMade("questionBox"), 5);
+        QCOMPARE(rowsMade("answerList"), 5);
+        QCOMPARE(rowsMade("rowLine"), 5);
+        for (int i = 1; i <= 5; ++i) {
             QCOMPARE(row<QLabel>("rowNumber", i)->text(), QStringLiteral("%1-").arg(i));
             QVERIFY(row<QuestionTextBox>("questionBox", i)->text().startsWith("Pregunta "));
         }
-        QCOMPARE(surface()->height(), 358);
+        QCOMPARE(surface()->height(), 518); // 1765 + 1200 * 5 twips
+    }
+
+    void aShorterRebuildBringsTheSurfaceBackWithinItsRows() {
+        m_fixture->addGroup("Muchas", 20);
+        open(20, "Muchas");
+        press("buildButton");
+        scrollBar()->setValue(scrollBar()->maximum());
+        QVERIFY(surface()->y() < -1000);
+        // The same screen, asked for fewer rows by the next "ACEPTAR".
+        m_selection.QuestionCount = 3;
+        m_form->takeSelection();
+        press("buildButton");
+        QCOMPARE(view()->rowCount(), 3);
+        // As far down as three rows go: 5365 twips of surface in 4635 of frame, one step.
+        QCOMPARE(surface()->y(), -80);
+        QVERIFY(row<QuestionTextBox>("questionBox", 3)->isVisible());
+        QVERIFY(!button("scrollDown")->isEnabled());
     }
 
     void anAnswerListWithTheFocusHighlightsItsQuestion() {
@@ -339,8 +411,7 @@ private slots:
     }
 
     void aBuildFarDownMakesTheRowsThereAndTheKeyboardStillStartsAtRowOne() {
-        m_fixture->addGroup("Muchas", 300);
-        open(300, "Muchas");
+        openLongTest();
         for (int k = 0; k < 200; ++k)
             press("scrollDown");
         press("buildButton");
@@ -406,11 +477,6 @@ private slots:
         QCOMPARE(surface()->y(), -240);
         TurnWheelOver(view(), 240);
         QCOMPARE(surface()->y(), -80);
-        // Past the ends by the arrows, the wheel brings the rows back, a row a notch.
-        for (int k = 0; k < 3; ++k)
-            press("scrollUp");
-        TurnWheelOver(view(), -120);
-        QCOMPARE(surface()->y(), 80);
     }
 
     void theWheelChangesOnlyTheFieldWithTheFocusAndScrollsPastTheOthers() {

@@ -8,7 +8,11 @@
 #include "screens/test_screen.h"
 
 #include "screens/question_text_box.h"
+#include "screens/question_view.h"
+
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -82,6 +86,57 @@ private slots:
         // Closing the selection screen ends the run, the test screen being open.
         selectionScreen->close();
         QCOMPARE(recorded.endCalls, 1);
+    }
+
+    void theTestScreenFollowsTheGroupAndCountOfTheLastAceptar() {
+        ProgramFolderFixture fixture;
+        fixture.addGroup("Gamma", 8);
+        RecordedServices recorded;
+        TestSelection selection;
+        ProgramScreens screens(fixture.folder(), selection, recorded.services());
+        screens.start();
+        QTest::keyClick(screens.startScreen()->focusWidget(), Qt::Key_Return);
+        GroupSelectionScreen* selectionScreen = screens.groupSelectionScreen();
+        auto* groups = Child<QListWidget>(selectionScreen, QStringLiteral("groupList"));
+        auto* aceptar = Child<QPushButton>(selectionScreen, QStringLiteral("acceptButton"));
+        QTest::mouseClick(aceptar, Qt::LeftButton);
+        TestScreen* test = screens.testScreen();
+        QVERIFY(QTest::qWaitForWindowActive(test));
+        auto* inicio = Child<QPushButton>(test, QStringLiteral("buildButton"));
+        QTest::mouseClick(inicio, Qt::LeftButton);
+        const auto* view = Child<QuestionView>(test, QStringLiteral("questionView"));
+        QCOMPARE(view->rowCount(), 3);
+
+        // "Cambiar grupo" brings the selection screen forward.
+        QTest::mouseClick(Child<QPushButton>(test, QStringLiteral("changeGroupButton")),
+                          Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(selectionScreen));
+
+        // A group and a count chosen, but no "ACEPTAR" yet: the next "Inicio" draws as before.
+        groups->setCurrentRow(2);
+        QCOMPARE(groups->currentItem()->text(), QStringLiteral("Gamma (8)"));
+        auto* counts = Child<QComboBox>(selectionScreen, QStringLiteral("countBox"));
+        counts->setFocus();
+        counts->lineEdit()->selectAll();
+        QTest::keyClicks(counts, QStringLiteral("7"));
+        QTest::mouseClick(inicio, Qt::LeftButton);
+        QCOMPARE(view->rowCount(), 3);
+        QCOMPARE(test->windowTitle(), QStringLiteral("Quorvane — Alfa, 3 preguntas"));
+
+        // "ACEPTAR" brings the test screen forward; the test shown stays until "Inicio", which
+        // then draws 7 questions of Gamma.
+        QTest::mouseClick(aceptar, Qt::LeftButton);
+        QCOMPARE(screens.testScreen(), test);
+        QVERIFY(QTest::qWaitForWindowActive(test));
+        QCOMPARE(view->rowCount(), 3);
+        QTest::mouseClick(inicio, Qt::LeftButton);
+        QCOMPARE(view->rowCount(), 7);
+        // Seven distinct questions of Gamma's eight: some beyond Alfa's five.
+        int highest = 0;
+        for (const TestQuestion& question : view->shownQuestions())
+            highest = std::max(highest, std::stoi(question.text.substr(9)));
+        QVERIFY(highest > 5);
+        QCOMPARE(test->windowTitle(), QStringLiteral("Quorvane — Gamma, 7 preguntas"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "screen_tests.h"
 #include "screens_fixture.h"
 
+#include "bank/question_bank.h"
 #include "bank/random_source.h"
 #include "bank/test_selection.h"
 #include "screens/font_list.h"
@@ -283,7 +284,7 @@ private slots:
         QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
         QVERIFY(ok.seen);
         QCOMPARE(ok.title, QStringLiteral("Quorvane"));
-        QCOMPARE(ok.text, QStringLiteral("Primero has de de pulsar el botón INICIO"));
+        QCOMPARE(ok.text, QStringLiteral("Primero has de pulsar el botón Inicio"));
         QCOMPARE(ok.icon, QMessageBox::NoIcon);
         QCOMPARE(ok.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QCOMPARE(m_recorded.documentsStarted, 0);
@@ -365,11 +366,19 @@ private slots:
         combo(QStringLiteral("fontBox_1"))->setEditText(QStringLiteral("Verdana"));
         combo(QStringLiteral("sizeBox_1"))->setEditText(QStringLiteral("diez"));
         MessageBoxAnswer none(QMessageBox::Ok);
+        QVERIFY(!control(QStringLiteral("saveNotice"))->isVisible());
         QTest::mouseClick(button(QStringLiteral("saveButton_1")), Qt::LeftButton);
         QCOMPARE(ReadFile(m_fixture->root() / "datos configuracion" / "titulo2.txt"),
                  std::string(" Segundo \r\nVerdana\r\ndiez\r\n"));
         QTest::qWait(30);
         QVERIFY(!none.seen);
+        // A short word beside the row says it was saved, without a message to answer.
+        auto* notice = Child<QLabel>(m_form.get(), QStringLiteral("saveNotice"));
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Guardado"));
+        QCOMPARE(notice->y(), button(QStringLiteral("saveButton_1"))->y());
+        QVERIFY(notice->x() >= box(QStringLiteral("boldCheck_1"))->geometry().right());
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 6000);
     }
 
     void aFailedSaveSaysSoNamingTheFileAndKeepsTheFields() {
@@ -381,9 +390,64 @@ private slots:
         QCOMPARE(ok.title, QStringLiteral("Quorvane"));
         QVERIFY2(ok.text.contains(QStringLiteral("«titulo1.txt»")), qPrintable(ok.text));
         QVERIFY(ok.text.startsWith(QStringLiteral("No se han podido guardar")));
+        // The folder, and the system's reason after it.
+        const QString folder =
+            QString::fromStdString((m_fixture->root() / "datos configuracion").string());
+        QVERIFY2(ok.text.contains(QStringLiteral("de la carpeta «%1»: ").arg(folder)),
+                 qPrintable(ok.text));
+        const QString reason = ok.text.section(QStringLiteral("»: "), -1);
+        QVERIFY2(reason.size() > 2, qPrintable(ok.text));
+        QVERIFY(!control(QStringLiteral("saveNotice"))->isVisible());
         QCOMPARE(ok.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QCOMPARE(ok.icon, QMessageBox::NoIcon);
         QCOMPARE(combo(QStringLiteral("titleBox_0"))->currentText(), QStringLiteral("Nuevo"));
+    }
+
+    void inicioSaysOnceWhenTheGroupHasFewerQuestionsThanAsked() {
+        m_selection = TestSelection{"Alfa", 40};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        {
+            MessageBoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+            QVERIFY(ok.seen);
+            QCOMPARE(ok.title, QStringLiteral("Quorvane"));
+            QCOMPARE(ok.text, QStringLiteral("El grupo tiene 5 preguntas: se han puesto las 5."));
+            QCOMPARE(ok.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        }
+        QVERIFY(control(QStringLiteral("questionBox_5")));
+        MessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QTest::qWait(30);
+        QVERIFY(!none.seen);
+    }
+
+    void inicioNamesTheFilesThatWereCut() {
+        WriteFile(m_fixture->root() / "Preguntas" / "Alfa" / "p2.txt",
+                  "id\r\n\r\nLarga\r\n" + std::string(MaxQuestionFileBytes + 10, 'x') + "\r\n");
+        m_selection = TestSelection{"Alfa", 5};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QVERIFY(ok.seen);
+        QVERIFY2(ok.text.contains(QStringLiteral("demasiado largos")), qPrintable(ok.text));
+        QVERIFY2(ok.text.contains(QStringLiteral("«p2.txt»")), qPrintable(ok.text));
+        QVERIFY2(!ok.text.contains(QStringLiteral("p1.txt")), qPrintable(ok.text));
+    }
+
+    void theDocumentButtonRefusesAnEmptyTest() {
+        m_selection = TestSelection{"Alfa", 0};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QVERIFY(m_form->TestBuilt());
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+        QVERIFY(ok.seen);
+        QVERIFY2(ok.text.startsWith(QStringLiteral("La prueba no tiene preguntas")),
+                 qPrintable(ok.text));
+        QCOMPARE(m_recorded.documentsStarted, 0);
     }
 
     void closingByTheWindowSystemEndsTheProgram() {
@@ -393,15 +457,15 @@ private slots:
 
     void focusOrderFollowsThePanelsList() {
         const QStringList expected = {
-            "questionView",        "questionSurface", "buildButton",     "scrollUp",
-            "scrollDown",          "exitButton",      "documentButton",  "saveButton_0",
-            "saveButton_1",        "saveButton_2",    "boldCheck_0",     "boldCheck_1",
-            "boldCheck_2",         "titleBox_0",      "titleBox_1",      "titleBox_2",
-            "fontBox_0",           "fontBox_1",       "fontBox_2",       "sizeBox_0",
-            "sizeBox_1",           "sizeBox_2",       "fontBox_3",       "sizeBox_3",
-            "saveButton_3",        "boldCheck_3",     "fontBox_4",       "sizeBox_4",
-            "saveButton_4",        "boldCheck_4",     "twoColumnsCheck", "narrowMarginsCheck",
-            "withoutAnswersCheck", "versionsList",    "answerKeyCheck",  "questionView",
+            "questionView", "questionSurface", "buildButton",        "scrollDown",
+            "exitButton",   "documentButton",  "saveButton_0",       "saveButton_1",
+            "saveButton_2", "boldCheck_0",     "boldCheck_1",        "boldCheck_2",
+            "titleBox_0",   "titleBox_1",      "titleBox_2",         "fontBox_0",
+            "fontBox_1",    "fontBox_2",       "sizeBox_0",          "sizeBox_1",
+            "sizeBox_2",    "fontBox_3",       "sizeBox_3",          "saveButton_3",
+            "boldCheck_3",  "fontBox_4",       "sizeBox_4",          "saveButton_4",
+            "boldCheck_4",  "twoColumnsCheck", "narrowMarginsCheck", "withoutAnswersCheck",
+            "versionsList", "answerKeyCheck",  "changeGroupButton",  "questionView",
         };
         control(QStringLiteral("questionView"))->setFocus(Qt::TabFocusReason);
         QStringList visited;
@@ -411,7 +475,8 @@ private slots:
             visited.append(focus->objectName());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        // "Línea entre columnas" is hidden after the load, so the keyboard passes it by.
+        // "Línea entre columnas" is hidden after the load, and the upper arrow disabled at the
+        // top, so the keyboard passes them by.
         QCOMPARE(visited, expected);
     }
 };
