@@ -15,6 +15,7 @@
 #include "screens/question_view.h"
 #include "screens/screen_look.h"
 #include "screens/wheel_guard.h"
+#include "text/spanish_reasons.h"
 #include "text/text_encoding.h"
 
 #include <QCheckBox>
@@ -470,27 +471,82 @@ void TestScreen::buildTest() {
     sayWhatTheBuildLeftOut(m_view->rowCount());
 }
 
+namespace {
+
+// A list of file names for a message, one a line, the first few of a long list.
+QString fileLines(const std::vector<QString>& lines) {
+    constexpr std::size_t named = 10;
+    QStringList shown;
+    for (std::size_t k = 0; k < lines.size() && k < named; ++k)
+        shown << lines[k];
+    if (lines.size() > named)
+        shown << QStringLiteral("y %1 más").arg(lines.size() - named);
+    return shown.join(QLatin1Char('\n'));
+}
+
+QString shownFile(const std::string& name) {
+    return QStringLiteral("«%1»").arg(fromUtf8(DecodeText(name)));
+}
+
+std::vector<QString> shownFiles(const QuestionFileList& names) {
+    std::vector<QString> shown;
+    for (const std::string& name : names)
+        shown.push_back(shownFile(name));
+    return shown;
+}
+
+} // namespace
+
 void TestScreen::sayWhatTheBuildLeftOut(int built) {
+    // Each thing the build could not do as asked, in one message.
     QStringList said;
     if (built < m_askedCount) {
-        said << (built == 1 ? QStringLiteral("El grupo solo tiene 1 pregunta: se ha puesto esa.")
-                            : QStringLiteral("El grupo tiene %1 preguntas: se han puesto las %1.")
-                                  .arg(built));
+        const int files = int(m_assembly->files().size());
+        said << (files == 1 && built == 1
+                     ? QStringLiteral("El grupo solo tiene 1 pregunta: se ha puesto esa.")
+                     : QStringLiteral("El grupo tiene %1 preguntas: se han puesto las %2.")
+                           .arg(files)
+                           .arg(built));
     }
     // Said once: the next "Inicio" asks for what the group has.
     m_askedCount = m_drawn.QuestionCount;
-    const QuestionFileList& cut = m_assembly->cutFiles();
-    if (!cut.empty()) {
-        constexpr std::size_t named = 10;
-        QStringList names;
-        for (std::size_t k = 0; k < cut.size() && k < named; ++k)
-            names << QStringLiteral("«%1»").arg(fromUtf8(DecodeText(cut[k])));
-        if (cut.size() > named)
-            names << QStringLiteral("y %1 más").arg(cut.size() - named);
-        said << QStringLiteral("Estos archivos son demasiado largos; se muestra solo su "
-                               "principio:\n%1")
-                    .arg(names.join(QLatin1Char('\n')));
+
+    std::vector<QString> unreadable, noQuestion, noAnswers;
+    for (const QuestionFileWarning& warning : m_assembly->fileWarnings()) {
+        switch (warning.problem) {
+        case QuestionFileProblem::Unreadable: {
+            const std::string reason = warning.cause == std::errc::invalid_argument
+                                           ? std::string("no es un fichero regular")
+                                       : warning.cause ? SpanishReason(warning.cause)
+                                                       : std::string("error de lectura");
+            unreadable.push_back(
+                QStringLiteral("%1: %2").arg(shownFile(warning.file), fromUtf8(reason)));
+            break;
+        }
+        case QuestionFileProblem::NoQuestionLine:
+            noQuestion.push_back(shownFile(warning.file));
+            break;
+        case QuestionFileProblem::NoAnswers:
+            noAnswers.push_back(shownFile(warning.file));
+            break;
+        }
     }
+    const auto add = [&said](const QString& heading, const std::vector<QString>& lines) {
+        if (!lines.empty())
+            said << heading + QLatin1Char('\n') + fileLines(lines);
+    };
+    add(QStringLiteral("Estos archivos no se pueden leer y no están en la prueba:"), unreadable);
+    add(QStringLiteral("Estos archivos no tienen línea de pregunta (la tercera) y salen vacíos:"),
+        noQuestion);
+    add(QStringLiteral("Estas preguntas no tienen respuestas:"), noAnswers);
+    add(QStringLiteral("Estos archivos son demasiado largos; se muestra solo su principio:"),
+        shownFiles(m_assembly->cutFiles()));
+    add(QStringLiteral("Estas preguntas tienen más de 26 respuestas; se muestran las 26 "
+                       "primeras:"),
+        shownFiles(m_assembly->tooManyAnswersFiles()));
+    add(QStringLiteral("Estas preguntas tienen más de una respuesta marcada con «*»; la correcta "
+                       "es la primera de ellas:"),
+        shownFiles(m_assembly->severalRightFiles()));
     if (!said.isEmpty())
         ShowNotice(this, said.join(QStringLiteral("\n\n")));
 }

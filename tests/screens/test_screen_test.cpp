@@ -436,6 +436,26 @@ private slots:
         QVERIFY2(!ok.text.contains(QStringLiteral("p1.txt")), qPrintable(ok.text));
     }
 
+    void inicioNamesTheFilesLeftOutOrWithoutAnswers() {
+        // A question file gone since the listing is left out; one without answers is shown.
+        WriteFile(m_fixture->root() / "Preguntas" / "Alfa" / "p6.txt", "id\r\n\r\nSola\r\n");
+        m_selection = TestSelection{"Alfa", 6};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        std::filesystem::remove(m_fixture->root() / "Preguntas" / "Alfa" / "p2.txt");
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QVERIFY(ok.seen);
+        QVERIFY2(ok.text.startsWith(QStringLiteral("El grupo tiene 6 preguntas: se han puesto "
+                                                   "las 5.")),
+                 qPrintable(ok.text));
+        QVERIFY2(ok.text.contains(QStringLiteral("no se pueden leer y no están en la prueba:\n"
+                                                 "«p2.txt»: ")),
+                 qPrintable(ok.text));
+        QVERIFY2(ok.text.contains(QStringLiteral("no tienen respuestas:\n«p6.txt»")),
+                 qPrintable(ok.text));
+    }
+
     void theDocumentButtonRefusesAnEmptyTest() {
         m_selection = TestSelection{"Alfa", 0};
         m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
