@@ -149,7 +149,8 @@ private slots:
         auto* list = form.findChild<QListWidget*>(QStringLiteral("groupList"));
         QVERIFY(list);
         QCOMPARE(list->count(), 3);
-        QCOMPARE(list->item(0)->text(), Qt8(OddGroup));
+        // Each name as it stands, with its number of questions.
+        QCOMPARE(list->item(0)->text(), Qt8(OddGroup) + QStringLiteral(" (1)"));
         QCOMPARE(m_selection.SelectedGroup, OddGroup);
         list->setCurrentRow(2);
         QCOMPARE(m_selection.SelectedGroup, std::string("Raros"));
@@ -165,14 +166,30 @@ private slots:
         selection.show();
         QCOMPARE(selection.findChild<QListWidget*>(QStringLiteral("groupList"))->count(), 0);
         QCOMPARE(m_selection.SelectedGroup, std::string());
+        {
+            // "ACEPTAR" says where the bank was looked for instead of opening an empty test.
+            NoticeWatch notice;
+            selection.findChild<QPushButton*>(QStringLiteral("acceptButton"))->click();
+            QVERIFY(notice.seen);
+            QVERIFY2(notice.text.contains(QStringLiteral("Preguntas")), qPrintable(notice.text));
+        }
 
+        // A test screen opened all the same builds an empty test, says so, and makes no
+        // document of it.
         auto test = openTestScreen(m_selection.SelectedGroup);
-        button(test.get(), QStringLiteral("buildButton"))->click();
+        {
+            NoticeWatch notice;
+            button(test.get(), QStringLiteral("buildButton"))->click();
+            QVERIFY(notice.seen);
+        }
         QCOMPARE(rows(test.get()), 0);
         QVERIFY(test->TestBuilt());
-        button(test.get(), QStringLiteral("documentButton"))->click();
-        QVERIFY(!m_operations.lines().empty());
-        QCOMPARE(m_operations.lines().back(), std::string("ReleaseApplication()"));
+        {
+            NoticeWatch notice;
+            button(test.get(), QStringLiteral("documentButton"))->click();
+            QVERIFY(notice.seen);
+        }
+        QVERIFY(m_operations.lines().empty());
         QVERIFY(Snapshot::of(m_root) == before);
     }
 
@@ -198,7 +215,12 @@ private slots:
         const Snapshot before = Snapshot::of(m_root);
 
         auto test = openTestScreen(group.toStdString());
-        button(test.get(), QStringLiteral("buildButton"))->click();
+        {
+            // Fewer than the 32767 asked, and the files that are odd, are said.
+            NoticeWatch notice;
+            button(test.get(), QStringLiteral("buildButton"))->click();
+            QVERIFY(notice.seen);
+        }
         QCOMPARE(rows(test.get()), rowCount);
         int most = 0;
         for (int i = 1; i <= rowCount; ++i)
@@ -255,8 +277,10 @@ private slots:
         QVERIFY2(notice.text.contains(fileName), qPrintable(notice.text));
         QVERIFY(Snapshot::of(m_root) == before);
         // The screen goes on: a build still works after the notice.
+        NoticeWatch shortTest;
         button(test.get(), QStringLiteral("buildButton"))->click();
-        QCOMPARE(rows(test.get()), 5);
+        QVERIFY(shortTest.seen);
+        QCOMPARE(rows(test.get()), RunningAsRoot() ? 5 : 4);
     }
 
     void saveBesideAFolderSettingsFileWritesOnlyItsOwnFile() {
