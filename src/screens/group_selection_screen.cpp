@@ -238,8 +238,13 @@ void GroupSelectionScreen::acceptSelection() {
 }
 
 void GroupSelectionScreen::closeEvent(QCloseEvent* event) {
+    // Closing this screen ends the run, whatever other window is open: it asks first, as the
+    // test screen's exit button does.
+    if (!AskYesNo(this, QStringLiteral("¿Quieres salir del programa?"))) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    // Closing this screen ends the run, whatever other window is open.
     if (m_services.endProgram)
         m_services.endProgram();
 }

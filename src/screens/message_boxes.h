@@ -11,8 +11,8 @@ namespace screens {
 /// The program's title, the caption of every message box.
 inline constexpr const char* ProgramTitle = "Quorvane";
 
-/// A modal question with Yes and No in the system's language, no icon, Yes the default.
-/// True when the user answers Yes.
+/// A modal question with Yes and No in the system's language, no icon, No the default, so that
+/// Enter never takes a step that cannot be undone. True when the user answers Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
 
 /// A modal notice with OK alone and no icon.

@@ -60,10 +60,13 @@ QString QuestionTextBox::text() const {
 
 void QuestionTextBox::setText(const QString& text) {
     m_text = text;
-    if (m_editor)
+    if (m_editor) {
+        m_settingText = true;
         m_editor->setPlainText(text);
-    else
+        m_settingText = false;
+    } else {
         update();
+    }
 }
 
 QPlainTextEdit* QuestionTextBox::makeEditor() {
@@ -76,6 +79,10 @@ QPlainTextEdit* QuestionTextBox::makeEditor() {
     // Tab moves on to the next control, as in every text box of the screens.
     m_editor->setTabChangesFocus(true);
     m_editor->setPlainText(m_text);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_settingText)
+            emit edited();
+    });
     m_editor->setGeometry(rect());
     // From now on the keyboard stops at the editor, where the box stood in the focus order
     // (the order can only be set while both take the focus).

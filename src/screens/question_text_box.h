@@ -23,6 +23,10 @@ public:
     /// The editor, once made; nullptr before.
     QPlainTextEdit* editor() const { return m_editor; }
 
+signals:
+    /// The user changed the text (setText does not count).
+    void edited();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -37,4 +41,5 @@ private:
 
     QString m_text;
     QPlainTextEdit* m_editor = nullptr;
+    bool m_settingText = false;
 };

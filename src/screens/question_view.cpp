@@ -165,6 +165,7 @@ void QuestionView::showTest(std::vector<TestQuestion> questions) {
     // Build hidden from the screen, so that it is painted once, when done.
     m_surface->setUpdatesEnabled(false);
     removeRows();
+    m_edited = false;
     m_rows.resize(questions.size());
     for (std::size_t k = 0; k < questions.size(); ++k)
         m_rows[k].question = std::move(questions[k]);
@@ -257,6 +258,7 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     copySettings(m_text, row.text);
     row.text->setGeometry(TwipsRect(textLeft, textTop + below, textWidth, textHeight));
     row.text->setText(fromUtf8(row.question.text));
+    connect(row.text, &QuestionTextBox::edited, this, [this] { m_edited = true; });
 
     row.answers = new QComboBox(m_surface);
     row.answers->setObjectName(QStringLiteral("answerList_%1").arg(i));

@@ -55,6 +55,9 @@ public:
     /// surface when no row is shown. The rows follow the surface in their order.
     QWidget* lastRowControl() const;
 
+    /// Whether the user has changed a text of the rows since the last build.
+    bool edited() const { return m_edited; }
+
     /// The number of rows shown (0 before the first build), made or not.
     int rowCount() const { return int(m_rows.size()); }
 
@@ -125,4 +128,5 @@ private:
     int m_lineStart = 120; // twips
     int m_lineEnd = 9960;  // twips
     int m_wheelDelta = 0;  // eighths of a degree not yet scrolled
+    bool m_edited = false;
 };

@@ -426,9 +426,12 @@ void TestScreen::saveRow(int r) {
                               fromUtf8(result.error)));
 }
 
-void TestScreen::askToLeave() {
-    if (AskYesNo(this, QStringLiteral("¿Quieres salir del programa?")) && m_services.endProgram)
+bool TestScreen::askToLeave() {
+    if (!AskYesNo(this, QStringLiteral("¿Quieres salir del programa?")))
+        return false;
+    if (m_services.endProgram)
         m_services.endProgram();
+    return true;
 }
 
 void TestScreen::makeDocument() {
@@ -460,6 +463,10 @@ void TestScreen::makeDocument() {
 
 void TestScreen::buildTest() {
     if (!m_assembly)
+        return;
+    // A new draw replaces the rows: the user's corrections would go without a word.
+    if (m_view->edited() &&
+        !AskYesNo(this, QStringLiteral("Se perderán los cambios de la prueba. ¿Sortear otra?")))
         return;
     {
         const BusyCursor busy; // every question file of the test is read
@@ -565,9 +572,9 @@ void TestScreen::updateScrollButtons() {
 }
 
 void TestScreen::closeEvent(QCloseEvent* event) {
-    // The window system's own close (it has no close box) ends the program like the exit
-    // button, without its question.
-    event->accept();
-    if (m_services.endProgram)
-        m_services.endProgram();
+    // The close box, Alt+F4 or the system menu ask as the exit button does.
+    if (askToLeave())
+        event->accept();
+    else
+        event->ignore();
 }

@@ -58,7 +58,7 @@ private:
     void updateColumnLineCheck();
     void updateAnswersRow();
     void saveRow(int r);
-    void askToLeave();
+    bool askToLeave();
     void makeDocument();
     void buildTest();
     void showRowsAbove();

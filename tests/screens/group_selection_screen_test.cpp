@@ -373,9 +373,19 @@ private slots:
         QCOMPARE(counts()->geometry(), closed);
     }
 
-    void closingTheWindowEndsTheProgram() {
+    void closingTheWindowAsksAndYesEndsTheProgram() {
         open(m_fixture.folder());
-        m_form->close();
+        {
+            MessageBoxAnswer no(QMessageBox::No);
+            QVERIFY(!m_form->close());
+            QVERIFY(no.seen);
+            QCOMPARE(no.text, QStringLiteral("¿Quieres salir del programa?"));
+            QCOMPARE(no.defaultButton, QMessageBox::No);
+        }
+        QCOMPARE(m_recorded.endCalls, 0);
+        QVERIFY(m_form->isVisible());
+        MessageBoxAnswer yes(QMessageBox::Yes);
+        QVERIFY(m_form->close());
         QCOMPARE(m_recorded.endCalls, 1);
     }
 };

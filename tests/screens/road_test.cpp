@@ -83,8 +83,11 @@ private slots:
                      [](const std::string& line) { return line.rfind("TypeText(\"a)", 0) == 0; }),
                  3L);
 
-        // Closing the selection screen ends the run, the test screen being open.
+        // Closing the selection screen ends the run after its question, the test screen being
+        // open.
+        MessageBoxAnswer yes(QMessageBox::Yes);
         selectionScreen->close();
+        QVERIFY(yes.seen);
         QCOMPARE(recorded.endCalls, 1);
     }
 

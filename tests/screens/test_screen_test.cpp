@@ -5,6 +5,7 @@
 #include "bank/random_source.h"
 #include "bank/test_selection.h"
 #include "screens/font_list.h"
+#include "screens/question_text_box.h"
 #include "screens/test_screen.h"
 
 #include <QAbstractItemView>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -266,7 +268,8 @@ private slots:
             QCOMPARE(no.icon, QMessageBox::NoIcon);
             QCOMPARE(no.buttons.size(), 2);
             QVERIFY(no.buttons.contains(QMessageBox::Yes) && no.buttons.contains(QMessageBox::No));
-            QCOMPARE(no.defaultButton, QMessageBox::Yes);
+            // Enter must not leave.
+            QCOMPARE(no.defaultButton, QMessageBox::No);
         }
         QCOMPARE(m_recorded.endCalls, 0);
         QVERIFY(m_form->isVisible());
@@ -470,9 +473,57 @@ private slots:
         QCOMPARE(m_recorded.documentsStarted, 0);
     }
 
-    void closingByTheWindowSystemEndsTheProgram() {
-        m_form->close();
+    void closingByTheWindowSystemAsksAsTheExitButtonDoes() {
+        {
+            MessageBoxAnswer no(QMessageBox::No);
+            QVERIFY(!m_form->close());
+            QVERIFY(no.seen);
+            QCOMPARE(no.text, QStringLiteral("¿Quieres salir del programa?"));
+            QCOMPARE(no.defaultButton, QMessageBox::No);
+        }
+        QCOMPARE(m_recorded.endCalls, 0);
+        QVERIFY(m_form->isVisible());
+        MessageBoxAnswer yes(QMessageBox::Yes);
+        QVERIFY(m_form->close());
+        QVERIFY(yes.seen);
         QCOMPARE(m_recorded.endCalls, 1);
+    }
+
+    void inicioOverAnEditedTestAsksFirst() {
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        // Unedited: a new draw at once.
+        {
+            MessageBoxAnswer none(QMessageBox::No);
+            QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+            QTest::qWait(30);
+            QVERIFY(!none.seen);
+        }
+        auto* question = Child<QuestionTextBox>(m_form.get(), QStringLiteral("questionBox_2"));
+        QTest::mouseClick(question, Qt::LeftButton);
+        QTest::keyClicks(question->editor(), QStringLiteral(" corregida"));
+        const QString edited = question->text();
+        QVERIFY(edited.endsWith(QStringLiteral(" corregida")));
+        {
+            MessageBoxAnswer no(QMessageBox::No);
+            QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+            QVERIFY(no.seen);
+            QCOMPARE(no.text,
+                     QStringLiteral("Se perderán los cambios de la prueba. ¿Sortear otra?"));
+            QCOMPARE(no.defaultButton, QMessageBox::No);
+        }
+        QCOMPARE(question->text(), edited);
+        {
+            MessageBoxAnswer yes(QMessageBox::Yes);
+            QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+            QVERIFY(yes.seen);
+        }
+        question = Child<QuestionTextBox>(m_form.get(), QStringLiteral("questionBox_2"));
+        QVERIFY(!question->text().endsWith(QStringLiteral(" corregida")));
+        // The new draw is unedited again.
+        MessageBoxAnswer none(QMessageBox::No);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QTest::qWait(30);
+        QVERIFY(!none.seen);
     }
 
     void focusOrderFollowsThePanelsList() {
