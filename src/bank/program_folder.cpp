@@ -190,6 +190,10 @@ fs::path ProgramFolder::configurationFolder() const {
     return m_root / "datos configuracion";
 }
 
+fs::path ProgramFolder::examsFolder() const {
+    return m_root / PathFromUtf8("Exámenes");
+}
+
 fs::path ProgramFolder::questionCountListFile() const {
     return configurationFolder() / "numeropreguntas.txt";
 }

@@ -53,6 +53,8 @@ public:
     std::filesystem::path groupFolder(std::string_view group) const;
     /// "datos configuracion".
     std::filesystem::path configurationFolder() const;
+    /// "Exámenes": the records of the exams made with answer sheets.
+    std::filesystem::path examsFolder() const;
     /// "datos configuracion/numeropreguntas.txt".
     std::filesystem::path questionCountListFile() const;
     /// "sonidos/<name>"; the installed sample's when this folder has no such file and there is

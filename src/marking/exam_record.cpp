@@ -10,6 +10,8 @@
 #include <utility>
 
 using nlohmann::json;
+// Written in the order the fields are documented in.
+using Written = nlohmann::ordered_json;
 
 namespace {
 
@@ -18,34 +20,34 @@ constexpr std::uintmax_t MaxRecordBytes = 128u << 20;
 constexpr double SmallestPaper = 50;
 constexpr double LargestPaper = 2000;
 
-json square(const SheetSquare& s) {
+Written square(const SheetSquare& s) {
     return {{"x", s.x}, {"y", s.y}, {"lado", s.side}};
 }
 
-json box(const SheetBox& b) {
+Written box(const SheetBox& b) {
     return {{"x", b.x}, {"y", b.y}, {"ancho", b.width}, {"alto", b.height}};
 }
 
-json optionalText(const std::optional<std::string>& text) {
-    return text ? json(*text) : json(nullptr);
+Written optionalText(const std::optional<std::string>& text) {
+    return text ? Written(*text) : Written(nullptr);
 }
 
-json pageJson(const SheetPage& page) {
-    json marks = json::array();
+Written pageJson(const SheetPage& page) {
+    Written marks = Written::array();
     for (const SheetSquare& m : page.marks)
         marks.push_back(square(m));
-    json written = json::array();
+    Written written = Written::array();
     for (const SheetBox& b : page.digitBoxes)
         written.push_back(box(b));
-    json digits = json::array();
+    Written digits = Written::array();
     for (const DigitCircle& c : page.digits)
         digits.push_back(
             {{"cifra", c.digit}, {"valor", c.value}, {"x", c.x}, {"y", c.y}, {"radio", c.radius}});
-    json rows = json::array();
+    Written rows = Written::array();
     for (const QuestionRow& r : page.rows)
         rows.push_back(
             {{"pregunta", r.question}, {"x", r.left}, {"y", r.y}, {"anular", square(r.voidBox)}});
-    json circles = json::array();
+    Written circles = Written::array();
     for (const AnswerCircle& c : page.circles)
         circles.push_back({{"pregunta", c.question},
                            {"letra", std::string(1, c.letter)},
@@ -475,27 +477,27 @@ const RecordVersion* ExamRecord::version(std::string_view letter) const {
 }
 
 std::string WriteExamRecord(const ExamRecord& record) {
-    json versions = json::array();
+    Written versions = Written::array();
     for (const RecordVersion& version : record.versions) {
-        json questions = json::array();
+        Written questions = Written::array();
         for (const RecordQuestion& q : version.questions)
             questions.push_back(
                 {{"numero", q.number},
                  {"fichero", q.file},
                  {"letras", q.letters},
-                 {"correcta", q.right ? json(std::string(1, *q.right)) : json(nullptr)}});
+                 {"correcta", q.right ? Written(std::string(1, *q.right)) : Written(nullptr)}});
         versions.push_back({{"letra", version.letter}, {"preguntas", std::move(questions)}});
     }
-    json pages = json::array();
+    Written pages = Written::array();
     for (const SheetPage& page : record.pages)
         pages.push_back(pageJson(page));
-    json root = {
+    Written root = {
         {"formato", record.format},         {"examen", record.exam},
         {"titulo", record.title},           {"papel_mm", {record.paper.width, record.paper.height}},
         {"versiones", std::move(versions)}, {"paginas", std::move(pages)}};
     // Texts that are not UTF-8 (a file name from an old disk) are kept with U+FFFD rather than
     // making the whole record fail.
-    return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return root.dump(2, ' ', false, Written::error_handler_t::replace) + "\n";
 }
 
 ExamRecordReading ReadExamRecord(std::string_view text) {

@@ -425,7 +425,8 @@ TEST_F(QuorvaneExamen, PrintsTheHelpInSpanishAndWritesNothing) {
         for (const char* option :
              {"--carpeta", "--grupo", "--preguntas", "--dos-columnas", "--linea-entre-columnas",
               "--reducir-margenes", "--sin-respuestas", "--negrita", "--semilla", "--salida",
-              "--versiones", "--clave", "NOMBRE:N", "FICHERO.pdf"})
+              "--versiones", "--clave", "NOMBRE:N", "FICHERO.pdf", "--hojas", "--papel",
+              "--cifras-alumno", "--alumnos"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         EXPECT_FALSE(fs::exists(output()));
     }

@@ -51,6 +51,17 @@ constexpr std::string_view HelpText =
     "                          documento sale por la salida estándar\n"
     "  --salida FICHERO.pdf    el examen en PDF, hecho con LibreOffice (que ha de estar\n"
     "                          instalado)\n"
+    "  --hojas                 además, hojas de respuestas para corregir con\n"
+    "                          quorvane-corrector: NOMBRE-hojas.pdf y el registro del\n"
+    "                          examen NOMBRE.quorvane.json junto a la salida (nunca\n"
+    "                          encima de un fichero que ya exista) y una copia del\n"
+    "                          registro en «Exámenes» de la carpeta del programa\n"
+    "  --papel a4|carta        papel de las hojas de respuestas; A4 si no se da\n"
+    "  --cifras-alumno N       cifras del número de alumno en las hojas, de 0 a 10;\n"
+    "                          8 si no se da\n"
+    "  --alumnos CLASE.csv     una hoja con nombre y número para cada alumno de la\n"
+    "                          lista (número; apellidos y nombre), con las versiones\n"
+    "                          por turno\n"
     "  -h, --help              muestra esta ayuda\n"
     "  --version               muestra la versión\n"
     "\n"
@@ -130,7 +141,12 @@ OptionProblem takeGroup(std::string_view given, ExamArguments& parsed) {
 }
 
 /// The combinations that cannot be taken together, and what --salida writes.
-OptionProblem checkCombinations(ExamArguments& parsed) {
+OptionProblem checkCombinations(ExamArguments& parsed, bool sheetOptionGiven) {
+    if (sheetOptionGiven && !parsed.answerSheets)
+        return message("--papel, --cifras-alumno y --alumnos van con --hojas");
+    if (parsed.answerSheets && parsed.output == "-")
+        return message("--hojas necesita --salida con un nombre de fichero: las hojas y el "
+                       "registro van a su lado");
     if (!parsed.sections.empty() && parsed.group)
         return message("no se pueden mezclar --grupo NOMBRE y --grupo NOMBRE:N; dé a cada grupo su "
                        "número de preguntas");
@@ -177,7 +193,34 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
         .flag("--dos-columnas", parsed.layout.TwoColumns)
         .flag("--linea-entre-columnas", parsed.layout.LineBetweenColumns)
         .flag("--reducir-margenes", parsed.layout.NarrowMargins)
-        .flag("--sin-respuestas", parsed.layout.WithoutAnswers);
+        .flag("--sin-respuestas", parsed.layout.WithoutAnswers)
+        .flag("--hojas", parsed.answerSheets);
+    bool sheetOptionGiven = false;
+    options.value("--papel", [&](std::string_view given) -> OptionProblem {
+        sheetOptionGiven = true;
+        if (given == "a4" || given == "A4")
+            parsed.sheetPaper = SheetPaper::A4;
+        else if (given == "carta")
+            parsed.sheetPaper = SheetPaper::Letter;
+        else
+            return message("--papel ha de ser a4 o carta, no «", given, "»");
+        return std::nullopt;
+    });
+    options.value("--cifras-alumno", [&](std::string_view given) -> OptionProblem {
+        sheetOptionGiven = true;
+        const std::optional<int> digits = decimal<int>(given, 10);
+        if (!digits)
+            return message("--cifras-alumno necesita un número de 0 a 10, no «", given, "»");
+        parsed.studentDigits = *digits;
+        return std::nullopt;
+    });
+    options.value("--alumnos", [&](std::string_view given) -> OptionProblem {
+        sheetOptionGiven = true;
+        if (given.empty())
+            return "--alumnos necesita el fichero de la lista de la clase";
+        parsed.classList = PathFromUtf8(given);
+        return std::nullopt;
+    });
     options.value("--carpeta", [&](std::string_view folder) -> OptionProblem {
         if (folder.empty())
             return "--carpeta necesita una carpeta";
@@ -231,7 +274,7 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
         return ArgumentError{std::move(*wrong)};
     if (!haveOutput)
         return ArgumentError{message("falta --salida FICHERO.docx (véase --help)")};
-    if (OptionProblem wrong = checkCombinations(parsed))
+    if (OptionProblem wrong = checkCombinations(parsed, sheetOptionGiven))
         return ArgumentError{std::move(*wrong)};
     return parsed;
 }

@@ -17,6 +17,10 @@
 #include "text/safe_file.h"
 #include "text/spanish_reasons.h"
 #include "text/text_encoding.h"
+#ifdef QUORVANE_MARKING
+#include "marking/answer_sheets.h"
+#include "marking/class_list.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -341,6 +345,24 @@ std::size_t composeWhileReading(TestAssembly& assembly, const FormatRows& rows,
     return taken;
 }
 
+#ifdef QUORVANE_MARKING
+/// The answer sheets' options from the arguments, the class list read; a failure when the list
+/// cannot be taken.
+std::variant<AnswerSheetOptions, ExamOutcome> sheetOptions(const ExamArguments& arguments) {
+    AnswerSheetOptions options;
+    options.paper = arguments.sheetPaper == SheetPaper::Letter ? PaperLetter : PaperA4;
+    options.studentDigits = arguments.studentDigits;
+    if (arguments.classList) {
+        ClassListReading list = ReadClassListFile(*arguments.classList);
+        if (!list.error.empty())
+            return failure("la lista de la clase «", shownName(Utf8FromPath(*arguments.classList)),
+                           "»: " + list.error);
+        options.students = std::move(list.students);
+    }
+    return options;
+}
+#endif
+
 /// Writes the document as the output asks: a .docx, or a PDF made from it.
 std::optional<ExamOutcome> writeOutput(const DocxComposer& compose,
                                        const ExamArguments& arguments) {
@@ -426,9 +448,23 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
     const LayoutOptions& layout = arguments.layout;
     const AnswerKey key = arguments.answerKey ? AnswerKey::With : AnswerKey::Without;
 
-    // One test of one group, without versions or key, is read and written a question at a
-    // time; the other forms need the whole test before the document starts.
-    const bool oneTest = requests.empty() && arguments.versionCount <= 1 && !arguments.answerKey;
+#ifdef QUORVANE_MARKING
+    std::optional<AnswerSheetOptions> sheets;
+    if (arguments.answerSheets) {
+        auto options = sheetOptions(arguments);
+        if (const auto* failed = std::get_if<ExamOutcome>(&options))
+            return *failed;
+        sheets = std::move(std::get<AnswerSheetOptions>(options));
+    }
+#else
+    if (arguments.answerSheets)
+        return failure("las hojas de respuestas no están en esta versión de quorvane-examen", {});
+#endif
+
+    // One test of one group, without versions, key or answer sheets, is read and written a
+    // question at a time; the other forms need the whole test before the document starts.
+    const bool oneTest = requests.empty() && arguments.versionCount <= 1 && !arguments.answerKey &&
+                         !arguments.answerSheets;
     std::optional<TestAssembly> assembly;
     std::vector<SectionedTest> versions;
     std::vector<std::string> warnings;
@@ -475,8 +511,26 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
             ComposeExamDocument(versions, rows, layout, key, document);
         return document.finish();
     };
+#ifdef QUORVANE_MARKING
+    // The sheets first: their names are never taken over, so a clash stops the run before the
+    // document is replaced; a document that then fails takes its sheets away again.
+    AnswerSheetOutcome sheetsWritten;
+    if (sheets) {
+        const std::array<std::string, 3> titles = {rows[0].titleText, rows[1].titleText,
+                                                   rows[2].titleText};
+        sheetsWritten =
+            WriteAnswerSheets(versions, titles, arguments.output, folder.examsFolder(), *sheets);
+        if (!sheetsWritten.written)
+            return ExamOutcome{false, sheetsWritten.error, {}};
+    }
+    if (std::optional<ExamOutcome> notWritten = writeOutput(compose, arguments)) {
+        RemoveAnswerSheets(sheetsWritten);
+        return *notWritten;
+    }
+#else
     if (std::optional<ExamOutcome> notWritten = writeOutput(compose, arguments))
         return *notWritten;
+#endif
     if (oneTest) {
         addFileWarnings(warnings, group, noticesOf(*assembly));
         addQuestionFileWarnings(warnings, group, assembly->fileWarnings());
