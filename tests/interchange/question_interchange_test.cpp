@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -318,6 +319,45 @@ INSTANTIATE_TEST_SUITE_P(Interchange, RoundTrip,
                              return std::string(info.param == SourceFormat::Moodle
                                                     ? "Moodle"
                                                     : SourceFormatTitle(info.param));
+                         });
+
+struct PlatformBank {
+    const char* file;
+    SourceFormat format;
+};
+
+class PlatformBankReads : public testing::TestWithParam<PlatformBank> {};
+
+// Real files of a learning platform give what the platform makes of them (their .expected).
+TEST_P(PlatformBankReads, AsThePlatformReadsIt) {
+    const fs::path folder = fs::path(QUORVANE_INTERCHANGE_SAMPLES) / "platform";
+    const fs::path source = folder / GetParam().file;
+    const ReadQuestionsResult result =
+        ReadQuestions(GetParam().format, ReadSourceFile(source).bytes);
+    ASSERT_EQ(result.error, "");
+    std::string got;
+    for (const InterchangeQuestion& question : result.questions) {
+        got += question.text;
+        for (const std::string& answer : question.answers)
+            got += "|" + answer;
+        got += "\n";
+    }
+    for (const SourceNotice& skipped : result.skipped)
+        got += "omitida " + std::to_string(skipped.line) + "\n";
+    EXPECT_EQ(got, ReadFile(folder / (std::string(GetParam().file) + ".expected")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interchange, PlatformBankReads,
+                         testing::Values(PlatformBank{"gift-examples.gift", SourceFormat::Gift},
+                                         PlatformBank{"gift-questions.gift", SourceFormat::Gift},
+                                         PlatformBank{"aiken-errors.txt", SourceFormat::Aiken},
+                                         PlatformBank{"old-image-tag.xml", SourceFormat::Moodle}),
+                         [](const testing::TestParamInfo<PlatformBank>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.file))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
                          });
 
 TEST(FileStemFrom, KeepsLettersAndDigitsOnly) {
