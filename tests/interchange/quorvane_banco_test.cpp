@@ -239,6 +239,19 @@ TEST_F(QuorvaneBanco, AGigabyteSourceIsRefusedWithoutReadingIt) {
     EXPECT_FALSE(fs::exists(folder() / "Preguntas"));
 }
 
+TEST_F(QuorvaneBanco, ExportsToStandardOutputForADashWithTheReportOnStandardError) {
+    ASSERT_EQ(
+        banco({"importar", (Samples / "historia.gift").string(), "--grupo", "Historia"}).status, 0);
+    const FinishedProgram exported =
+        banco({"exportar", "--grupo", "Historia", "--formato", "gift", "--salida", "-"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(exported.out.starts_with("$CATEGORY: $course$/Historia\n")) << exported.out;
+    EXPECT_NE(exported.out.find("¿En qué año llegó Colón a América?"), std::string::npos);
+    EXPECT_NE(exported.err.find("4 preguntas exportadas a la salida estándar"), std::string::npos)
+        << exported.err;
+    EXPECT_FALSE(fs::exists(m_scratch.path() / "-"));
+}
+
 TEST_F(QuorvaneBanco, ExportThenImportGivesTheGroupBack) {
     ASSERT_EQ(
         banco({"importar", (Samples / "historia.gift").string(), "--grupo", "Historia"}).status, 0);

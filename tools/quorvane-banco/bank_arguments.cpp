@@ -26,15 +26,17 @@ constexpr std::string_view HelpText =
     "  --formato F         gift, aiken o moodle; al importar, si no se da, se deduce de la\n"
     "                      extensión (.gift, .xml) y del contenido; al exportar, obligatoria\n"
     "  --salida FICHERO    al exportar, el fichero que se escribe (si ya existe, se sustituye\n"
-    "                      entero o se deja como estaba); obligatoria\n"
+    "                      entero o se deja como estaba), o «-» para la salida estándar (el\n"
+    "                      informe va entonces a la salida de errores); obligatoria\n"
     "  --carpeta DIR       carpeta del programa, la que tiene «Preguntas»; si no se da, la\n"
     "                      de este ejecutable si tiene «Preguntas», y si no, la carpeta\n"
     "                      «Quorvane» de los documentos del usuario, la del programa\n"
     "  --version           muestra la versión\n"
     "  -h, --help          muestra esta ayuda\n"
     "\n"
-    "Estado de salida: 0 si se ha importado o exportado alguna pregunta; 2 si no se ha\n"
-    "podido ninguna o un argumento no es válido.\n";
+    "Estado de salida: 0 si se ha importado o exportado alguna pregunta y nada ha fallado;\n"
+    "2 si no se ha podido ninguna, si un argumento no es válido o si la escritura se ha\n"
+    "detenido a medias (las preguntas escritas hasta entonces se quedan en el grupo).\n";
 
 // Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
 std::string message(std::string_view first, std::string_view value = {},

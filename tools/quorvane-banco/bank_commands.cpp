@@ -1,6 +1,7 @@
 #include "bank_commands.h"
 
 #include "bank_arguments.h"
+#include "common/tool_output.h"
 
 #include "bank/program_folder.h"
 #include "bank/question_bank.h"
@@ -10,6 +11,7 @@
 #include "text/spanish_reasons.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -121,11 +123,13 @@ CommandOutcome RunExport(const ExportArguments& arguments) {
                       inQuotes(Utf8FromPath(folder.questionBank())));
 
     const GroupExport group = ReadGroupForExport(folder, arguments.group);
+    const bool toStandardOutput = arguments.output == "-";
     const std::string outputName = WithoutControls(Utf8FromPath(arguments.output));
     std::string report = "Grupo " + inQuotes(arguments.group) + ": " +
                          questions(group.questions.size()) + " exportada" +
-                         (group.questions.size() == 1 ? "" : "s") + " a " + inQuotes(outputName) +
-                         " (" + std::string(SourceFormatTitle(arguments.format)) + "), " +
+                         (group.questions.size() == 1 ? "" : "s") + " a " +
+                         (toStandardOutput ? "la salida estándar" : inQuotes(outputName)) + " (" +
+                         std::string(SourceFormatTitle(arguments.format)) + "), " +
                          std::to_string(group.skipped.size()) + " omitida" +
                          (group.skipped.size() == 1 ? "" : "s") + ".\n";
     listNotices(report, "Omitida", group.skipped);
@@ -136,6 +140,17 @@ CommandOutcome RunExport(const ExportArguments& arguments) {
                       std::move(report));
 
     const std::string text = WriteQuestions(arguments.format, group.questions, arguments.group);
+    if (toStandardOutput) {
+        errno = 0;
+        if (!PrintText(text)) {
+            const int error = errno;
+            return failed(withReason("no se puede escribir en la salida estándar",
+                                     std::error_code(error, std::generic_category())));
+        }
+        CommandOutcome done{Success, std::move(report), {}};
+        done.reportOnStandardError = true;
+        return done;
+    }
     const ReplaceResult replaced = ReplaceFileSafely(arguments.output, text);
     if (!replaced.replaced)
         return failed("no se puede escribir " + inQuotes(outputName) + ": " +

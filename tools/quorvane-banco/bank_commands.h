@@ -11,6 +11,8 @@ struct CommandOutcome {
     int status = 2;     ///< 0 when any question was imported or exported, else 2
     std::string report; ///< lines, each ending with a line end
     std::string error;  ///< one line without its line end, empty when none
+    /// The report goes to standard error: standard output carried the exported questions.
+    bool reportOnStandardError = false;
 };
 
 /// Reads the source (bounded in size), its format as given or guessed, and writes each question
@@ -19,5 +21,6 @@ struct CommandOutcome {
 CommandOutcome RunImport(const ImportArguments& arguments);
 
 /// Writes the group's questions to the output in the format asked for, replacing it whole or
-/// leaving it as it was. Writes nothing when the group has no question to export.
+/// leaving it as it was; to standard output for "-". Writes nothing when the group has no
+/// question to export.
 CommandOutcome RunExport(const ExportArguments& arguments);

@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
     const CommandOutcome outcome = std::holds_alternative<ImportArguments>(parsed)
                                        ? RunImport(std::get<ImportArguments>(parsed))
                                        : RunExport(std::get<ExportArguments>(parsed));
-    PrintText(outcome.report);
+    if (outcome.reportOnStandardError)
+        std::fputs(outcome.report.c_str(), stderr);
+    else
+        PrintText(outcome.report);
     if (!outcome.error.empty())
         fail(outcome.error);
     return outcome.status;
