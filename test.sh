@@ -19,6 +19,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
     as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     for t in build/test/tests/text/text_tests build/test/tests/bank/bank_tests \
              build/test/tests/settings/settings_tests build/test/tests/tools/tools_tests \
+             build/test/tests/document/wordprocessor/wordprocessor_tests \
              build/test/tests/interchange/interchange_tests; do
         if "${as_nobody[@]}" test -x "$t"; then
             echo "== $(basename "$t") as an unprivileged user =="

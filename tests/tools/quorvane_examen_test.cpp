@@ -15,15 +15,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -1149,3 +1155,109 @@ TEST_F(QuorvaneExamen, APdfNeedsLibreOfficeAndHasAPageForEveryVersionAndTheKey) 
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"examen.pdf", "programa"}));
 }
+
+namespace {
+
+/// A stand-in soffice in `bin` that notes its process id, starts a child that notes its own,
+/// and then hangs, as a converter that never ends.
+void HangingConverter(const fs::path& bin, const fs::path& notes) {
+    fs::create_directories(bin);
+    std::ofstream(bin / "soffice", std::ios::binary)
+        << "#!/bin/sh\n"
+           "sleep 1000 &\n"
+           "echo $$ $! > '"
+        << notes.string() << ".part'\nmv '" << notes.string() << ".part' '" << notes.string()
+        << "'\nsleep 1000\n";
+    fs::permissions(bin / "soffice", fs::perms::owner_all);
+}
+
+/// Whether a process is gone, or at most a zombie that nobody of ours waits for.
+bool ProcessGone(int pid) {
+    for (int i = 0; i < 500; ++i) {
+        const std::optional<std::string> stat =
+            TryReadFile("/proc/" + std::to_string(pid) + "/stat");
+        if (!stat || stat->find(") Z ") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct StopCase {
+    const char* name;
+    int signal;
+};
+
+class QuorvaneExamenStopped : public QuorvaneExamen,
+                              public testing::WithParamInterface<StopCase> {};
+
+TEST_P(QuorvaneExamenStopped, WhileConvertingToPdfStopsTheConverterAndLeavesNothing) {
+    const fs::path bin = m_scratch.path() / "bin";
+    const fs::path notes = m_scratch.path() / "procesos";
+    const fs::path tmp = m_scratch.path() / "tmp";
+    fs::create_directories(tmp);
+    HangingConverter(bin, notes);
+    const fs::path pdf = m_scratch.path() / "examen.pdf";
+    WriteFile(pdf, "examen anterior");
+    ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
+    ScopedEnvironment tmpdir("TMPDIR", tmp.string());
+
+    const std::string program = Examen.string();
+    const std::vector<std::string> arguments = {program, "--carpeta", folder().string(), "--salida",
+                                                pdf.string()};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t examen = ::fork();
+    ASSERT_GE(examen, 0);
+    if (examen == 0) {
+        const int devnull = ::open("/dev/null", O_RDWR);
+        ::dup2(devnull, STDOUT_FILENO);
+        ::dup2(devnull, STDERR_FILENO);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    bool converting = false;
+    for (int i = 0; i < 1000 && !converting; ++i) {
+        converting = fs::exists(notes);
+        if (!converting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(converting) << "the converter never started";
+    EXPECT_FALSE(FolderNames(tmp).empty()) << "the conversion works in a temporary folder";
+    ::kill(examen, GetParam().signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(examen, &status, 0), examen);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << status;
+
+    int converter = 0;
+    int child = 0;
+    std::istringstream(ReadFile(notes)) >> converter >> child;
+    EXPECT_TRUE(ProcessGone(converter)) << "the converter outlived the exam maker";
+    EXPECT_TRUE(ProcessGone(child)) << "the converter's child outlived the exam maker";
+    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(pdf), "examen anterior");
+    EXPECT_EQ(FolderNames(m_scratch.path()),
+              (std::vector<std::string>{"bin", "examen.pdf", "procesos", "programa", "tmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuorvaneExamenStopped,
+                         testing::Values(StopCase{"Sigterm", SIGTERM}, StopCase{"Sigint", SIGINT},
+                                         StopCase{"Sighup", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuorvaneExamen, APdfOutputThatCannotBeWrittenIsRefusedBeforeConverting) {
+    const fs::path bin = m_scratch.path() / "bin";
+    const fs::path notes = m_scratch.path() / "procesos";
+    HangingConverter(bin, notes);
+    ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
+    const fs::path pdf = m_scratch.path() / "no existe" / "examen.pdf";
+    const FinishedProgram run = examen({"--carpeta", folder().string(), "--salida", pdf.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quorvane-examen: no se puede escribir «" + pdf.string() +
+                           "»: No existe el fichero o el directorio\n");
+    EXPECT_FALSE(fs::exists(notes)) << "the converter ran";
+}
+
+} // namespace

@@ -1,7 +1,6 @@
 #include "exam_maker.h"
 
 #include "exam_arguments.h"
-#include "pdf_output.h"
 
 #include "bank/program_folder.h"
 #include "bank/question_bank.h"
@@ -11,6 +10,7 @@
 #include "bank/test_versions.h"
 #include "document/exam_document_composer.h"
 #include "document/wordprocessor/docx_writer.h"
+#include "document/wordprocessor/pdf_output.h"
 #include "document/wordprocessor/streamed_document.h"
 #include "document/wordprocessor/zip_writer.h"
 #include "text/line_reader.h"
@@ -371,12 +371,16 @@ std::optional<ExamOutcome> writeOutput(const DocxComposer& compose,
     const auto writeDocx = [&compose](const fs::path& docx) {
         ReplacementFile file(docx);
         wordprocessor::ReplacementFileSink sink(file);
-        return compose(sink) && file.commit().replaced;
+        // A container that cannot be made, with the file still sound, is no fault of the file.
+        if (!compose(sink) && file.ok())
+            return ReplaceResult{false, FileProblem::ContentNotMade, {}};
+        return file.commit();
     };
     const char* path = std::getenv("PATH");
-    if (std::optional<std::string> notWritten =
-            WritePdf(writeDocx, arguments.output, path != nullptr ? path : ""))
-        return ExamOutcome{false, std::move(*notWritten), {}};
+    const wordprocessor::PdfResult pdf =
+        wordprocessor::WritePdf(writeDocx, arguments.output, path != nullptr ? path : "");
+    if (!pdf.written())
+        return ExamOutcome{false, wordprocessor::PdfProblemText(pdf), {}};
     return std::nullopt;
 }
 

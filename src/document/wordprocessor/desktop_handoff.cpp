@@ -1,5 +1,6 @@
 #include "desktop_handoff.h"
 
+#include "child_process.h"
 #include "docx_writer.h"
 
 #include "text/system_paths.h"
@@ -13,13 +14,9 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 #else
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -35,10 +32,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace wordprocessor {
-
-// The folder under which the private temporary folders are made: $TMPDIR when that is an
-// absolute existing folder, else /tmp.
-fs::path TemporaryParent();
 
 std::vector<fs::path> HandToDesktop(const std::vector<Document>& documents) {
     // The failure rule: a document that cannot be written just does not appear.
@@ -129,6 +122,11 @@ std::optional<fs::path> KeepInDocumentsFolder(const fs::path& file) {
     return std::nullopt;
 }
 
+std::optional<fs::path> CreatePrivateTemporaryFolder() {
+    std::error_code why;
+    return CreatePrivateTemporaryFolder(why);
+}
+
 void RemoveStaleTemporaryFolders() {
     constexpr std::time_t Day = 24 * 60 * 60;
     RemoveStaleTemporaryFolders(TemporaryParent(), std::time(nullptr) - Day);
@@ -199,13 +197,16 @@ fs::path TemporaryParent() {
     return "/tmp";
 }
 
-std::optional<fs::path> CreatePrivateTemporaryFolder() {
+std::optional<fs::path> CreatePrivateTemporaryFolder(std::error_code& why) {
     std::string pattern = (TemporaryParent() / "quorvane-XXXXXX").string();
     // mkdtemp picks a random name and creates it exclusively, with mode 0700.
-    if (::mkdtemp(pattern.data()) == nullptr)
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        why = std::error_code(errno, std::generic_category());
         return std::nullopt;
+    }
     // A umask may have taken rights from the owner; put back exactly owner-only.
     if (::chmod(pattern.c_str(), S_IRWXU) != 0) {
+        why = std::error_code(errno, std::generic_category());
         ::rmdir(pattern.c_str());
         return std::nullopt;
     }
@@ -302,65 +303,8 @@ void reapInBackground(pid_t pid) {
 
 } // namespace
 
-namespace {
-
-// Starts the program as StartDetached does, leaving the reaping to the caller.
-std::optional<pid_t> spawnDetached(const std::vector<std::string>& arguments) {
-    if (arguments.empty() || !fs::path(arguments.front()).is_absolute())
-        return std::nullopt;
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return std::nullopt;
-    if (posix_spawnattr_init(&attributes) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return std::nullopt;
-    }
-    // The word processor outlives us: it must hold neither our standard streams (a caller
-    // reading our output through a pipe would wait for it to close) nor any file we have open.
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-
-    // The child starts with no signal blocked and the usual signals at their defaults, whatever
-    // this program did with them; in a session of its own, so that it outlives our terminal.
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-#ifdef POSIX_SPAWN_SETSID
-    flags |= POSIX_SPAWN_SETSID;
-#endif
-    posix_spawnattr_setflags(&attributes, flags);
-
-    pid_t pid = 0;
-    const int started =
-        posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return std::nullopt;
-    return pid;
-}
-
-} // namespace
-
 std::optional<int> StartDetached(const std::vector<std::string>& arguments) {
-    const std::optional<pid_t> pid = spawnDetached(arguments);
+    const std::optional<int> pid = StartChild(arguments, ChildPlace::OwnSession);
     if (!pid)
         return std::nullopt;
     reapInBackground(*pid);
@@ -369,7 +313,7 @@ std::optional<int> StartDetached(const std::vector<std::string>& arguments) {
 
 bool StartAndConfirm(const std::vector<std::string>& arguments,
                      std::chrono::milliseconds patience) {
-    const std::optional<pid_t> pid = spawnDetached(arguments);
+    const std::optional<int> pid = StartChild(arguments, ChildPlace::OwnSession);
     if (!pid)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -428,12 +372,14 @@ fs::path TemporaryParent() {
     return fs::temp_directory_path(ec);
 }
 
-std::optional<fs::path> CreatePrivateTemporaryFolder() {
+std::optional<fs::path> CreatePrivateTemporaryFolder(std::error_code& why) {
     // The temporary folder of a Windows account lies in its own profile, which only the user
     // (and administrators) may enter; a folder made in it inherits that.
     const fs::path parent = TemporaryParent();
-    if (parent.empty())
+    if (parent.empty()) {
+        why = std::make_error_code(std::errc::no_such_file_or_directory);
         return std::nullopt;
+    }
     static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device seed;
     std::mt19937 random(seed());
@@ -446,9 +392,13 @@ std::optional<fs::path> CreatePrivateTemporaryFolder() {
         // Made exclusively: an existing folder or file of that name is never taken over.
         if (CreateDirectoryW(folder.c_str(), nullptr))
             return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) {
+            why = std::error_code(int(error), std::system_category());
             return std::nullopt;
+        }
     }
+    why = std::make_error_code(std::errc::file_exists);
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace wordprocessor {
@@ -74,6 +75,12 @@ void RemoveStaleTemporaryFolders();
 /// absolute path, else under /tmp, with a random name ("quorvane-XXXXXX") that is created
 /// exclusively, so nobody can prepare or take it over in advance. None on failure.
 std::optional<std::filesystem::path> CreatePrivateTemporaryFolder();
+/// The same, and when it gives none, `why` holds the system's reason.
+std::optional<std::filesystem::path> CreatePrivateTemporaryFolder(std::error_code& why);
+
+/// The folder under which the private temporary folders are made: $TMPDIR when that is an
+/// absolute existing folder, else /tmp (on Windows, the user's temporary folder).
+std::filesystem::path TemporaryParent();
 
 /// The executable file `program` in the first folder of a PATH-style list (folders separated
 /// by ':') that holds one; empty and relative entries are skipped, so that the current folder
@@ -89,8 +96,8 @@ std::vector<std::vector<std::string>> DesktopOpenCommands(const std::filesystem:
                                                           std::string_view searchPath);
 
 /// Starts a program from its argument vector (the first element a full path), without a
-/// shell and without waiting: it runs in a session of its own with standard input from
-/// /dev/null and none of our other open files (output and errors stay), and is reaped in the
+/// shell and without waiting, by `StartChild` in a session of its own (standard streams on
+/// /dev/null, none of our other open files, signals at their defaults), and reaps it in the
 /// background when it ends, so that no zombie stays behind.
 /// Its process id, or none when it could not be started.
 std::optional<int> StartDetached(const std::vector<std::string>& arguments);
