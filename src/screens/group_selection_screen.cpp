@@ -9,6 +9,8 @@
 #include "screens/pictures.h"
 #include "screens/screen_look.h"
 
+#include "quorvane_version.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -52,7 +54,7 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_folder(std::move(folder)), m_selection(selection), m_services(std::move(services)) {
     setObjectName(QStringLiteral("groupSelectionScreen"));
-    setWindowTitle(QStringLiteral("Quorvane 1.0"));
+    setWindowTitle(QStringLiteral("Quorvane " QUORVANE_VERSION));
     setWindowIcon(ProgramIcon());
     setFixedSize(Px(5745), Px(6450));
     SetWindowColour(this, QColor(255, 255, 255));

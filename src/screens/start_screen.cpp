@@ -3,6 +3,8 @@
 #include "screens/pictures.h"
 #include "screens/screen_look.h"
 
+#include "quorvane_version.h"
+
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
@@ -59,7 +61,7 @@ StartScreen::StartScreen(ScreenServices services, QWidget* parent)
       m_services(std::move(services)),
       m_background(Picture(QStringLiteral("start_background.png"))) {
     setObjectName(QStringLiteral("startScreen"));
-    setWindowTitle(QStringLiteral("Quorvane 1.0"));
+    setWindowTitle(QStringLiteral("Quorvane " QUORVANE_VERSION));
     setWindowIcon(ProgramIcon());
     setFixedSize(Px(7365), Px(7395));
     SetWindowColour(this, windowColour);

@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(counts()->currentText(), QStringLiteral("3"));
         QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
         QCOMPARE(QApplication::focusWidget(), aceptar());
-        QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane 1.0"));
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane 1.00"));
         QCOMPARE(m_form->size(), QSize(383, 430));
     }
 

@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(m_recorded.centred.size(), std::size_t(1));
         QCOMPARE(m_recorded.centred[0].offset, 0);
         QVERIFY(!m_recorded.centred[0].wasVisible);
-        QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane 1.0"));
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane 1.00"));
         QCOMPARE(m_form->size(), QSize(491, 493));
         QCOMPARE(QApplication::focusWidget(), continuar());
 #ifdef _WIN32

@@ -5,6 +5,7 @@
 #include "bank_commands.h"
 
 #include "common/tool_output.h"
+#include "quorvane_version.h"
 #include "text/safe_file.h"
 
 #include <cstdio>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     if (std::holds_alternative<BankHelpRequested>(parsed))
         return PrintText(BankHelpText()) ? 0 : 1;
     if (std::holds_alternative<BankVersionRequested>(parsed))
-        return PrintText("quorvane-banco 1.00\n") ? 0 : 1;
+        return PrintText("quorvane-banco " QUORVANE_VERSION "\n") ? 0 : 1;
     if (const auto* error = std::get_if<BankArgumentError>(&parsed))
         return fail(error->message);
 

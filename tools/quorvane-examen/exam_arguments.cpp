@@ -4,6 +4,8 @@
 #include "bank/test_versions.h"
 #include "common/option_scanner.h"
 
+#include "quorvane_version.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -77,7 +79,7 @@ constexpr std::string_view HelpText =
     "ha podido ser como se pedía: menos preguntas, un grupo vacío); 2 si un argumento no\n"
     "es válido, el grupo no existe o no se puede escribir la salida.\n";
 
-constexpr std::string_view VersionText = "quorvane-examen 1.00\n";
+constexpr std::string_view VersionText = "quorvane-examen " QUORVANE_VERSION "\n";
 
 // Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
 std::string message(std::string_view first, std::string_view value = {},

@@ -76,5 +76,5 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments);
 /// The text of `--help`, in Spanish, ending with a line end.
 std::string_view ExamHelpText();
 
-/// The text of `--version`, "quorvane-examen 1.00", ending with a line end.
+/// The text of `--version`, "quorvane-examen 1.00" (QUORVANE_VERSION), ending with a line end.
 std::string_view ExamVersionText();
