@@ -40,10 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(verdictInPieces(bytes, data[0] % (size - 1) + 1) == expected,
                    "Utf8Check fed in pieces");
     if (!bytes.empty()) {
-        const std::size_t length = ValidUtf8SequenceLength(bytes);
-        char32_t codePoint;
-        FUZZ_CHECK(length == fuzzsupport::Utf8SequenceAt(bytes, 0, codePoint),
-                   "ValidUtf8SequenceLength");
+        const Utf8Sequence decoded = DecodeUtf8Sequence(bytes);
+        char32_t codePoint = 0;
+        FUZZ_CHECK(decoded.length == fuzzsupport::Utf8SequenceAt(bytes, 0, codePoint),
+                   "DecodeUtf8Sequence's length");
+        FUZZ_CHECK(decoded.length == 0 || decoded.codePoint == codePoint,
+                   "DecodeUtf8Sequence's code point");
     }
 
     const std::string text = DecodeText(bytes);

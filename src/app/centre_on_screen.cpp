@@ -10,16 +10,6 @@
 
 namespace {
 
-// To the nearest whole number, halves to the even neighbour: 2.5 gives 2, 3.5 gives 4.
-long long roundHalfEven(double value) {
-    const double below = std::floor(value);
-    const double fraction = value - below;
-    long long rounded = (long long)below;
-    if (fraction > 0.5 || (fraction == 0.5 && rounded % 2 != 0))
-        ++rounded;
-    return rounded;
-}
-
 // The border the window system draws around `window`: known once it has been shown; before, the
 // border of another shown window of the program with a title bar stands in for it, since the
 // window system draws the same border around each (X11 tells it only once a window is mapped).
@@ -47,9 +37,11 @@ QMargins frameOf(const QWidget& window) {
 
 ScreenPlace CentreOnScreen(double screenWidth, double screenHeight, double windowWidth,
                            double windowHeight, int offset) {
-    // Integer division in C++ truncates toward zero, also for a negative difference.
-    const long long left = roundHalfEven(screenWidth - windowWidth) / 2;
-    const long long top = roundHalfEven(screenHeight - windowHeight) / 2 - offset;
+    // std::llrint rounds in the default mode, to the nearest with halves to the even neighbour
+    // (2.5 gives 2, 3.5 gives 4); integer division in C++ truncates toward zero, also for a
+    // negative difference.
+    const long long left = std::llrint(screenWidth - windowWidth) / 2;
+    const long long top = std::llrint(screenHeight - windowHeight) / 2 - offset;
     return {int(left), int(top)};
 }
 

@@ -1,43 +1,23 @@
 #include "bank/name_order.h"
 
+#include "text/utf8_check.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace {
 
-// The next code point of `s` from `i`, moving `i` on; an invalid byte gives 0x200000 + byte.
+// The next code point of `s` from `i`, moving `i` on; a byte that starts no valid UTF-8
+// sequence gives 0x200000 + byte, after every character.
 std::uint32_t nextCodePoint(std::string_view s, std::size_t& i) {
-    const auto c0 = static_cast<unsigned char>(s[i]);
-    if (c0 < 0x80) {
+    const Utf8Sequence sequence = DecodeUtf8Sequence(s.substr(i));
+    if (sequence.length == 0) {
+        const auto byte = static_cast<unsigned char>(s[i]);
         ++i;
-        return c0;
+        return 0x200000u + byte;
     }
-    int length = 0;
-    std::uint32_t cp = 0;
-    if (c0 >= 0xC2 && c0 <= 0xDF) {
-        length = 2;
-        cp = c0 & 0x1F;
-    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
-        length = 3;
-        cp = c0 & 0x0F;
-    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-        length = 4;
-        cp = c0 & 0x07;
-    }
-    if (length == 0 || i + std::size_t(length) > s.size()) {
-        ++i;
-        return 0x200000u + c0;
-    }
-    for (int k = 1; k < length; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + std::size_t(k)]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0x200000u + c0;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += std::size_t(length);
-    return cp;
+    i += sequence.length;
+    return sequence.codePoint;
 }
 
 // The weight a character sorts by: ASCII and base letters by twice their code, ñ just after n.

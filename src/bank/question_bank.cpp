@@ -81,10 +81,8 @@ bool isPlainName(std::string_view name) {
 std::optional<std::int16_t> roundToCount(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
-    double whole = std::floor(value);
-    const double fraction = value - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
-        whole += 1.0;
+    // The rounding mode is never changed from its default: to the nearest, halves to even.
+    const double whole = std::nearbyint(value);
     if (whole < std::numeric_limits<std::int16_t>::min() ||
         whole > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;

@@ -60,21 +60,6 @@ const DecodeTable& decodeTable() {
     return table;
 }
 
-char32_t decodeSequence(std::string_view seq) {
-    const auto c0 = static_cast<unsigned char>(seq[0]);
-    switch (seq.size()) {
-    case 1:
-        return c0;
-    case 2:
-        return (char32_t(c0 & 0x1F) << 6) | (seq[1] & 0x3F);
-    case 3:
-        return (char32_t(c0 & 0x0F) << 12) | (char32_t(seq[1] & 0x3F) << 6) | (seq[2] & 0x3F);
-    default:
-        return (char32_t(c0 & 0x07) << 18) | (char32_t(seq[1] & 0x3F) << 12) |
-               (char32_t(seq[2] & 0x3F) << 6) | (seq[3] & 0x3F);
-    }
-}
-
 // The Windows-1252 byte of a code point, or -1 when it has none.
 int byteOfCodePoint(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
@@ -96,13 +81,13 @@ template <typename Visit> void forEachCodePoint(std::string_view utf8, Visit vis
             ++i;
             continue;
         }
-        const std::size_t n = ValidUtf8SequenceLength(utf8.substr(i));
-        if (n == 0) {
+        const Utf8Sequence sequence = DecodeUtf8Sequence(utf8.substr(i));
+        if (sequence.length == 0) {
             visit(codePointOfByte(c));
             ++i;
         } else {
-            visit(decodeSequence(utf8.substr(i, n)));
-            i += n;
+            visit(sequence.codePoint);
+            i += sequence.length;
         }
     }
 }
@@ -179,7 +164,7 @@ std::string SanitizeUtf8(std::string_view bytes) {
     out.reserve(bytes.size() + 8);
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const std::size_t n = ValidUtf8SequenceLength(bytes.substr(i));
+        const std::size_t n = DecodeUtf8Sequence(bytes.substr(i)).length;
         if (n == 0) {
             out += "\xEF\xBF\xBD"; // U+FFFD for each byte that starts no valid sequence
             ++i;

@@ -79,19 +79,3 @@ Utf8Check::Verdict Utf8Check::finish() const {
         return Verdict::Invalid;
     return m_multiByte ? Verdict::MultiByte : Verdict::AsciiOnly;
 }
-
-std::size_t ValidUtf8SequenceLength(std::string_view bytes) {
-    if (bytes.empty())
-        return 0;
-    const LeadInfo info = leadInfo(static_cast<unsigned char>(bytes[0]));
-    if (info.needed == 0xFF || bytes.size() < std::size_t(info.needed) + 1)
-        return 0;
-    for (std::size_t k = 1; k <= info.needed; ++k) {
-        const auto c = static_cast<unsigned char>(bytes[k]);
-        const std::uint8_t low = k == 1 ? info.low : 0x80;
-        const std::uint8_t high = k == 1 ? info.high : 0xBF;
-        if (c < low || c > high)
-            return 0;
-    }
-    return std::size_t(info.needed) + 1;
-}

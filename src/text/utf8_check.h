@@ -25,5 +25,54 @@ private:
     bool m_multiByte = false;
 };
 
-/// The length of the valid UTF-8 sequence at the start of `bytes`, or 0 when it is not one.
-std::size_t ValidUtf8SequenceLength(std::string_view bytes);
+/// A character decoded from UTF-8: its code point and the length of its sequence.
+struct Utf8Sequence {
+    char32_t codePoint = 0;
+    std::size_t length = 0; ///< 0: no valid sequence
+};
+
+/// The valid UTF-8 sequence at the start of `bytes`, by the rules of Utf8Check; length 0 for a
+/// byte that starts none (a stray continuation byte, an overlong form, a surrogate, beyond
+/// U+10FFFF, a sequence cut short) and for no bytes at all. The one UTF-8 decoder of the
+/// program, inline since the .docx writer decodes every character outside ASCII with it.
+inline Utf8Sequence DecodeUtf8Sequence(std::string_view bytes) {
+    if (bytes.empty())
+        return {};
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char first = byte(0);
+    if (first < 0x80)
+        return {first, 1};
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    unsigned char low = 0x80; // the allowed range of the second byte
+    unsigned char high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+        codePoint = first & 0x1F;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        codePoint = first & 0x0F;
+        if (first == 0xE0)
+            low = 0xA0; // no overlong three-byte forms
+        if (first == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        codePoint = first & 0x07;
+        if (first == 0xF0)
+            low = 0x90; // no overlong four-byte forms
+        if (first == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
+    } else {
+        return {};
+    }
+    if (bytes.size() < length)
+        return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = byte(i);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+            return {};
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    return {codePoint, length};
+}

@@ -1,6 +1,7 @@
 #include "docx_writer.h"
 
 #include "text/safe_file.h"
+#include "text/utf8_check.h"
 #include "zip_writer.h"
 
 #include <algorithm>
@@ -116,54 +117,6 @@ void appendNumber(std::string& out, int value) {
     out.append(digits.data(), result.ptr);
 }
 
-/// The code point of the valid UTF-8 sequence at the start of `bytes` and its length; length 0
-/// for a byte that does not start a valid sequence (stray continuation, overlong form,
-/// surrogate, beyond U+10FFFF, cut short).
-struct Decoded {
-    char32_t codePoint = 0;
-    std::size_t length = 0;
-};
-
-Decoded decodeUtf8(std::string_view bytes) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char first = byte(0);
-    if (first < 0x80)
-        return {first, 1};
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-        codePoint = first & 0x1F;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        codePoint = first & 0x0F;
-        if (first == 0xE0)
-            low = 0xA0; // no overlong forms
-        if (first == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        codePoint = first & 0x07;
-        if (first == 0xF0)
-            low = 0x90;
-        if (first == 0xF4)
-            high = 0x8F; // nothing above U+10FFFF
-    } else {
-        return {};
-    }
-    if (bytes.size() < length)
-        return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(i);
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
-            return {};
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return {codePoint, length};
-}
-
 /// Whether a code point is written as a character: not a control (C0, DEL, C1; TAB and LF
 /// are written as elements), and one that XML 1.0 can carry (not U+FFFE or U+FFFF; surrogates
 /// never reach here). XML 1.0 would take DEL and the C1 controls, but they print nothing and
@@ -184,50 +137,9 @@ constexpr std::array<bool, 256> PlainBytes = [] {
     return plain;
 }();
 
-/// Appends text as XML character data or attribute value: the five special characters as
-/// references; every control character (TAB, LF and CR included: a run writes TAB and LF as
-/// elements of their own, and an attribute would normalise them to blanks), every character
-/// that XML 1.0 cannot carry and every invalid UTF-8 byte dropped (see `keptAsCharacter`).
-/// Whether anything was dropped.
-bool appendEscaped(std::string& out, std::string_view text) {
-    bool dropped = false;
-    const char* const end = text.data() + text.size();
-    const char* at = text.data();
-    while (at != end) {
-        // Plain ASCII, most of any text, is copied a stretch at a time.
-        const char* plainEnd = at;
-        while (plainEnd != end && PlainBytes[static_cast<unsigned char>(*plainEnd)])
-            ++plainEnd;
-        out.append(at, plainEnd);
-        at = plainEnd;
-        if (at == end)
-            break;
-        const Decoded d = decodeUtf8(std::string_view(at, std::size_t(end - at)));
-        if (d.length == 0) {
-            dropped = true;
-            ++at;
-            continue;
-        }
-        const char32_t c = d.codePoint;
-        if (!keptAsCharacter(c)) {
-            dropped = true;
-        } else if (c == '&') {
-            out += "&amp;";
-        } else if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '"') {
-            out += "&quot;";
-        } else if (c == '\'') {
-            out += "&apos;";
-        } else {
-            out.append(at, d.length);
-        }
-        at += d.length;
-    }
-    return dropped;
-}
+/// Appends `text` to `out` escaped as `XmlWriter::escaped` escapes it; whether anything was
+/// dropped.
+bool appendEscaped(std::string& out, std::string_view text);
 
 /// The run properties of a format, without what the document defaults already give (the
 /// font and size of `CharacterFormat{}`, not bold); empty when nothing is left. Leaving them
@@ -318,7 +230,11 @@ public:
         const std::to_chars_result result = std::to_chars(at(), at() + 16, value);
         m_used = std::size_t(result.ptr - m_out.data());
     }
-    /// Text as XML character data, as `appendEscaped`; whether anything was dropped.
+    /// Appends text as XML character data or attribute value: the five special characters as
+    /// references; every control character (TAB, LF and CR included: a run writes TAB and LF
+    /// as elements of their own, and an attribute would normalise them to blanks), every
+    /// character that XML 1.0 cannot carry and every invalid UTF-8 byte dropped (see
+    /// `keptAsCharacter`). Whether anything was dropped.
     bool escaped(std::string_view text);
 
     std::size_t size() const { return m_used; }
@@ -359,7 +275,7 @@ bool XmlWriter::escaped(std::string_view text) {
         from = plainEnd;
         if (from == end)
             break;
-        const Decoded d = decodeUtf8(std::string_view(from, std::size_t(end - from)));
+        const Utf8Sequence d = DecodeUtf8Sequence(std::string_view(from, std::size_t(end - from)));
         if (d.length == 0) {
             dropped = true;
             ++from;
@@ -400,6 +316,11 @@ bool XmlWriter::escaped(std::string_view text) {
     }
     m_used = std::size_t(to - m_out.data());
     return dropped;
+}
+
+bool appendEscaped(std::string& out, std::string_view text) {
+    XmlWriter writer(out);
+    return writer.escaped(text);
 }
 
 constexpr std::string_view PreservingTextStart = "<w:t xml:space=\"preserve\">";
