@@ -66,14 +66,40 @@ TEST(DistinctDraw, RepeatedValueIsDrawnAgainForTheSameSlot) {
     EXPECT_EQ(random.taken(), 6u);
 }
 
-TEST(DistinctDraw, ProductIsFormedWiderThanSinglePrecision) {
-    // In float, (1 - 2^-24) * (2^24 + 1) rounds up to 2^24, out of the range; in double it is
-    // just below 2^24 and cuts to 2^24 - 1.
-    FixedRandomSource random({0x1.fffffep-1f});
-    std::vector<int> slots(1);
-    DistinctDraw(random, (1 << 24) + 1, 0, slots);
-    EXPECT_EQ(slots[0], (1 << 24) - 1);
+struct WideProductCase {
+    const char* name;
+    float value;
+    int rangeSize;
+    int pick;
+};
+
+std::ostream& operator<<(std::ostream& os, const WideProductCase& row) {
+    return os << row.name;
 }
+
+class DistinctDrawProduct : public testing::TestWithParam<WideProductCase> {};
+
+// The product of the value and the range size is formed in double and only then cut; in float
+// it would round up to the next whole number now and then, and an exam repeated from its seed
+// would not be the same.
+TEST_P(DistinctDrawProduct, IsFormedWiderThanSinglePrecision) {
+    FixedRandomSource random({GetParam().value});
+    std::vector<int> slots(1);
+    DistinctDraw(random, GetParam().rangeSize, 0, slots);
+    EXPECT_EQ(slots[0], GetParam().pick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, DistinctDrawProduct,
+                         testing::Values(
+                             // 0x1.276276p-1 * 26 is 14.99999988 in double, 15 in float.
+                             WideProductCase{"TwentySixAnswers", 0x1.276276p-1f, 26, 14},
+                             // (1 - 2^-24) * (2^24 + 1) is just below 2^24 and cuts to 2^24 - 1;
+                             // the range size itself is no float.
+                             WideProductCase{"TheTopOfARangeAboveTwoToThe24", 0x1.fffffep-1f,
+                                             (1 << 24) + 1, (1 << 24) - 1}),
+                         [](const testing::TestParamInfo<WideProductCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DistinctDraw, GivesTheSlotsAndCountOfTheCompareWithEveryEarlierSlotDraw) {
     const std::pair<int, int> draws[] = {{1, 0},      {2, 1},      {26, 25},   {26, 3},

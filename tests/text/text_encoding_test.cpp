@@ -4,6 +4,10 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <iconv.h>
+#endif
+
 namespace {
 
 struct CodingCase {
@@ -126,3 +130,34 @@ TEST(DecodeWindows1252, LongTextsGiveTheCharactersOfTheirBytesOneByOne) {
     AppendWindows1252(bytes, appended);
     EXPECT_EQ(appended, "ya" + expected);
 }
+
+#ifndef _WIN32
+// The system's own table of Windows-1252 (iconv) against ours, byte for byte. iconv has no
+// character for the five bytes Windows leaves undefined; those decode to the C1 control of the
+// same value, as Windows does.
+TEST(DecodeWindows1252, EveryByteIsTheCharacterThatIconvGives) {
+    const iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "no Windows-1252 in iconv";
+    int undefined = 0;
+    for (int b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char out[8] = {};
+        char* from = &in;
+        char* to = out;
+        std::size_t inLeft = 1;
+        std::size_t outLeft = sizeof out;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        const std::string ours = DecodeWindows1252(std::string(1, in));
+        if (iconv(converter, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+            ++undefined;
+            const std::string control = {static_cast<char>(0xC2), static_cast<char>(b)};
+            EXPECT_TRUE(b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) << b;
+            EXPECT_EQ(ours, control) << "byte " << b;
+        } else {
+            EXPECT_EQ(ours, std::string(out, to)) << "byte " << b;
+        }
+    }
+    iconv_close(converter);
+    EXPECT_LE(undefined, 5);
+}
+#endif

@@ -458,6 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EveryByteValue", EveryByte(), EveryByteReadBack()},
         TextCase{"EveryLatin1Character", EveryLatin1Character(false), EveryLatin1Character(true)},
         TextCase{"LeadingAndTrailingBlanks", "   dos espacios  ", "   dos espacios  "},
+        TextCase{"TwoBlanksInside", "dos  espacios", "dos  espacios"},
+        TextCase{"TwoBlanksWhereAControlIsDropped", "uno \x01 dos", "uno  dos"},
         TextCase{"OnlyBlanks", "     ", "     "}, TextCase{"Empty", "", ""},
         TextCase{"TabsAndLineFeeds", "\tuno\n\ndos\t\t", "\tuno\n\ndos\t\t"},
         TextCase{"CarriageReturnDropped", "uno\rdos", "unodos"},
