@@ -183,7 +183,9 @@ EditResult fillClaimed(const fs::path& path, std::string_view bytes) {
         return done(path);
     std::error_code ec;
     fs::remove(path, ec);
-    return failed("no se puede escribir " + inQuotes(path), written.cause);
+    EditResult result = failed("no se puede escribir " + inQuotes(path), written.cause);
+    result.problem = written.problem;
+    return result;
 }
 
 // Renames a file or folder, never over another entry; false with the system's reason otherwise.

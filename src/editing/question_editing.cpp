@@ -175,8 +175,13 @@ std::string EditableQuestionBytes(const EditableQuestion& question) {
 EditResult SaveEditableQuestion(const fs::path& path, const EditableQuestion& question) {
     const ReplaceResult result = ReplaceFileSafely(path, EditableQuestionBytes(question));
     if (!result.replaced)
-        return {false, path, "no se puede guardar " + inQuotes(path), result.cause};
+        return {false, path, "no se puede guardar " + inQuotes(path), result.cause, result.problem};
     return {true, path, {}, {}};
+}
+
+std::string EditResult::message() const {
+    const std::string reason = SpanishReason(problem, cause);
+    return reason.empty() ? error : error + ": " + reason;
 }
 
 EditableQuestion NewEditableQuestion() {

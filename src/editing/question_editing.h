@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/spanish_reasons.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -72,9 +74,14 @@ std::string EditableQuestionBytes(const EditableQuestion& question);
 
 struct EditResult {
     bool done = false;
-    std::filesystem::path path; ///< the file or folder made or changed
-    std::string error;          ///< why not, in Spanish
-    std::error_code cause;      ///< the system's reason, when one made it fail
+    std::filesystem::path path;              ///< the file or folder made or changed
+    std::string error;                       ///< what could not be done, in Spanish
+    std::error_code cause;                   ///< the system's reason, when one made it fail
+    FileProblem problem = FileProblem::None; ///< what kept a file from being written
+
+    /// The error and its reason, as a message shows them: "no se puede guardar «x»: Permiso
+    /// denegado"; the error alone when there is no reason.
+    std::string message() const;
 };
 
 /// Writes the question over its file safely (a new file renamed over the old one), never through

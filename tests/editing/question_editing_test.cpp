@@ -145,7 +145,8 @@ TEST(SaveEditableQuestion, LeavesAReadOnlyFileAsItIsAndSaysWhy) {
     q.question = "Cambiada";
     const EditResult saved = SaveEditableQuestion(path, q);
     EXPECT_FALSE(saved.done);
-    EXPECT_NE(saved.error.find("001.txt"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.message().find("001.txt"), std::string::npos) << saved.message();
+    EXPECT_GT(saved.message().size(), saved.error.size()) << "the reason follows";
     EXPECT_EQ(ReadFile(path), "a\r\nb\r\nP\r\nUno\r\n");
 }
 
