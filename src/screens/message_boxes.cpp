@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,24 @@ void ShowNotice(QWidget* parent, const QString& text) {
                     parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+}
+
+UnsavedChoice AskAboutUnsavedChanges(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(ProgramTitle), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Guardar"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&No guardar"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedChoice::Save;
+    case QMessageBox::Discard:
+        return UnsavedChoice::Discard;
+    default:
+        return UnsavedChoice::Stay;
+    }
 }
 
 void ShowKeptDocuments(QWidget* parent, const std::vector<std::filesystem::path>& kept) {

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
 
     int failed = 0;
     for (auto* run : {RunStartScreenTests, RunGroupSelectionScreenTests, RunTestScreenTests,
-                      RunQuestionViewTests, RunRoadTests, RunAppTests, RunControlPlacesTests})
+                      RunQuestionViewTests, RunRoadTests, RunAppTests, RunControlPlacesTests, RunBankScreenTests})
         failed += run(argc, argv);
     return failed == 0 ? 0 : 1;
 }

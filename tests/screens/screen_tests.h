@@ -8,3 +8,4 @@ int RunQuestionViewTests(int argc, char** argv);
 int RunRoadTests(int argc, char** argv);
 int RunAppTests(int argc, char** argv);
 int RunControlPlacesTests(int argc, char** argv);
+int RunBankScreenTests(int argc, char** argv);
