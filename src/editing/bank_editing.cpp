@@ -190,31 +190,18 @@ EditResult fillClaimed(const fs::path& path, std::string_view bytes) {
 
 // Renames a file or folder, never over another entry; false with the system's reason otherwise.
 bool renameWithoutReplacing(const fs::path& from, const fs::path& to, std::error_code& cause) {
-#ifdef _WIN32
-    if (MoveFileExW(from.c_str(), to.c_str(), 0))
+    int error = 0;
+    switch (MoveWithoutReplacing(from, to, error)) {
+    case PlacedFile::Done:
         return true;
-    cause = lastError();
-    return false;
-#else
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        cause = lastError();
-        return false;
-    }
-#endif
-    // No exclusive rename on this file system: look, then rename, a short window only.
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(to, ec))) {
+    case PlacedFile::NameTaken:
         cause = std::make_error_code(std::errc::file_exists);
         return false;
+    case PlacedFile::Failed:
+        break;
     }
-    if (::rename(from.c_str(), to.c_str()) == 0)
-        return true;
-    cause = lastError();
+    cause = systemError(error);
     return false;
-#endif
 }
 
 bool isDeviceName(std::string_view name) {
@@ -350,7 +337,7 @@ bool moveToDesktopTrash(const fs::path& file, fs::path& trashed) {
 
 } // namespace
 
-std::optional<std::string> GroupNameProblem(std::string_view name) {
+std::optional<std::string> NewGroupNameProblem(std::string_view name) {
     if (name.empty())
         return "el nombre del grupo está vacío";
     if (name == "." || name == "..")
@@ -376,7 +363,7 @@ std::optional<std::string> GroupNameProblem(std::string_view name) {
 }
 
 EditResult CreateGroup(const ProgramFolder& folder, std::string_view name) {
-    if (const auto problem = GroupNameProblem(name))
+    if (const auto problem = NewGroupNameProblem(name))
         return failed(*problem);
     if (const auto taken = takenGroupName(folder, name))
         return failed("ya hay un grupo " + inQuotes(std::string_view(*taken)));
@@ -393,7 +380,7 @@ EditResult RenameGroup(const ProgramFolder& folder, std::string_view from, std::
     const fs::path source = folder.groupFolder(from);
     if (!isGroup(folder, from))
         return failed("no hay ningún grupo " + inQuotes(from));
-    if (const auto problem = GroupNameProblem(to))
+    if (const auto problem = NewGroupNameProblem(to))
         return failed(*problem);
     if (from == to)
         return done(source);

@@ -9,13 +9,13 @@
 
 class ProgramFolder;
 
-/// Why `name` cannot name a group's folder, in Spanish; none when it can. A group's folder has to
-/// work on Linux and on Windows alike (a bank travels between them), be listed as a group and
+/// Why `name` cannot name a new group's folder, in Spanish; none when it can. A group's folder has
+/// to work on Linux and on Windows alike (a bank travels between them), be listed as a group and
 /// never be mistaken for another one: no empty name, no "." or "..", no separator or character
 /// that Windows refuses (< > : " / \ | ? *), no control character, no blank or point at the end
 /// and no blank at the start, no name of a Windows device (CON, NUL, COM1...), no leading point
 /// (a hidden folder is no group), at most 255 bytes.
-std::optional<std::string> GroupNameProblem(std::string_view name);
+std::optional<std::string> NewGroupNameProblem(std::string_view name);
 
 /// Makes a new, empty group. Refused when the name has a problem or a group of that name, in
 /// any case of letters, is there already.

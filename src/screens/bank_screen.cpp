@@ -104,9 +104,8 @@ BankScreen::BankScreen(ProgramFolder folder, QWidget* parent)
     auto* groupButtons = new QHBoxLayout;
     m_newGroupButton = button(QStringLiteral("Nuevo grupo"), "newGroupButton",
                               QStringLiteral("Crear un grupo con el nombre escrito"), this);
-    m_renameGroupButton =
-        button(QStringLiteral("Cambiar nombre"), "renameGroupButton",
-               QStringLiteral("Dar al grupo elegido el nombre escrito"), this);
+    m_renameGroupButton = button(QStringLiteral("Cambiar nombre"), "renameGroupButton",
+                                 QStringLiteral("Dar al grupo elegido el nombre escrito"), this);
     groupButtons->addWidget(m_newGroupButton);
     groupButtons->addWidget(m_renameGroupButton);
     groupColumn->addLayout(groupButtons);
@@ -277,8 +276,9 @@ void BankScreen::listGroups(const std::string& chosen) {
 }
 
 void BankScreen::chooseGroup(int row) {
-    const std::string group = row >= 0 ? m_groupList->item(row)->data(NameRole).toByteArray().toStdString()
-                                       : std::string();
+    const std::string group =
+        row >= 0 ? m_groupList->item(row)->data(NameRole).toByteArray().toStdString()
+                 : std::string();
     if (m_editing && group != m_shownGroup && !settleUnsavedChanges()) {
         // Stay with the question shown: its group goes back to being the chosen one.
         const QSignalBlocker block(m_groupList);
@@ -288,6 +288,12 @@ void BankScreen::chooseGroup(int row) {
         return;
     }
     m_groupNameField->setText(group.empty() ? QString() : fromUtf8(DecodeText(group)));
+    // A question is passed to another group: the first other one is offered.
+    for (int i = 0; i < m_moveGroupBox->count(); ++i)
+        if (m_moveGroupBox->itemData(i).toByteArray().toStdString() != group) {
+            m_moveGroupBox->setCurrentIndex(i);
+            break;
+        }
     listQuestions({});
 }
 
@@ -329,8 +335,7 @@ void BankScreen::filterQuestions(const QString& text) {
     const QString wanted = text.simplified();
     for (int r = 0; r < m_questionList->count(); ++r) {
         QListWidgetItem* item = m_questionList->item(r);
-        item->setHidden(!wanted.isEmpty() &&
-                        !item->text().contains(wanted, Qt::CaseInsensitive) &&
+        item->setHidden(!wanted.isEmpty() && !item->text().contains(wanted, Qt::CaseInsensitive) &&
                         !item->toolTip().contains(wanted, Qt::CaseInsensitive));
     }
 }
@@ -367,9 +372,10 @@ void BankScreen::showQuestion(const EditableQuestion& question) {
     m_editing = true;
     m_unsaved = false;
     m_filling = true;
-    m_fileLabel->setText(m_shownFile.empty()
-                             ? QStringLiteral("Pregunta nueva del grupo %1").arg(shownName(m_shownGroup))
-                             : QStringLiteral("%1 / %2").arg(shownName(m_shownGroup), shownName(m_shownFile)));
+    m_fileLabel->setText(
+        m_shownFile.empty()
+            ? QStringLiteral("Pregunta nueva del grupo %1").arg(shownName(m_shownGroup))
+            : QStringLiteral("%1 / %2").arg(shownName(m_shownGroup), shownName(m_shownFile)));
     m_firstLineField->setText(fromUtf8(question.firstLine));
     m_secondLineField->setText(fromUtf8(question.secondLine));
     m_questionField->setText(fromUtf8(question.question));
@@ -379,10 +385,12 @@ void BankScreen::showQuestion(const EditableQuestion& question) {
         const int row = m_answerTable->rowCount();
         m_answerTable->insertRow(row);
         const QString letter = QString(QChar(u'a' + qMin(int(i), 25)));
-        m_answerTable->setItem(row, RightColumn,
-                               checkItem(int(i) == right, QStringLiteral("Correcta %1").arg(letter)));
-        m_answerTable->setItem(row, PinnedColumn, checkItem(question.answers[i].pinned,
-                                                            QStringLiteral("Fija %1").arg(letter)));
+        m_answerTable->setItem(
+            row, RightColumn,
+            checkItem(int(i) == right, QStringLiteral("Correcta %1").arg(letter)));
+        m_answerTable->setItem(
+            row, PinnedColumn,
+            checkItem(question.answers[i].pinned, QStringLiteral("Fija %1").arg(letter)));
         m_answerTable->setItem(row, TextColumn,
                                new QTableWidgetItem(fromUtf8(question.answers[i].text)));
     }
@@ -438,7 +446,8 @@ void BankScreen::saveQuestion() {
         return;
     const EditableQuestion question = questionFromFields();
     if (question.question.empty() || question.answers.size() < 2) {
-        ShowNotice(this, QStringLiteral("Una pregunta necesita su texto y al menos dos respuestas."));
+        ShowNotice(this,
+                   QStringLiteral("Una pregunta necesita su texto y al menos dos respuestas."));
         return;
     }
     if (question.answers.size() > std::size_t(MaxStoredAnswers)) {
@@ -452,8 +461,9 @@ void BankScreen::saveQuestion() {
         saved = SaveEditableQuestion(m_folder.groupFolder(m_shownGroup) / PathFromUtf8(m_shownFile),
                                      question);
     if (!saved.done) {
-        ShowNotice(this, QStringLiteral("No se ha guardado la pregunta: %1.")
-                             .arg(fromUtf8(saved.message())));
+        ShowNotice(
+            this,
+            QStringLiteral("No se ha guardado la pregunta: %1.").arg(fromUtf8(saved.message())));
         return;
     }
     const bool made = m_shownFile.empty();
@@ -496,8 +506,9 @@ void BankScreen::copyQuestion() {
         return;
     const EditResult copied = CopyQuestionFile(m_folder, chosenGroup(), file);
     if (!copied.done) {
-        ShowNotice(this, QStringLiteral("No se ha copiado la pregunta: %1.")
-                             .arg(fromUtf8(copied.message())));
+        ShowNotice(
+            this,
+            QStringLiteral("No se ha copiado la pregunta: %1.").arg(fromUtf8(copied.message())));
         return;
     }
     const std::string group = chosenGroup();
@@ -521,8 +532,9 @@ void BankScreen::moveQuestion() {
     }
     const EditResult moved = MoveQuestionFile(m_folder, group, file, toGroup);
     if (!moved.done) {
-        ShowNotice(this, QStringLiteral("No se ha pasado la pregunta: %1.")
-                             .arg(fromUtf8(moved.message())));
+        ShowNotice(
+            this,
+            QStringLiteral("No se ha pasado la pregunta: %1.").arg(fromUtf8(moved.message())));
         return;
     }
     m_editing = false;
@@ -537,7 +549,8 @@ void BankScreen::trashQuestion() {
     if (file.empty())
         return;
     const std::string group = chosenGroup();
-    if (!AskYesNo(this, QStringLiteral("¿Llevar la pregunta %1 a la papelera?").arg(shownName(file))))
+    if (!AskYesNo(this,
+                  QStringLiteral("¿Llevar la pregunta %1 a la papelera?").arg(shownName(file))))
         return;
     const TrashResult trashed = TrashQuestionFile(m_folder, group, file);
     if (!trashed.result.done) {
@@ -578,8 +591,9 @@ void BankScreen::renameGroup() {
         return;
     const EditResult renamed = RenameGroup(m_folder, from, to);
     if (!renamed.done) {
-        ShowNotice(this, QStringLiteral("No se ha cambiado el nombre: %1.")
-                             .arg(fromUtf8(renamed.message())));
+        ShowNotice(
+            this,
+            QStringLiteral("No se ha cambiado el nombre: %1.").arg(fromUtf8(renamed.message())));
         m_groupNameField->setFocus();
         return;
     }
@@ -676,8 +690,9 @@ void BankScreen::say(const QString& text) {
 bool BankScreen::settleUnsavedChanges() {
     if (!m_editing || !m_unsaved)
         return true;
-    const QString name = m_shownFile.empty() ? QStringLiteral("la pregunta nueva")
-                                             : QStringLiteral("la pregunta %1").arg(shownName(m_shownFile));
+    const QString name = m_shownFile.empty()
+                             ? QStringLiteral("la pregunta nueva")
+                             : QStringLiteral("la pregunta %1").arg(shownName(m_shownFile));
     switch (AskAboutUnsavedChanges(
         this, QStringLiteral("Hay cambios sin guardar en %1. ¿Guardarlos?").arg(name))) {
     case UnsavedChoice::Save:

@@ -41,7 +41,7 @@ struct NameCase {
 class GroupNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(GroupNames, AcceptsOnlyAFolderNameThatWorksEverywhere) {
-    const auto problem = GroupNameProblem(GetParam().groupName);
+    const auto problem = NewGroupNameProblem(GetParam().groupName);
     EXPECT_EQ(!problem.has_value(), GetParam().accepted) << problem.value_or("");
     if (problem) {
         EXPECT_FALSE(problem->empty());

@@ -44,7 +44,9 @@ private:
                 all << list->item(r)->text();
         return all;
     }
-    fs::path alfa(const char* file) const { return m_fixture->root() / "Preguntas" / "Alfa" / file; }
+    fs::path alfa(const char* file) const {
+        return m_fixture->root() / "Preguntas" / "Alfa" / file;
+    }
     void open() {
         m_screen = std::make_unique<BankScreen>(m_fixture->folder());
         m_screen->load();
@@ -62,8 +64,8 @@ private:
 private slots:
     void init() {
         m_fixture = std::make_unique<ProgramFolderFixture>();
-        m_trash = std::make_unique<ScopedEnvironment>(
-            "XDG_DATA_HOME", (m_fixture->root() / "datos").string());
+        m_trash = std::make_unique<ScopedEnvironment>("XDG_DATA_HOME",
+                                                      (m_fixture->root() / "datos").string());
         open();
     }
     void cleanup() {
@@ -96,7 +98,8 @@ private slots:
         QTest::mouseClick(pushButton("saveButton"), Qt::LeftButton);
         QVERIFY(!m_screen->hasUnsavedChanges());
         const QuestionFileContent content = ReadQuestionFile(alfa("p2.txt"));
-        QCOMPARE(QString::fromStdString(content.questionText), QStringLiteral("¿Pregunta cambiada?"));
+        QCOMPARE(QString::fromStdString(content.questionText),
+                 QStringLiteral("¿Pregunta cambiada?"));
         QCOMPARE(content.answerLines.size(), std::size_t(3));
         QCOMPARE(QString::fromStdString(content.answerLines[0]), QStringLiteral("!Respuesta 2A"));
         QCOMPARE(QString::fromStdString(content.answerLines[2]), QStringLiteral("*Respuesta 2C"));
