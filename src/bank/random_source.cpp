@@ -32,6 +32,10 @@ EngineRandomSource::EngineRandomSource(std::uint32_t seed) {
 }
 
 EngineRandomSource EngineRandomSource::seededFromClock() {
+    return EngineRandomSource(ClockSeed());
+}
+
+std::uint32_t EngineRandomSource::ClockSeed() {
     // The time of day in nanoseconds, mixed with the monotonic clock so that two runs started
     // within one tick of a coarse clock still differ, and with a count of the seeds taken, so
     // that two within one process do too: Windows' clocks can give the same value twice.
@@ -41,7 +45,7 @@ EngineRandomSource EngineRandomSource::seededFromClock() {
         (std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) << 1) ^
         (seedsTaken.fetch_add(1, std::memory_order_relaxed) * 0xD1B54A32D192ED03ULL);
     const std::uint64_t seed = splitMix64(mix);
-    return EngineRandomSource(std::uint32_t(seed ^ (seed >> 32)));
+    return std::uint32_t(seed ^ (seed >> 32));
 }
 
 float EngineRandomSource::next() {

@@ -16,6 +16,8 @@ public:
     explicit EngineRandomSource(std::uint32_t seed);
     /// A generator seeded from the clock, so that every run draws a new sequence.
     static EngineRandomSource seededFromClock();
+    /// The seed `seededFromClock` takes, for a caller that says which seed it drew with.
+    static std::uint32_t ClockSeed();
     float next() override;
 
 private:

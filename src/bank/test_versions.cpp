@@ -129,7 +129,7 @@ std::vector<SectionedTest> DrawTestVersions(RandomSource& random, SectionedTest 
     const SectionedTest& first = versions.front();
     // A version like an earlier one is drawn again, as long as the test allows that many
     // different versions; beyond that (a test of one question of two answers) they repeat.
-    const long long different = arrangementsUpTo(first, versionCount);
+    const long long different = DifferentVersionsUpTo(first, versionCount);
     std::vector<std::vector<int>> layouts{layoutAsDrawn(first)};
     std::vector<int> layout;
     for (int v = 1; v < versionCount; ++v) {
@@ -140,6 +140,10 @@ std::vector<SectionedTest> DrawTestVersions(RandomSource& random, SectionedTest 
         versions.push_back(std::move(version));
     }
     return versions;
+}
+
+long long DifferentVersionsUpTo(const SectionedTest& test, long long enough) {
+    return arrangementsUpTo(test, enough);
 }
 
 std::string VersionLetter(int version) {

@@ -40,5 +40,10 @@ SectionedTest BuildTestSections(RandomSource& random, const ProgramFolder& folde
 std::vector<SectionedTest> DrawTestVersions(RandomSource& random, SectionedTest drawn,
                                             int versionCount);
 
+/// How many different versions the test allows, counted up to `enough`: the orders of the
+/// questions within each section times the orders of every question's answers that are not
+/// pinned. Below `enough`, that many versions are all different and the rest repeat them.
+long long DifferentVersionsUpTo(const SectionedTest& test, long long enough);
+
 /// The letter of a version: "A" for 0, up to "Z" for 25.
 std::string VersionLetter(int version);

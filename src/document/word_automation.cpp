@@ -10,8 +10,17 @@ namespace {
 using automation::ObjectPtr;
 using automation::Value;
 
-// Word's constants: WdBreakType wdSectionBreakNextPage, WdUnits wdCell and wdStory.
+// Word's constants: WdBreakType, WdUnits wdCell and wdStory, WdParagraphAlignment, WdViewType
+// wdPrintView, WdSeekView, WdFieldType wdFieldEmpty.
 constexpr std::int16_t WdSectionBreakNextPage = 2;
+constexpr std::int16_t WdSectionBreakContinuous = 3;
+constexpr std::int16_t WdSectionBreakOddPage = 5;
+constexpr std::int16_t WdAlignParagraphLeft = 0;
+constexpr std::int16_t WdAlignParagraphCenter = 1;
+constexpr std::int16_t WdPrintView = 3;
+constexpr std::int16_t WdSeekMainDocument = 0;
+constexpr std::int16_t WdSeekPrimaryFooter = 4;
+constexpr std::int16_t WdFieldEmpty = -1;
 constexpr std::int16_t WdCell = 12;
 constexpr std::int16_t WdStory = 6;
 
@@ -27,16 +36,20 @@ ObjectPtr walk(const ObjectPtr& application, std::initializer_list<std::string_v
     return current;
 }
 
-void put(const ObjectPtr& application, std::initializer_list<std::string_view> path,
+// Whether the value was taken; a caller of one step drops the answer.
+bool put(const ObjectPtr& application, std::initializer_list<std::string_view> path,
          std::string_view member, Value value) {
     if (ObjectPtr target = walk(application, path))
-        target->putProperty(member, value); // a refused value is dropped
+        return target->putProperty(member, value);
+    return false;
 }
 
-void call(const ObjectPtr& application, std::initializer_list<std::string_view> path,
+// Whether the call went through; its result is dropped.
+bool call(const ObjectPtr& application, std::initializer_list<std::string_view> path,
           std::string_view member, std::span<const Value> arguments) {
     if (ObjectPtr target = walk(application, path))
-        target->callMethod(member, arguments); // the result and any failure are dropped
+        return target->callMethod(member, arguments);
+    return false;
 }
 
 } // namespace
@@ -115,9 +128,91 @@ void WordAutomation::SetKeepWithNext(bool on) {
     put(m_application, {"selection", "ParagraphFormat"}, "KeepWithNext", on);
 }
 
-void WordAutomation::InsertSectionBreak() {
-    const std::array<Value, 1> arguments{WdSectionBreakNextPage};
+void WordAutomation::InsertSectionBreak(SectionStart start) {
+    const std::int16_t type = start == SectionStart::OddPage      ? WdSectionBreakOddPage
+                              : start == SectionStart::Continuous ? WdSectionBreakContinuous
+                                                                  : WdSectionBreakNextPage;
+    const std::array<Value, 1> arguments{type};
     call(m_application, {"selection"}, "InsertBreak", arguments);
+}
+
+void WordAutomation::SetFirstLineIndent(std::int16_t points) {
+    put(m_application, {"selection", "ParagraphFormat"}, "FirstLineIndent", points);
+}
+
+void WordAutomation::ClearTabStops() {
+    call(m_application, {"selection", "ParagraphFormat", "TabStops"}, "ClearAll", {});
+}
+
+void WordAutomation::AddTabStop(std::int16_t points) {
+    const std::array<Value, 1> arguments{points};
+    call(m_application, {"selection", "ParagraphFormat", "TabStops"}, "Add", arguments);
+}
+
+void WordAutomation::SetAlignment(ParagraphAlignment alignment) {
+    const std::int16_t value =
+        alignment == ParagraphAlignment::Center ? WdAlignParagraphCenter : WdAlignParagraphLeft;
+    put(m_application, {"selection", "ParagraphFormat"}, "Alignment", value);
+}
+
+void WordAutomation::SetNoProofing(bool on) {
+    put(m_application, {"selection"}, "NoProofing", on);
+}
+
+void WordAutomation::SetLanguage(std::int16_t languageId) {
+    put(m_application, {"selection"}, "LanguageID", languageId);
+}
+
+void WordAutomation::SetFooterDistance(std::int16_t points) {
+    put(m_application, {"ActiveDocument", "PageSetup"}, "FooterDistance", points);
+}
+
+void WordAutomation::EditFooter() {
+    // The footer can be reached from the selection in the print layout only; the operation
+    // ends at a failed step, as every other does.
+    if (put(m_application, {"ActiveWindow", "View"}, "Type", WdPrintView))
+        put(m_application, {"ActiveWindow", "View"}, "SeekView", WdSeekPrimaryFooter);
+}
+
+void WordAutomation::SetFooterLinkedToPrevious(bool on) {
+    put(m_application, {"selection", "HeaderFooter"}, "LinkToPrevious", on);
+}
+
+void WordAutomation::ClearFooter() {
+    put(m_application, {"selection", "HeaderFooter", "Range"}, "Text", std::string());
+}
+
+void WordAutomation::RestartPageNumbers() {
+    if (put(m_application, {"selection", "HeaderFooter", "PageNumbers"},
+            "RestartNumberingAtSection", true))
+        put(m_application, {"selection", "HeaderFooter", "PageNumbers"}, "StartingNumber",
+            std::int16_t{1});
+}
+
+void WordAutomation::InsertField(const std::string& code) {
+    // Selection.Fields.Add(Selection.Range, wdFieldEmpty, code, False): the insertion point
+    // then stands after the field.
+    const ObjectPtr range = walk(m_application, {"selection", "Range"});
+    if (!range)
+        return;
+    const std::array<Value, 4> arguments{range, WdFieldEmpty, code, false};
+    call(m_application, {"selection", "Fields"}, "Add", arguments);
+}
+
+void WordAutomation::EndFooterEditing() {
+    put(m_application, {"ActiveWindow", "View"}, "SeekView", WdSeekMainDocument);
+}
+
+void WordAutomation::AddBookmark(const std::string& name) {
+    const ObjectPtr range = walk(m_application, {"selection", "Range"});
+    if (!range)
+        return;
+    const std::array<Value, 2> arguments{name, range};
+    call(m_application, {"ActiveDocument", "Bookmarks"}, "Add", arguments);
+}
+
+void WordAutomation::SetRowRepeatsAsHeader(bool on) {
+    put(m_application, {"selection", "Rows"}, "HeadingFormat", on);
 }
 
 void WordAutomation::AddTable(std::int16_t rows, std::int16_t columns) {

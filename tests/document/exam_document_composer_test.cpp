@@ -71,12 +71,30 @@ Lines linesOf(const Lines& lines, std::initializer_list<std::string_view> kinds)
     return picked;
 }
 
-Lines typedLines(const Lines& lines) {
+// The text typed into the body, a paragraph to a line: the footers left out, and the pieces of
+// one paragraph (an answer's label, typed apart from its text) joined.
+Lines typedLines(const Lines& lines, bool withBreaks = false) {
     Lines typed;
+    bool inFooter = false;
+    std::string pending;
     for (const std::string& line : lines) {
-        if (line.starts_with("TypeText("))
+        if (line == "EditFooter()")
+            inFooter = true;
+        else if (line == "EndFooterEditing()")
+            inFooter = false;
+        if (!inFooter && withBreaks && line.starts_with("InsertSectionBreak("))
             typed.push_back(line);
+        if (inFooter || !line.starts_with("TypeText(\""))
+            continue;
+        // TypeText("...") without its closing quote and parenthesis.
+        pending += line.substr(10, line.size() - 12);
+        if (pending.ends_with("\\r")) {
+            typed.push_back("TypeText(\"" + pending + "\")");
+            pending.clear();
+        }
     }
+    if (!pending.empty())
+        typed.push_back("TypeText(\"" + pending + "\")");
     return typed;
 }
 
@@ -85,14 +103,23 @@ TEST(ComposeExamDocument, SendsTheWholeSequenceOfATwoQuestionExam) {
         "CreateApplication()",
         "AddDocument()",
         "ShowApplication()",
-        // Title 1: spacing before bold, then 3 points after it.
+        "SetLanguage(3082)",
+        "EditFooter()",
+        "SetAlignment(Center)",
+        "SetBold(false)",
+        "SetFontName(\"Fuente Inexistente\")",
+        "SetFontSize(\"10\")",
+        "TypeText(\"Página \")",
+        "InsertField(\"PAGE\")",
+        "TypeText(\" de \")",
+        "InsertField(\"PAGEREF Fin_Examen \\\\h\")",
+        "EndFooterEditing()",
         "SetSpaceAfter(8)",
         "SetBold(true)",
         "SetFontName(\"Arial\")",
         "SetFontSize(\"16\")",
         "TypeText(\"Examen de Historia\\r\")",
         "SetSpaceAfter(3)",
-        // Titles 2 and 3: bold before spacing.
         "SetBold(false)",
         "SetSpaceAfter(8)",
         "SetFontName(\"Times New Roman\")",
@@ -103,52 +130,87 @@ TEST(ComposeExamDocument, SendsTheWholeSequenceOfATwoQuestionExam) {
         "SetFontName(\"Courier New\")",
         "SetFontSize(\"10\")",
         "TypeText(\"Nombre:\\r\")",
-        // Question 1 and its three answers.
         "SetBold(true)",
         "SetSpaceAfter(6)",
         "SetFontName(\"Verdana\")",
         "SetFontSize(\"11\")",
-        "SetLeftIndent(0)",
-        "TypeText(\"1. ¿Quién escribió el Quijote?\\r\")",
+        "SetLeftIndent(15)",
+        "SetFirstLineIndent(-15)",
+        "ClearTabStops()",
+        "AddTabStop(15)",
+        "TypeText(\"1.\\t¿Quién escribió el Quijote?\\r\")",
         "SetBold(false)",
         "SetSpaceAfter(3)",
         "SetFontName(\"Fuente Inexistente\")",
         "SetFontSize(\"doce\")",
-        "SetLeftIndent(20)",
-        "TypeText(\"a)\\t Cervantes\\r\")",
+        "SetLeftIndent(40)",
+        "SetFirstLineIndent(-20)",
+        "ClearTabStops()",
+        "AddTabStop(40)",
+        "SetNoProofing(true)",
+        "TypeText(\"a)\")",
+        "SetNoProofing(false)",
+        "TypeText(\"\\tCervantes\\r\")",
         "SetBold(false)",
         "SetSpaceAfter(3)",
         "SetFontName(\"Fuente Inexistente\")",
         "SetFontSize(\"doce\")",
-        "SetLeftIndent(20)",
-        "TypeText(\"b)\\t Lope\\r\")",
+        "SetLeftIndent(40)",
+        "SetFirstLineIndent(-20)",
+        "ClearTabStops()",
+        "AddTabStop(40)",
+        "SetNoProofing(true)",
+        "TypeText(\"b)\")",
+        "SetNoProofing(false)",
+        "TypeText(\"\\tLope\\r\")",
         "SetBold(false)",
         "SetSpaceAfter(3)",
         "SetFontName(\"Fuente Inexistente\")",
         "SetFontSize(\"doce\")",
-        "SetLeftIndent(20)",
-        "TypeText(\"c)\\t Góngora\\r\")",
+        "SetLeftIndent(40)",
+        "SetFirstLineIndent(-20)",
+        "ClearTabStops()",
+        "AddTabStop(40)",
+        "SetNoProofing(true)",
+        "TypeText(\"c)\")",
+        "SetNoProofing(false)",
+        "TypeText(\"\\tGóngora\\r\")",
         "TypeText(\"\\r\")",
-        // Question 2: the labels start again at "a".
         "SetBold(true)",
         "SetSpaceAfter(6)",
         "SetFontName(\"Verdana\")",
         "SetFontSize(\"11\")",
-        "SetLeftIndent(0)",
-        "TypeText(\"2. ¿Capital de Francia?\\r\")",
+        "SetLeftIndent(15)",
+        "SetFirstLineIndent(-15)",
+        "ClearTabStops()",
+        "AddTabStop(15)",
+        "TypeText(\"2.\\t¿Capital de Francia?\\r\")",
         "SetBold(false)",
         "SetSpaceAfter(3)",
         "SetFontName(\"Fuente Inexistente\")",
         "SetFontSize(\"doce\")",
-        "SetLeftIndent(20)",
-        "TypeText(\"a)\\t París\\r\")",
+        "SetLeftIndent(40)",
+        "SetFirstLineIndent(-20)",
+        "ClearTabStops()",
+        "AddTabStop(40)",
+        "SetNoProofing(true)",
+        "TypeText(\"a)\")",
+        "SetNoProofing(false)",
+        "TypeText(\"\\tParís\\r\")",
         "SetBold(false)",
         "SetSpaceAfter(3)",
         "SetFontName(\"Fuente Inexistente\")",
         "SetFontSize(\"doce\")",
-        "SetLeftIndent(20)",
-        "TypeText(\"b)\\t Roma\\r\")",
+        "SetLeftIndent(40)",
+        "SetFirstLineIndent(-20)",
+        "ClearTabStops()",
+        "AddTabStop(40)",
+        "SetNoProofing(true)",
+        "TypeText(\"b)\")",
+        "SetNoProofing(false)",
+        "TypeText(\"\\tRoma\\r\")",
         "TypeText(\"\\r\")",
+        "AddBookmark(\"Fin_Examen\")",
         "ReleaseApplication()",
     };
     EXPECT_THAT(withoutKeepWithNext(compose(twoQuestions(), examRows(), {})),
@@ -165,6 +227,17 @@ TEST(ComposeExamDocument, WithoutAnswersTypesThreeEmptyParagraphsAndNothingOfThe
         "CreateApplication()",
         "AddDocument()",
         "ShowApplication()",
+        "SetLanguage(3082)",
+        "EditFooter()",
+        "SetAlignment(Center)",
+        "SetBold(false)",
+        "SetFontName(\"Fuente Inexistente\")",
+        "SetFontSize(\"10\")",
+        "TypeText(\"Página \")",
+        "InsertField(\"PAGE\")",
+        "TypeText(\" de \")",
+        "InsertField(\"PAGEREF Fin_Examen \\\\h\")",
+        "EndFooterEditing()",
         "SetSpaceAfter(8)",
         "SetBold(true)",
         "SetFontName(\"Arial\")",
@@ -175,8 +248,11 @@ TEST(ComposeExamDocument, WithoutAnswersTypesThreeEmptyParagraphsAndNothingOfThe
         "SetSpaceAfter(6)",
         "SetFontName(\"Verdana\")",
         "SetFontSize(\"11\")",
-        "SetLeftIndent(0)",
-        "TypeText(\"1. ¿Quién escribió el Quijote?\\r\")",
+        "SetLeftIndent(15)",
+        "SetFirstLineIndent(-15)",
+        "ClearTabStops()",
+        "AddTabStop(15)",
+        "TypeText(\"1.\\t¿Quién escribió el Quijote?\\r\")",
         "TypeText(\"\\r\")",
         "TypeText(\"\\r\")",
         "TypeText(\"\\r\")",
@@ -184,11 +260,15 @@ TEST(ComposeExamDocument, WithoutAnswersTypesThreeEmptyParagraphsAndNothingOfThe
         "SetSpaceAfter(6)",
         "SetFontName(\"Verdana\")",
         "SetFontSize(\"11\")",
-        "SetLeftIndent(0)",
-        "TypeText(\"2. ¿Capital de Francia?\\r\")",
+        "SetLeftIndent(15)",
+        "SetFirstLineIndent(-15)",
+        "ClearTabStops()",
+        "AddTabStop(15)",
+        "TypeText(\"2.\\t¿Capital de Francia?\\r\")",
         "TypeText(\"\\r\")",
         "TypeText(\"\\r\")",
         "TypeText(\"\\r\")",
+        "AddBookmark(\"Fin_Examen\")",
         "ReleaseApplication()",
     };
     EXPECT_THAT(withoutKeepWithNext(compose(twoQuestions(), rows, layout)),
@@ -203,6 +283,17 @@ TEST(ComposeExamDocument, AQuestionWithoutAnswersGetsItsLineAndOneEmptyParagraph
         "CreateApplication()",
         "AddDocument()",
         "ShowApplication()",
+        "SetLanguage(3082)",
+        "EditFooter()",
+        "SetAlignment(Center)",
+        "SetBold(false)",
+        "SetFontName(\"Fuente Inexistente\")",
+        "SetFontSize(\"10\")",
+        "TypeText(\"Página \")",
+        "InsertField(\"PAGE\")",
+        "TypeText(\" de \")",
+        "InsertField(\"PAGEREF Fin_Examen \\\\h\")",
+        "EndFooterEditing()",
         "SetSpaceAfter(8)",
         "SetBold(true)",
         "SetFontName(\"Arial\")",
@@ -213,9 +304,13 @@ TEST(ComposeExamDocument, AQuestionWithoutAnswersGetsItsLineAndOneEmptyParagraph
         "SetSpaceAfter(6)",
         "SetFontName(\"Verdana\")",
         "SetFontSize(\"11\")",
-        "SetLeftIndent(0)",
-        "TypeText(\"1. Sin respuestas\\r\")",
+        "SetLeftIndent(15)",
+        "SetFirstLineIndent(-15)",
+        "ClearTabStops()",
+        "AddTabStop(15)",
+        "TypeText(\"1.\\tSin respuestas\\r\")",
         "TypeText(\"\\r\")",
+        "AddBookmark(\"Fin_Examen\")",
         "ReleaseApplication()",
     };
     EXPECT_THAT(withoutKeepWithNext(compose({{1, "Sin respuestas", {}}}, rows, {})),
@@ -243,7 +338,19 @@ TEST_P(ComposeTitlesAndLayout, SendsExactlyTheseOperations) {
     EXPECT_THAT(compose({}, rows, c.layout), ElementsAreArray(c.expected));
 }
 
-const Lines Opening = {"CreateApplication()", "AddDocument()", "ShowApplication()"};
+const Lines Opening = {"CreateApplication()", "AddDocument()", "ShowApplication()",
+                       "SetLanguage(3082)"};
+// Every page says its number and the page of the bookmark at the end, in the answers' font.
+const Lines Footer = {"EditFooter()",
+                      "SetAlignment(Center)",
+                      "SetBold(false)",
+                      "SetFontName(\"Fuente Inexistente\")",
+                      "SetFontSize(\"10\")",
+                      "TypeText(\"Página \")",
+                      "InsertField(\"PAGE\")",
+                      "TypeText(\" de \")",
+                      "InsertField(\"PAGEREF Fin_Examen \\\\h\")",
+                      "EndFooterEditing()"};
 
 Lines title1(const std::string& typed) {
     return {"SetSpaceAfter(8)",    "SetBold(true)",           "SetFontName(\"Arial\")",
@@ -257,9 +364,12 @@ Lines join(std::initializer_list<Lines> parts) {
     return all;
 }
 
-const Lines Release = {"ReleaseApplication()"};
-const Lines NarrowMargins = {"SetLeftMargin(40)", "SetRightMargin(40)", "SetTopMargin(20)",
-                             "SetBottomMargin(40)"};
+const Lines Release = {"AddBookmark(\"Fin_Examen\")", "ReleaseApplication()"};
+// The same narrow margin on every side, and the footer lower to fit under the text.
+const Lines NarrowMargins = {"SetLeftMargin(40)", "SetRightMargin(40)", "SetTopMargin(40)",
+                             "SetBottomMargin(40)", "SetFooterDistance(20)"};
+// The titles run across the page; the questions follow in two columns on the same page.
+const Lines Columns = {"InsertSectionBreak(Continuous)", "SetColumnCount(2)"};
 
 LayoutOptions layoutOf(bool twoColumns, bool line, bool narrow) {
     LayoutOptions layout;
@@ -272,10 +382,18 @@ LayoutOptions layoutOf(bool twoColumns, bool line, bool narrow) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComposeTitlesAndLayout,
     ::testing::Values(
-        TitlesAndLayoutCase{
-            "OnlyTitle1", "Examen", "", "", {}, join({Opening, title1("\"Examen\\r\""), Release})},
-        TitlesAndLayoutCase{
-            "EmptyTitle1IsStillTyped", "", "", "", {}, join({Opening, title1("\"\\r\""), Release})},
+        TitlesAndLayoutCase{"OnlyTitle1",
+                            "Examen",
+                            "",
+                            "",
+                            {},
+                            join({Opening, Footer, title1("\"Examen\\r\""), Release})},
+        TitlesAndLayoutCase{"EmptyTitle1IsStillTyped",
+                            "",
+                            "",
+                            "",
+                            {},
+                            join({Opening, Footer, title1("\"\\r\""), Release})},
         TitlesAndLayoutCase{
             "Title3FollowsTitle1WhenTitle2IsEmpty",
             "Examen",
@@ -283,6 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Fila 3",
             {},
             join({Opening,
+                  Footer,
                   title1("\"Examen\\r\""),
                   {"SetBold(true)", "SetSpaceAfter(8)", "SetFontName(\"Courier New\")",
                    "SetFontSize(\"10\")", "TypeText(\"Fila 3\\r\")"},
@@ -294,33 +413,38 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             {},
             join({Opening,
+                  Footer,
                   title1("\"Examen\\r\""),
                   {"SetBold(false)", "SetSpaceAfter(8)", "SetFontName(\"Times New Roman\")",
                    "SetFontSize(\"12\")", "TypeText(\"   \\r\")"},
                   Release})},
-        TitlesAndLayoutCase{
-            "TwoColumns", "Examen", "", "", layoutOf(true, false, false),
-            join({Opening, {"SetColumnCount(2)"}, title1("\"Examen\\r\""), Release})},
+        TitlesAndLayoutCase{"TwoColumns", "Examen", "", "", layoutOf(true, false, false),
+                            join({Opening, Footer, title1("\"Examen\\r\""), Columns, Release})},
         TitlesAndLayoutCase{"TwoColumnsWithLine", "Examen", "", "", layoutOf(true, true, false),
                             join({Opening,
-                                  {"SetColumnCount(2)", "SetLineBetweenColumns(true)"},
+                                  Footer,
                                   title1("\"Examen\\r\""),
+                                  Columns,
+                                  {"SetLineBetweenColumns(true)"},
                                   Release})},
         TitlesAndLayoutCase{"LineWithoutTwoColumnsSendsNoColumnOperation", "Examen", "", "",
                             layoutOf(false, true, false),
-                            join({Opening, title1("\"Examen\\r\""), Release})},
-        TitlesAndLayoutCase{"NarrowMargins", "Examen", "", "", layoutOf(false, false, true),
-                            join({Opening, NarrowMargins, title1("\"Examen\\r\""), Release})},
-        TitlesAndLayoutCase{"ColumnsComeBeforeMargins", "Examen", "", "",
+                            join({Opening, Footer, title1("\"Examen\\r\""), Release})},
+        TitlesAndLayoutCase{
+            "NarrowMargins", "Examen", "", "", layoutOf(false, false, true),
+            join({Opening, NarrowMargins, Footer, title1("\"Examen\\r\""), Release})},
+        TitlesAndLayoutCase{"MarginsComeFirstColumnsAfterTheTitles", "Examen", "", "",
                             layoutOf(true, true, true),
                             join({Opening,
-                                  {"SetColumnCount(2)", "SetLineBetweenColumns(true)"},
                                   NarrowMargins,
+                                  Footer,
                                   title1("\"Examen\\r\""),
+                                  Columns,
+                                  {"SetLineBetweenColumns(true)"},
                                   Release})},
-        TitlesAndLayoutCase{"LineAndMarginsWithoutColumns", "Examen", "", "",
-                            layoutOf(false, true, true),
-                            join({Opening, NarrowMargins, title1("\"Examen\\r\""), Release})}),
+        TitlesAndLayoutCase{
+            "LineAndMarginsWithoutColumns", "Examen", "", "", layoutOf(false, true, true),
+            join({Opening, NarrowMargins, Footer, title1("\"Examen\\r\""), Release})}),
     [](const ::testing::TestParamInfo<TitlesAndLayoutCase>& info) { return info.param.name; });
 
 TEST(ComposeExamDocument, LabelsTwentySixAnswersAToZAndStartAgainWithEveryQuestion) {
@@ -333,16 +457,16 @@ TEST(ComposeExamDocument, LabelsTwentySixAnswersAToZAndStartAgainWithEveryQuesti
 
     Lines expected = {"TypeText(\"Examen de Historia\\r\")", "TypeText(\" 2º ESO B \\r\")",
                       "TypeText(\"Nombre:\\r\")"};
-    for (const char* question : {"1. P", "2. Q"}) {
+    for (const char* question : {"1.\\tP", "2.\\tQ"}) {
         expected.push_back("TypeText(\"" + std::string(question) + "\\r\")");
         for (int k = 0; k < 26; ++k) {
             expected.push_back("TypeText(\"" + std::string(1, static_cast<char>('a' + k)) +
-                               ")\\t r" + std::to_string(k) + "\\r\")");
+                               ")\\tr" + std::to_string(k) + "\\r\")");
         }
         expected.push_back("TypeText(\"\\r\")");
     }
     EXPECT_THAT(typed, ElementsAreArray(expected));
-    EXPECT_EQ(typed[3 + 26], "TypeText(\"z)\\t r25\\r\")");
+    EXPECT_EQ(typed[3 + 26], "TypeText(\"z)\\tr25\\r\")");
 }
 
 TEST(ComposeExamDocument, NumbersQuestionsByTheirPlaceWithAsManyDigitsAsNeeded) {
@@ -357,13 +481,13 @@ TEST(ComposeExamDocument, NumbersQuestionsByTheirPlaceWithAsManyDigitsAsNeeded) 
 
     Lines expected = {"TypeText(\"Examen de Historia\\r\")"};
     for (int i = 1; i <= 12; ++i) {
-        expected.push_back("TypeText(\"" + std::to_string(i) + ". Q" + std::to_string(i) +
+        expected.push_back("TypeText(\"" + std::to_string(i) + ".\\tQ" + std::to_string(i) +
                            "\\r\")");
         expected.push_back("TypeText(\"\\r\")");
     }
     EXPECT_THAT(typed, ElementsAreArray(expected));
-    EXPECT_EQ(typed[1], "TypeText(\"1. Q1\\r\")");
-    EXPECT_EQ(typed[19], "TypeText(\"10. Q10\\r\")");
+    EXPECT_EQ(typed[1], "TypeText(\"1.\\tQ1\\r\")");
+    EXPECT_EQ(typed[19], "TypeText(\"10.\\tQ10\\r\")");
 }
 
 TEST(ComposeExamDocument, PassesTextsUnchangedWhateverTheyHold) {
@@ -374,11 +498,13 @@ TEST(ComposeExamDocument, PassesTextsUnchangedWhateverTheyHold) {
     const Lines lines = compose({{1, "Línea 1\nLínea 2 \"citada\"", {"sin blanco", ""}}}, rows, {});
     EXPECT_THAT(typedLines(lines),
                 ElementsAreArray({"TypeText(\"  Tab\\there  \\r\")",
-                                  "TypeText(\"1. Línea 1\\nLínea 2 \\\"citada\\\"\\r\")",
+                                  "TypeText(\"1.\\tLínea 1\\nLínea 2 \\\"citada\\\"\\r\")",
                                   "TypeText(\"a)\\tsin blanco\\r\")", "TypeText(\"b)\\t\\r\")",
                                   "TypeText(\"\\r\")"}));
-    EXPECT_EQ(lines[5], "SetFontName(\"\")");
-    EXPECT_EQ(lines[6], "SetFontSize(\"\")");
+    const auto title = std::find(lines.begin(), lines.end(), "TypeText(\"  Tab\\there  \\r\")");
+    ASSERT_GE(title - lines.begin(), 2);
+    EXPECT_EQ(*(title - 2), "SetFontName(\"\")");
+    EXPECT_EQ(*(title - 1), "SetFontSize(\"\")");
 }
 
 TEST(CountingDocumentOperations, CountsWhatTheRecordingRecords) {
@@ -388,12 +514,14 @@ TEST(CountingDocumentOperations, CountsWhatTheRecordingRecords) {
     ComposeExamDocument(questions, examRows(), {}, recording);
     ComposeExamDocument(questions, examRows(), {}, counting);
     EXPECT_EQ(counting.operations(), recording.lines().size());
-    // Typed bytes: the three titles, two question lines, five answers and two empty lines.
-    const std::size_t typed = std::string("Examen de Historia\r 2º ESO B \rNombre:\r").size() +
-                              std::string("1. ¿Quién escribió el Quijote?\r").size() +
-                              std::string("a)\t Cervantes\rb)\t Lope\rc)\t Góngora\r\r").size() +
-                              std::string("2. ¿Capital de Francia?\r").size() +
-                              std::string("a)\t París\rb)\t Roma\r\r").size();
+    // Typed bytes: the footer and its field codes, the three titles, two question lines, five
+    // answers and two empty lines.
+    const std::size_t typed = std::string("Página  de PAGEPAGEREF Fin_Examen \\h").size() +
+                              std::string("Examen de Historia\r 2º ESO B \rNombre:\r").size() +
+                              std::string("1.\t¿Quién escribió el Quijote?\r").size() +
+                              std::string("a)\tCervantes\rb)\tLope\rc)\tGóngora\r\r").size() +
+                              std::string("2.\t¿Capital de Francia?\r").size() +
+                              std::string("a)\tParís\rb)\tRoma\r\r").size();
     EXPECT_EQ(counting.typedCharacters(), typed);
 }
 
@@ -436,16 +564,16 @@ TEST(ComposeExamDocument, KeepsEveryQuestionWithItsAnswersOrItsRoomToWrite) {
     const Lines kinds = linesOf(compose(twoQuestions(), examRows(), {}),
                                 {"SetKeepWithNext(", "TypeText(\"1", "TypeText(\"2", "TypeText(\"a",
                                  "TypeText(\"b", "TypeText(\"c", "TypeText(\"\\r"});
-    EXPECT_THAT(
-        kinds, ElementsAreArray(
-                   {"SetKeepWithNext(true)", "TypeText(\"1. ¿Quién escribió el Quijote?\\r\")",
-                    "SetKeepWithNext(true)", "TypeText(\"a)\\t Cervantes\\r\")",
-                    "SetKeepWithNext(true)", "TypeText(\"b)\\t Lope\\r\")",
-                    // The last answer lets the next paragraph go to another column.
-                    "SetKeepWithNext(false)", "TypeText(\"c)\\t Góngora\\r\")", "TypeText(\"\\r\")",
-                    "SetKeepWithNext(true)", "TypeText(\"2. ¿Capital de Francia?\\r\")",
-                    "SetKeepWithNext(true)", "TypeText(\"a)\\t París\\r\")",
-                    "SetKeepWithNext(false)", "TypeText(\"b)\\t Roma\\r\")", "TypeText(\"\\r\")"}));
+    EXPECT_THAT(kinds,
+                ElementsAreArray(
+                    {"SetKeepWithNext(true)", "TypeText(\"1.\\t¿Quién escribió el Quijote?\\r\")",
+                     "SetKeepWithNext(true)", "TypeText(\"a)\")", "SetKeepWithNext(true)",
+                     "TypeText(\"b)\")",
+                     // The last answer lets the next paragraph go to another column.
+                     "SetKeepWithNext(false)", "TypeText(\"c)\")", "TypeText(\"\\r\")",
+                     "SetKeepWithNext(true)", "TypeText(\"2.\\t¿Capital de Francia?\\r\")",
+                     "SetKeepWithNext(true)", "TypeText(\"a)\")", "SetKeepWithNext(false)",
+                     "TypeText(\"b)\")", "TypeText(\"\\r\")"}));
 
     LayoutOptions blank;
     blank.WithoutAnswers = true;
@@ -505,59 +633,99 @@ std::vector<SectionedTest> twoVersionsOfTwoSections() {
             {{"Historia", {h2b, h1b}}, {"Geografía", {g1b}}}};
 }
 
-TEST(ComposeExamDocument, VersionsStartOnANewPageAndNameThemselvesInTheThirdTitle) {
+// The operations sent for the footer of each part, one line each, joined with " | ".
+Lines footers(const Lines& lines) {
+    Lines found;
+    bool inFooter = false;
+    for (const std::string& line : lines) {
+        if (line == "EditFooter()") {
+            inFooter = true;
+            found.emplace_back();
+        } else if (line == "EndFooterEditing()") {
+            inFooter = false;
+        } else if (inFooter) {
+            found.back() += (found.back().empty() ? "" : " | ") + line;
+        }
+    }
+    return found;
+}
+
+TEST(ComposeExamDocument, VersionsStartOnAnOddPageAndNameThemselvesInTheThirdTitle) {
     const Lines lines =
         composeVersions(twoVersionsOfTwoSections(), examRows(), {}, AnswerKey::Without);
-    EXPECT_THAT(linesOf(lines, {"TypeText(", "InsertSectionBreak("}),
-                ElementsAreArray({
-                    "TypeText(\"Examen de Historia\\r\")",
-                    "TypeText(\" 2º ESO B \\r\")",
-                    "TypeText(\"Nombre: — Versión A\\r\")",
-                    "TypeText(\"Historia\\r\")",
-                    "TypeText(\"1. H1\\r\")",
-                    "TypeText(\"a)\\t r\\r\")",
-                    "TypeText(\"b)\\t x\\r\")",
-                    "TypeText(\"\\r\")",
-                    "TypeText(\"2. H2\\r\")",
-                    "TypeText(\"a)\\t x\\r\")",
-                    "TypeText(\"b)\\t y\\r\")",
-                    "TypeText(\"c)\\t r\\r\")",
-                    "TypeText(\"\\r\")",
-                    "TypeText(\"Geografía\\r\")",
-                    "TypeText(\"3. G1\\r\")",
-                    "TypeText(\"a)\\t x\\r\")",
-                    "TypeText(\"b)\\t r\\r\")",
-                    "TypeText(\"\\r\")",
-                    "InsertSectionBreak()",
-                    "TypeText(\"Examen de Historia\\r\")",
-                    "TypeText(\" 2º ESO B \\r\")",
-                    "TypeText(\"Nombre: — Versión B\\r\")",
-                    "TypeText(\"Historia\\r\")",
-                    "TypeText(\"1. H2\\r\")",
-                    "TypeText(\"a)\\t r\\r\")",
-                    "TypeText(\"b)\\t y\\r\")",
-                    "TypeText(\"c)\\t x\\r\")",
-                    "TypeText(\"\\r\")",
-                    "TypeText(\"2. H1\\r\")",
-                    "TypeText(\"a)\\t x\\r\")",
-                    "TypeText(\"b)\\t r\\r\")",
-                    "TypeText(\"\\r\")",
-                    "TypeText(\"Geografía\\r\")",
-                    "TypeText(\"3. G1\\r\")",
-                    "TypeText(\"a)\\t r\\r\")",
-                    "TypeText(\"b)\\t x\\r\")",
-                    "TypeText(\"\\r\")",
-                }));
+    EXPECT_THAT(typedLines(lines, true), ElementsAreArray({
+                                             "TypeText(\"Examen de Historia\\r\")",
+                                             "TypeText(\" 2º ESO B \\r\")",
+                                             "TypeText(\"Nombre: — Versión A\\r\")",
+                                             "TypeText(\"Historia\\r\")",
+                                             "TypeText(\"1.\\tH1\\r\")",
+                                             "TypeText(\"a)\\tr\\r\")",
+                                             "TypeText(\"b)\\tx\\r\")",
+                                             "TypeText(\"\\r\")",
+                                             "TypeText(\"2.\\tH2\\r\")",
+                                             "TypeText(\"a)\\tx\\r\")",
+                                             "TypeText(\"b)\\ty\\r\")",
+                                             "TypeText(\"c)\\tr\\r\")",
+                                             "TypeText(\"\\r\")",
+                                             "TypeText(\"Geografía\\r\")",
+                                             "TypeText(\"3.\\tG1\\r\")",
+                                             "TypeText(\"a)\\tx\\r\")",
+                                             "TypeText(\"b)\\tr\\r\")",
+                                             "TypeText(\"\\r\")",
+                                             "InsertSectionBreak(OddPage)",
+                                             "TypeText(\"Examen de Historia\\r\")",
+                                             "TypeText(\" 2º ESO B \\r\")",
+                                             "TypeText(\"Nombre: — Versión B\\r\")",
+                                             "TypeText(\"Historia\\r\")",
+                                             "TypeText(\"1.\\tH2\\r\")",
+                                             "TypeText(\"a)\\tr\\r\")",
+                                             "TypeText(\"b)\\ty\\r\")",
+                                             "TypeText(\"c)\\tx\\r\")",
+                                             "TypeText(\"\\r\")",
+                                             "TypeText(\"2.\\tH1\\r\")",
+                                             "TypeText(\"a)\\tx\\r\")",
+                                             "TypeText(\"b)\\tr\\r\")",
+                                             "TypeText(\"\\r\")",
+                                             "TypeText(\"Geografía\\r\")",
+                                             "TypeText(\"3.\\tG1\\r\")",
+                                             "TypeText(\"a)\\tr\\r\")",
+                                             "TypeText(\"b)\\tx\\r\")",
+                                             "TypeText(\"\\r\")",
+                                         }));
 
-    // After the break the first title starts at the margin; a heading is bold, in the
-    // questions' font and size, and keeps with its first question.
-    const auto at = std::find(lines.begin(), lines.end(), "InsertSectionBreak()");
+    // Every page names its version and its page within it; B's pages are numbered anew and
+    // counted up to the bookmark at B's end.
+    const std::string look = "SetAlignment(Center) | SetBold(false) | "
+                             "SetFontName(\"Fuente Inexistente\") | SetFontSize(\"10\") | ";
+    EXPECT_THAT(
+        footers(lines),
+        ElementsAreArray(
+            {look + "TypeText(\"Versión A · Página \") | InsertField(\"PAGE\") | "
+                    "TypeText(\" de \") | InsertField(\"PAGEREF Fin_Version_A \\\\h\")",
+             "SetFooterLinkedToPrevious(false) | ClearFooter() | RestartPageNumbers() | " + look +
+                 "TypeText(\"Versión B · Página \") | InsertField(\"PAGE\") | "
+                 "TypeText(\" de \") | InsertField(\"PAGEREF Fin_Version_B \\\\h\")"}));
+    const auto at = std::find(lines.begin(), lines.end(), "InsertSectionBreak(OddPage)");
     ASSERT_NE(at, lines.end());
-    EXPECT_EQ(*(at + 1), "SetLeftIndent(0)");
+    EXPECT_EQ(*(at - 1), "AddBookmark(\"Fin_Version_A\")");
+    // After the break the first title starts at the margin, without tab stops.
+    EXPECT_EQ(Lines(at + 1, at + 5), (Lines{"SetLeftIndent(0)", "SetFirstLineIndent(0)",
+                                            "ClearTabStops()", "EditFooter()"}));
+    EXPECT_EQ(lines[lines.size() - 2], "AddBookmark(\"Fin_Version_B\")");
+    // A heading is bold, in the questions' font and size, and keeps with its first question.
     const auto heading = std::find(lines.begin(), lines.end(), "TypeText(\"Historia\\r\")");
-    EXPECT_EQ(Lines(heading - 6, heading),
+    EXPECT_EQ(Lines(heading - 8, heading),
               (Lines{"SetBold(true)", "SetSpaceAfter(6)", "SetFontName(\"Verdana\")",
-                     "SetFontSize(\"11\")", "SetLeftIndent(0)", "SetKeepWithNext(true)"}));
+                     "SetFontSize(\"11\")", "SetLeftIndent(0)", "SetFirstLineIndent(0)",
+                     "ClearTabStops()", "SetKeepWithNext(true)"}));
+
+    // Printed on one side, the next version starts on the next page.
+    LayoutOptions oneSided;
+    oneSided.OneSided = true;
+    const Lines plain =
+        composeVersions(twoVersionsOfTwoSections(), examRows(), oneSided, AnswerKey::With);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), "InsertSectionBreak(NewPage)"), 2);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), "InsertSectionBreak(OddPage)"), 0);
 
     // An empty third title: the label alone, in title 3's settings.
     FormatRows rows = examRows();
@@ -571,38 +739,67 @@ TEST(ComposeExamDocument, VersionsStartOnANewPageAndNameThemselvesInTheThirdTitl
                      "SetFontSize(\"10\")"}));
 }
 
-TEST(ComposeExamDocument, TheKeyPageHasTheRightLetterOfEveryVersion) {
+TEST(ComposeExamDocument, InTwoColumnsTheTitlesRunAcrossThePageOverTheQuestions) {
+    LayoutOptions layout;
+    layout.TwoColumns = true;
+    layout.LineBetweenColumns = true;
     const Lines lines =
-        composeVersions(twoVersionsOfTwoSections(), examRows(), {}, AnswerKey::With);
-    const auto start = std::find(lines.begin(), lines.end(),
-                                 "TypeText(\"Clave: en cada fichero, la respuesta correcta es la "
-                                 "marcada con «*», o la primera si no hay ninguna marcada.\\r\")");
+        composeVersions(twoVersionsOfTwoSections(), examRows(), layout, AnswerKey::With);
+    EXPECT_THAT(
+        linesOf(lines, {"InsertSectionBreak(", "SetColumnCount(", "SetLineBetween",
+                        "TypeText(\"Nombre", "TypeText(\"Historia", "TypeText(\"Clave"}),
+        ElementsAreArray({"TypeText(\"Nombre: — Versión A\\r\")", "InsertSectionBreak(Continuous)",
+                          "SetColumnCount(2)", "SetLineBetweenColumns(true)",
+                          "TypeText(\"Historia\\r\")", "InsertSectionBreak(OddPage)",
+                          "SetColumnCount(1)", "TypeText(\"Nombre: — Versión B\\r\")",
+                          "InsertSectionBreak(Continuous)", "SetColumnCount(2)",
+                          "TypeText(\"Historia\\r\")", "InsertSectionBreak(OddPage)",
+                          "SetColumnCount(1)", "TypeText(\"Clave · Página \")",
+                          "TypeText(\"Clave de «Examen de Historia»\\r\")"}));
+}
+
+TEST(ComposeExamDocument, TheKeyPageNamesTheExamAndHasTheRightLetterOfEveryVersion) {
+    const ExamFacts facts{"22/12/2026", {"Historia", "Geografía"}, 12345u};
+    RecordingDocumentOperations recording;
+    ComposeExamDocument(twoVersionsOfTwoSections(), examRows(), {}, AnswerKey::With, facts,
+                        recording);
+    const Lines& lines = recording.lines();
+    const auto start =
+        std::find(lines.begin(), lines.end(),
+                  "TypeText(\"Clave de «Examen de Historia», Historia, Geografía, 22/12/2026, "
+                  "semilla 12345\\r\")");
     ASSERT_NE(start, lines.end());
-    EXPECT_EQ(Lines(start - 6, start),
-              (Lines{"InsertSectionBreak()", "SetLeftIndent(0)", "SetBold(true)",
-                     "SetSpaceAfter(8)", "SetFontName(\"Verdana\")", "SetFontSize(\"11\")"}));
+    EXPECT_EQ(Lines(start - 5, start),
+              (Lines{"EndFooterEditing()", "SetBold(true)", "SetSpaceAfter(2)",
+                     "SetFontName(\"Verdana\")", "SetFontSize(\"11\")"}));
+    EXPECT_EQ(footers(lines).back(),
+              "SetFooterLinkedToPrevious(false) | ClearFooter() | RestartPageNumbers() | "
+              "SetAlignment(Center) | SetBold(false) | SetFontName(\"Fuente Inexistente\") | "
+              "SetFontSize(\"10\") | TypeText(\"Clave · Página \") | InsertField(\"PAGE\") | "
+              "TypeText(\" de \") | InsertField(\"PAGEREF Fin_Clave \\\\h\")");
     EXPECT_THAT(
         Lines(start + 1, lines.end()),
-        ElementsAreArray({"SetSpaceAfter(0)",       "AddTable(4, 3)",      "SetBold(true)",
-                          "TypeText(\"Pregunta\")", "MoveToNextCell()",    "TypeText(\"A\")",
-                          "MoveToNextCell()",       "TypeText(\"B\")",     "SetBold(false)",
-                          "MoveToNextCell()",       "TypeText(\"1\")",     "MoveToNextCell()",
-                          "TypeText(\"a\")",        "MoveToNextCell()",    "TypeText(\"a\")",
-                          "MoveToNextCell()",       "TypeText(\"2\")",     "MoveToNextCell()",
-                          "TypeText(\"c\")",        "MoveToNextCell()",    "TypeText(\"b\")",
-                          "MoveToNextCell()",       "TypeText(\"3\")",     "MoveToNextCell()",
-                          "TypeText(\"b\")",        "MoveToNextCell()",    "TypeText(\"a\")",
-                          "MoveToDocumentEnd()",    "ReleaseApplication()"}));
+        ElementsAreArray(
+            {"SetBold(false)", "SetSpaceAfter(8)",
+             // The note, smaller.
+             "SetFontSize(\"9\")",
+             "TypeText(\"En cada fichero, la respuesta correcta es la marcada con «*», "
+             "o la primera si no hay ninguna marcada.\\r\")",
+             "SetSpaceAfter(0)", "SetFontSize(\"11\")", "SetNoProofing(true)", "AddTable(4, 3)",
+             "SetRowRepeatsAsHeader(true)", "SetBold(true)", "TypeText(\"Pregunta\")",
+             "MoveToNextCell()", "TypeText(\"A\")", "MoveToNextCell()", "TypeText(\"B\")",
+             "SetBold(false)", "MoveToNextCell()", "TypeText(\"1\")", "MoveToNextCell()",
+             "TypeText(\"a\")", "MoveToNextCell()", "TypeText(\"a\")", "MoveToNextCell()",
+             "TypeText(\"2\")", "MoveToNextCell()", "TypeText(\"c\")", "MoveToNextCell()",
+             "TypeText(\"b\")", "MoveToNextCell()", "TypeText(\"3\")", "MoveToNextCell()",
+             "TypeText(\"b\")", "MoveToNextCell()", "TypeText(\"a\")", "MoveToDocumentEnd()",
+             "SetNoProofing(false)", "AddBookmark(\"Fin_Clave\")", "ReleaseApplication()"}));
 
-    // In two columns the key's section is set to one, so that its table runs across the page.
-    LayoutOptions columns;
-    columns.TwoColumns = true;
-    const Lines wide =
-        composeVersions(twoVersionsOfTwoSections(), examRows(), columns, AnswerKey::With);
-    const auto keyBreak = std::find(wide.rbegin(), wide.rend(), "InsertSectionBreak()");
-    ASSERT_NE(keyBreak, wide.rend());
-    EXPECT_EQ(*(keyBreak - 1), "SetColumnCount(1)");
-    EXPECT_EQ(std::count(wide.begin(), wide.end(), "SetColumnCount(1)"), 1);
+    // Without facts the heading names the first title line alone; without it, nothing.
+    FormatRows untitled = examRows();
+    untitled[0].titleText.clear();
+    const Lines bare = composeVersions(twoVersionsOfTwoSections(), untitled, {}, AnswerKey::With);
+    EXPECT_EQ(std::count(bare.begin(), bare.end(), "TypeText(\"Clave\\r\")"), 1);
 
     // Without answers there is nothing to key.
     LayoutOptions blank;
@@ -610,7 +807,7 @@ TEST(ComposeExamDocument, TheKeyPageHasTheRightLetterOfEveryVersion) {
     const Lines noKey =
         composeVersions(twoVersionsOfTwoSections(), examRows(), blank, AnswerKey::With);
     EXPECT_EQ(std::count(noKey.begin(), noKey.end(), "AddTable(4, 3)"), 0);
-    EXPECT_EQ(std::count(noKey.begin(), noKey.end(), "InsertSectionBreak()"), 1);
+    EXPECT_EQ(std::count(noKey.begin(), noKey.end(), "InsertSectionBreak(OddPage)"), 1);
 }
 
 TEST(ComposeExamDocument, AKeyOfAQuestionWithoutAnswersShowsADash) {

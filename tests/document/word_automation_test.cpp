@@ -112,10 +112,80 @@ const OperationCase Operations[] = {
      [](WordAutomation& w) { w.SetKeepWithNext(true); },
      {"get selection", "get selection.ParagraphFormat",
       "put selection.ParagraphFormat.KeepWithNext = bool true"}},
-    // wdSectionBreakNextPage.
+    // wdSectionBreakNextPage, wdSectionBreakOddPage, wdSectionBreakContinuous.
     {"InsertSectionBreak",
-     [](WordAutomation& w) { w.InsertSectionBreak(); },
+     [](WordAutomation& w) { w.InsertSectionBreak(SectionStart::NewPage); },
      {"get selection", "call selection.InsertBreak(int16 2)"}},
+    {"InsertSectionBreakOddPage",
+     [](WordAutomation& w) { w.InsertSectionBreak(SectionStart::OddPage); },
+     {"get selection", "call selection.InsertBreak(int16 5)"}},
+    {"InsertSectionBreakContinuous",
+     [](WordAutomation& w) { w.InsertSectionBreak(SectionStart::Continuous); },
+     {"get selection", "call selection.InsertBreak(int16 3)"}},
+    {"SetFirstLineIndent",
+     [](WordAutomation& w) { w.SetFirstLineIndent(-18); },
+     {"get selection", "get selection.ParagraphFormat",
+      "put selection.ParagraphFormat.FirstLineIndent = int16 -18"}},
+    {"ClearTabStops",
+     [](WordAutomation& w) { w.ClearTabStops(); },
+     {"get selection", "get selection.ParagraphFormat", "get selection.ParagraphFormat.TabStops",
+      "call selection.ParagraphFormat.TabStops.ClearAll()"}},
+    {"AddTabStop",
+     [](WordAutomation& w) { w.AddTabStop(38); },
+     {"get selection", "get selection.ParagraphFormat", "get selection.ParagraphFormat.TabStops",
+      "call selection.ParagraphFormat.TabStops.Add(int16 38)"}},
+    // wdAlignParagraphCenter.
+    {"SetAlignment",
+     [](WordAutomation& w) { w.SetAlignment(ParagraphAlignment::Center); },
+     {"get selection", "get selection.ParagraphFormat",
+      "put selection.ParagraphFormat.Alignment = int16 1"}},
+    {"SetNoProofing",
+     [](WordAutomation& w) { w.SetNoProofing(true); },
+     {"get selection", "put selection.NoProofing = bool true"}},
+    // wdSpanishModernSort.
+    {"SetLanguage",
+     [](WordAutomation& w) { w.SetLanguage(3082); },
+     {"get selection", "put selection.LanguageID = int16 3082"}},
+    {"SetFooterDistance",
+     [](WordAutomation& w) { w.SetFooterDistance(20); },
+     {"get ActiveDocument", "get ActiveDocument.PageSetup",
+      "put ActiveDocument.PageSetup.FooterDistance = int16 20"}},
+    // The print layout (wdPrintView), then the primary footer (wdSeekPrimaryFooter).
+    {"EditFooter",
+     [](WordAutomation& w) { w.EditFooter(); },
+     {"get ActiveWindow", "get ActiveWindow.View", "put ActiveWindow.View.Type = int16 3",
+      "get ActiveWindow", "get ActiveWindow.View", "put ActiveWindow.View.SeekView = int16 4"}},
+    {"SetFooterLinkedToPrevious",
+     [](WordAutomation& w) { w.SetFooterLinkedToPrevious(false); },
+     {"get selection", "get selection.HeaderFooter",
+      "put selection.HeaderFooter.LinkToPrevious = bool false"}},
+    {"ClearFooter",
+     [](WordAutomation& w) { w.ClearFooter(); },
+     {"get selection", "get selection.HeaderFooter", "get selection.HeaderFooter.Range",
+      "put selection.HeaderFooter.Range.Text = string \"\""}},
+    {"RestartPageNumbers",
+     [](WordAutomation& w) { w.RestartPageNumbers(); },
+     {"get selection", "get selection.HeaderFooter", "get selection.HeaderFooter.PageNumbers",
+      "put selection.HeaderFooter.PageNumbers.RestartNumberingAtSection = bool true",
+      "get selection", "get selection.HeaderFooter", "get selection.HeaderFooter.PageNumbers",
+      "put selection.HeaderFooter.PageNumbers.StartingNumber = int16 1"}},
+    // Selection.Fields.Add(Selection.Range, wdFieldEmpty, code, False).
+    {"InsertField",
+     [](WordAutomation& w) { w.InsertField("PAGE"); },
+     {"get selection", "get selection.Range", "get selection", "get selection.Fields",
+      "call selection.Fields.Add(object, int16 -1, string \"PAGE\", bool false)"}},
+    // wdSeekMainDocument.
+    {"EndFooterEditing",
+     [](WordAutomation& w) { w.EndFooterEditing(); },
+     {"get ActiveWindow", "get ActiveWindow.View", "put ActiveWindow.View.SeekView = int16 0"}},
+    // ActiveDocument.Bookmarks.Add(name, Selection.Range).
+    {"AddBookmark",
+     [](WordAutomation& w) { w.AddBookmark("Fin_Clave"); },
+     {"get selection", "get selection.Range", "get ActiveDocument", "get ActiveDocument.Bookmarks",
+      "call ActiveDocument.Bookmarks.Add(string \"Fin_Clave\", object)"}},
+    {"SetRowRepeatsAsHeader",
+     [](WordAutomation& w) { w.SetRowRepeatsAsHeader(true); },
+     {"get selection", "get selection.Rows", "put selection.Rows.HeadingFormat = bool true"}},
     // ActiveDocument.Tables.Add(Selection.Range, 4, 3).Borders.Enable = True.
     {"AddTable",
      [](WordAutomation& w) { w.AddTable(4, 3); },
@@ -152,12 +222,14 @@ TEST_P(WordAutomationOperation, WalksItsPathAfreshAndKeepsOnlyTheApplication) {
 
 TEST_P(WordAutomationOperation, StopsSilentlyAtAFailingStepAndTheNextOperationGoesOn) {
     const Lines& full = GetParam().expected;
+    // The member path of a log line: "get selection.Font" -> "selection.Font".
+    const auto pathOf = [](const std::string& line) {
+        const std::string path = line.substr(line.find(' ') + 1);
+        return path.substr(0, path.find_first_of(" ("));
+    };
     for (std::size_t step = 0; step < full.size(); ++step) {
         SCOPED_TRACE("failing step " + std::to_string(step));
-        // The member path of a log line: "get selection.Font" -> "selection.Font".
-        const std::string& line = full[step];
-        std::string path = line.substr(line.find(' ') + 1);
-        path = path.substr(0, path.find_first_of(" ("));
+        const std::string path = pathOf(full[step]);
 
         Fixture f;
         f.session->failing.insert(path);
@@ -165,7 +237,11 @@ TEST_P(WordAutomationOperation, StopsSilentlyAtAFailingStepAndTheNextOperationGo
         word.CreateApplication();
         GetParam().send(word);
 
-        Lines expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(step) + 1);
+        // A member reached twice fails the first time: the operation ends there.
+        std::size_t first = 0;
+        while (pathOf(full[first]) != path)
+            ++first;
+        Lines expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(first) + 1);
         expected.back() += " failed";
         EXPECT_THAT(f.session->log, ElementsAreArray(expected));
         EXPECT_EQ(f.session->alive, 1);
@@ -252,9 +328,12 @@ TEST(WordAutomation, ARejectedSizeFailsThatOperationAloneAndTheDocumentIsStillTy
         if (line == "put selection.Font.Size = string \"doce\" failed")
             ++rejectedSizes;
     }
-    EXPECT_THAT(typed, ElementsAreArray({"call selection.TypeText(string \"Examen\\r\")",
-                                         "call selection.TypeText(string \"1. P\\r\")",
-                                         "call selection.TypeText(string \"a)\\t x\\r\")",
+    EXPECT_THAT(typed, ElementsAreArray({"call selection.TypeText(string \"Página \")",
+                                         "call selection.TypeText(string \" de \")",
+                                         "call selection.TypeText(string \"Examen\\r\")",
+                                         "call selection.TypeText(string \"1.\\tP\\r\")",
+                                         "call selection.TypeText(string \"a)\")",
+                                         "call selection.TypeText(string \"\\tx\\r\")",
                                          "call selection.TypeText(string \"\\r\")"}));
     EXPECT_EQ(rejectedSizes, 3);
     EXPECT_EQ(f.session->alive, 0);

@@ -352,10 +352,11 @@ private slots:
                 "TypeText(" + RecordingDocumentOperations::quoted(text.toStdString() + "\r") + ")";
             return std::find(lines.begin(), lines.end(), line) != lines.end();
         };
-        QVERIFY(typed(QStringLiteral("1. ¿Otra?")));
-        QVERIFY(typed(QStringLiteral("2. ") + second));
-        QVERIFY(typed(QStringLiteral("a)\t") + answer));
-        QVERIFY(!typed(QStringLiteral("3. ")));
+        QVERIFY(typed(QStringLiteral("1.\t¿Otra?")));
+        QVERIFY(typed(QStringLiteral("2.\t") + second));
+        // The label is typed apart; the answer follows its TAB without its leading blank.
+        QVERIFY(typed(QStringLiteral("\t") + answer.mid(1)));
+        QVERIFY(!typed(QStringLiteral("3.\t")));
     }
 
     void aLongTestMakesTheRowsInSightAndTheOthersAsTheyScrollIn() {
@@ -386,7 +387,7 @@ private slots:
         hundredth->setText(QStringLiteral("editada"));
         press("documentButton");
         const QRegularExpression questionLine(
-            QStringLiteral("^TypeText\\(\"(\\d+)\\. (.*)\\\\r\"\\)$"));
+            QStringLiteral("^TypeText\\(\"(\\d+)\\.\\\\t(.*)\\\\r\"\\)$"));
         QStringList texts;
         int answerLists = 0;
         for (const std::string& line : m_recorded.operations.lines()) {

@@ -76,7 +76,7 @@ private slots:
         QVERIFY(!lines.empty());
         QCOMPARE(lines.front(), std::string("CreateApplication()"));
         QCOMPARE(lines.back(), std::string("ReleaseApplication()"));
-        QVERIFY(std::find(lines.begin(), lines.end(), "TypeText(\"3. Cambiada\\r\")") !=
+        QVERIFY(std::find(lines.begin(), lines.end(), "TypeText(\"3.\\tCambiada\\r\")") !=
                 lines.end());
         QCOMPARE(std::count_if(
                      lines.begin(), lines.end(),

@@ -306,24 +306,28 @@ private slots:
         QCOMPARE(m_recorded.documentsStarted, 1);
         const std::vector<std::string>& lines = m_recorded.operations.lines();
         const std::vector<std::string> start = {
-            "CreateApplication()",
-            "AddDocument()",
-            "ShowApplication()",
-            "SetColumnCount(2)",
-            "SetLineBetweenColumns(true)",
-            "SetLeftMargin(40)",
-            "SetRightMargin(40)",
-            "SetTopMargin(20)",
-            "SetBottomMargin(40)",
+            "CreateApplication()", "AddDocument()",       "ShowApplication()",
+            "SetLanguage(3082)",   "SetLeftMargin(40)",   "SetRightMargin(40)",
+            "SetTopMargin(40)",    "SetBottomMargin(40)", "SetFooterDistance(20)",
+            "EditFooter()",
+        };
+        QVERIFY(lines.size() > start.size());
+        QCOMPARE(std::vector<std::string>(lines.begin(), lines.begin() + long(start.size())),
+                 start);
+        // The title across the page, then the questions in two columns with a line between.
+        const std::vector<std::string> title = {
             "SetSpaceAfter(8)",
             "SetBold(true)",
             "SetFontName(\"Arial\")",
             "SetFontSize(\"grande\")",
             "TypeText(\"Examen final\\r\")",
         };
-        QVERIFY(lines.size() > start.size());
-        QCOMPARE(std::vector<std::string>(lines.begin(), lines.begin() + long(start.size())),
-                 start);
+        const auto at = std::search(lines.begin(), lines.end(), title.begin(), title.end());
+        QVERIFY(at != lines.end());
+        const auto columns = std::find(at, lines.end(), "InsertSectionBreak(Continuous)");
+        QVERIFY(columns != lines.end() && columns + 2 < lines.end());
+        QCOMPARE(*(columns + 1), std::string("SetColumnCount(2)"));
+        QCOMPARE(*(columns + 2), std::string("SetLineBetweenColumns(true)"));
         QCOMPARE(lines.back(), std::string("ReleaseApplication()"));
     }
 
@@ -351,9 +355,9 @@ private slots:
                                  [&](const std::string& l) { return l.starts_with(prefix); });
         };
         // Two breaks between three versions, one before the key; one table.
-        QCOMPARE(count("InsertSectionBreak()"), 3);
+        QCOMPARE(count("InsertSectionBreak(OddPage)"), 3);
         QCOMPARE(count("AddTable("), 1);
-        QCOMPARE(count("TypeText(\"1. "), 3);
+        QCOMPARE(count("TypeText(\"1.\\t"), 3);
         for (const char* letter : {"A", "B", "C"})
             QCOMPARE(std::count_if(lines.begin(), lines.end(),
                                    [&](const std::string& l) {

@@ -26,7 +26,22 @@ public:
     void SetFontSize(const std::string& sizeText) override { m_to.SetFontSize(sizeText); }
     void TypeText(const std::string& text) override { m_to.TypeText(text); }
     void SetKeepWithNext(bool on) override { m_to.SetKeepWithNext(on); }
-    void InsertSectionBreak() override { m_to.InsertSectionBreak(); }
+    void InsertSectionBreak(SectionStart start) override { m_to.InsertSectionBreak(start); }
+    void SetFirstLineIndent(std::int16_t points) override { m_to.SetFirstLineIndent(points); }
+    void ClearTabStops() override { m_to.ClearTabStops(); }
+    void AddTabStop(std::int16_t points) override { m_to.AddTabStop(points); }
+    void SetAlignment(ParagraphAlignment alignment) override { m_to.SetAlignment(alignment); }
+    void SetNoProofing(bool on) override { m_to.SetNoProofing(on); }
+    void SetLanguage(std::int16_t languageId) override { m_to.SetLanguage(languageId); }
+    void SetFooterDistance(std::int16_t points) override { m_to.SetFooterDistance(points); }
+    void EditFooter() override { m_to.EditFooter(); }
+    void SetFooterLinkedToPrevious(bool on) override { m_to.SetFooterLinkedToPrevious(on); }
+    void ClearFooter() override { m_to.ClearFooter(); }
+    void RestartPageNumbers() override { m_to.RestartPageNumbers(); }
+    void InsertField(const std::string& code) override { m_to.InsertField(code); }
+    void EndFooterEditing() override { m_to.EndFooterEditing(); }
+    void AddBookmark(const std::string& name) override { m_to.AddBookmark(name); }
+    void SetRowRepeatsAsHeader(bool on) override { m_to.SetRowRepeatsAsHeader(on); }
     void AddTable(std::int16_t rows, std::int16_t columns) override {
         m_to.AddTable(rows, columns);
     }

@@ -105,8 +105,71 @@ void RecordingDocumentOperations::TypeText(const std::string& text) {
 void RecordingDocumentOperations::SetKeepWithNext(bool on) {
     record(call("SetKeepWithNext", boolean(on)));
 }
-void RecordingDocumentOperations::InsertSectionBreak() {
-    record(call("InsertSectionBreak"));
+void RecordingDocumentOperations::InsertSectionBreak(SectionStart start) {
+    const char* kind = start == SectionStart::OddPage      ? "OddPage"
+                       : start == SectionStart::Continuous ? "Continuous"
+                                                           : "NewPage";
+    record(call("InsertSectionBreak", kind));
+}
+
+void RecordingDocumentOperations::SetFirstLineIndent(std::int16_t points) {
+    record(call("SetFirstLineIndent", number(points)));
+}
+
+void RecordingDocumentOperations::ClearTabStops() {
+    record(call("ClearTabStops"));
+}
+
+void RecordingDocumentOperations::AddTabStop(std::int16_t points) {
+    record(call("AddTabStop", number(points)));
+}
+
+void RecordingDocumentOperations::SetAlignment(ParagraphAlignment alignment) {
+    record(call("SetAlignment", alignment == ParagraphAlignment::Center ? "Center" : "Left"));
+}
+
+void RecordingDocumentOperations::SetNoProofing(bool on) {
+    record(call("SetNoProofing", boolean(on)));
+}
+
+void RecordingDocumentOperations::SetLanguage(std::int16_t languageId) {
+    record(call("SetLanguage", number(languageId)));
+}
+
+void RecordingDocumentOperations::SetFooterDistance(std::int16_t points) {
+    record(call("SetFooterDistance", number(points)));
+}
+
+void RecordingDocumentOperations::EditFooter() {
+    record(call("EditFooter"));
+}
+
+void RecordingDocumentOperations::SetFooterLinkedToPrevious(bool on) {
+    record(call("SetFooterLinkedToPrevious", boolean(on)));
+}
+
+void RecordingDocumentOperations::ClearFooter() {
+    record(call("ClearFooter"));
+}
+
+void RecordingDocumentOperations::RestartPageNumbers() {
+    record(call("RestartPageNumbers"));
+}
+
+void RecordingDocumentOperations::InsertField(const std::string& code) {
+    record(call("InsertField", quoted(code)));
+}
+
+void RecordingDocumentOperations::EndFooterEditing() {
+    record(call("EndFooterEditing"));
+}
+
+void RecordingDocumentOperations::AddBookmark(const std::string& name) {
+    record(call("AddBookmark", quoted(name)));
+}
+
+void RecordingDocumentOperations::SetRowRepeatsAsHeader(bool on) {
+    record(call("SetRowRepeatsAsHeader", boolean(on)));
 }
 void RecordingDocumentOperations::AddTable(std::int16_t rows, std::int16_t columns) {
     record(call("AddTable", number(rows) + ", " + number(columns)));

@@ -12,6 +12,7 @@
 ///
 ///     CreateApplication()
 ///     SetColumnCount(2)
+///     InsertSectionBreak(OddPage)
 ///     SetBold(true)
 ///     SetFontName("Arial")
 ///     TypeText("a)\t ¿Qué?\r")
@@ -37,7 +38,22 @@ public:
     void SetFontSize(const std::string& sizeText) override;
     void TypeText(const std::string& text) override;
     void SetKeepWithNext(bool on) override;
-    void InsertSectionBreak() override;
+    void InsertSectionBreak(SectionStart start) override;
+    void SetFirstLineIndent(std::int16_t points) override;
+    void ClearTabStops() override;
+    void AddTabStop(std::int16_t points) override;
+    void SetAlignment(ParagraphAlignment alignment) override;
+    void SetNoProofing(bool on) override;
+    void SetLanguage(std::int16_t languageId) override;
+    void SetFooterDistance(std::int16_t points) override;
+    void EditFooter() override;
+    void SetFooterLinkedToPrevious(bool on) override;
+    void ClearFooter() override;
+    void RestartPageNumbers() override;
+    void InsertField(const std::string& code) override;
+    void EndFooterEditing() override;
+    void AddBookmark(const std::string& name) override;
+    void SetRowRepeatsAsHeader(bool on) override;
     void AddTable(std::int16_t rows, std::int16_t columns) override;
     void MoveToNextCell() override;
     void MoveToDocumentEnd() override;
@@ -79,7 +95,25 @@ public:
         m_typedCharacters += text.size();
     }
     void SetKeepWithNext(bool) override { ++m_operations; }
-    void InsertSectionBreak() override { ++m_operations; }
+    void InsertSectionBreak(SectionStart) override { ++m_operations; }
+    void SetFirstLineIndent(std::int16_t) override { ++m_operations; }
+    void ClearTabStops() override { ++m_operations; }
+    void AddTabStop(std::int16_t) override { ++m_operations; }
+    void SetAlignment(ParagraphAlignment) override { ++m_operations; }
+    void SetNoProofing(bool) override { ++m_operations; }
+    void SetLanguage(std::int16_t) override { ++m_operations; }
+    void SetFooterDistance(std::int16_t) override { ++m_operations; }
+    void EditFooter() override { ++m_operations; }
+    void SetFooterLinkedToPrevious(bool) override { ++m_operations; }
+    void ClearFooter() override { ++m_operations; }
+    void RestartPageNumbers() override { ++m_operations; }
+    void InsertField(const std::string& code) override {
+        ++m_operations;
+        m_typedCharacters += code.size();
+    }
+    void EndFooterEditing() override { ++m_operations; }
+    void AddBookmark(const std::string&) override { ++m_operations; }
+    void SetRowRepeatsAsHeader(bool) override { ++m_operations; }
     void AddTable(std::int16_t, std::int16_t) override { ++m_operations; }
     void MoveToNextCell() override { ++m_operations; }
     void MoveToDocumentEnd() override { ++m_operations; }

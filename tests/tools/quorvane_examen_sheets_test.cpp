@@ -42,15 +42,18 @@ void MakeProgramFolder(const fs::path& root) {
     WriteFile(root / "datos configuracion" / "numeropreguntas.txt", "6\r\n");
 }
 
-/// The answer paragraphs of a .docx ("a)\t Uno de 3"), in order.
+/// The answer paragraphs of a .docx ("a)\tUno de 3", as "a)Uno de 3"), in order.
 std::vector<std::string> DocumentAnswers(const fs::path& docx) {
     const ZipArchive archive = ReadZip(ReadFile(docx));
     const ZipEntry* part = archive.find("word/document.xml");
     std::vector<std::string> answers;
     if (!part)
         return answers;
-    // An answer's run: its letter, a TAB and its text.
-    static const std::regex answer(R"(<w:t>([a-z])\)</w:t><w:tab/><w:t[^>]*>([^<]*)</w:t>)");
+    // An answer's runs: its letter (a run of its own, not checked for spelling), a TAB and its
+    // text.
+    static const std::regex answer(
+        R"(<w:t>([a-z])\)</w:t></w:r><w:r>(?:<w:rPr>(?:[^<]|<(?!/w:rPr>))*</w:rPr>)?<w:tab/>)"
+        R"(<w:t[^>]*>([^<]*)</w:t>)");
     for (std::sregex_iterator it(part->data.begin(), part->data.end(), answer), end; it != end;
          ++it)
         answers.push_back((*it)[1].str() + ")" + (*it)[2].str());
@@ -116,7 +119,7 @@ TEST_F(QuorvaneExamenSheets, WritesTheSheetsAndARecordWhoseRightLettersAreTheDoc
                 EXPECT_TRUE(std::regex_match(q.file, m, name)) << q.file;
                 return m;
             }();
-            const std::string expected = std::string(1, *q.right) + ") Uno de " + file[1].str();
+            const std::string expected = std::string(1, *q.right) + ")Uno de " + file[1].str();
             EXPECT_EQ(answers[first + std::size_t(*q.right - 'a')], expected)
                 << "version " << version.letter << " question " << q.number;
             first += 4;

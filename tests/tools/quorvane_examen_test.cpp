@@ -78,18 +78,19 @@ struct XmlDocFree {
 /// The main part of a written .docx, parsed; what the tests ask of it.
 class WrittenExam {
 public:
-    explicit WrittenExam(const fs::path& docx) {
+    /// The main part, or another part of the document by its name in the container.
+    explicit WrittenExam(const fs::path& docx, const std::string& name = "word/document.xml") {
         const std::string bytes = ReadFile(docx);
         const ZipArchive archive = ReadZip(bytes);
         if (!archive.ok()) {
             ADD_FAILURE() << docx << " is not a sound zip: " << archive.error;
             return;
         }
-        const ZipEntry* part = archive.find("word/document.xml");
+        const ZipEntry* part = archive.find(name);
         const std::string xml = part ? part->data : std::string();
-        m_doc.reset(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "document.xml", nullptr,
+        m_doc.reset(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), name.c_str(), nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR));
-        EXPECT_NE(m_doc, nullptr) << "word/document.xml of " << docx << " does not parse";
+        EXPECT_NE(m_doc, nullptr) << name << " of " << docx << " does not parse";
     }
 
     bool valid() const { return m_doc != nullptr; }
@@ -102,6 +103,9 @@ public:
         xmlXPathContext* context = xmlXPathNewContext(m_doc.get());
         xmlXPathRegisterNs(context, BAD_CAST "w",
                            BAD_CAST "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+        xmlXPathRegisterNs(context, BAD_CAST "r",
+                           BAD_CAST
+                           "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
         xmlXPathObject* result = xmlXPathEvalExpression(BAD_CAST expression.c_str(), context);
         if (result && result->nodesetval) {
             for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
@@ -130,7 +134,7 @@ public:
         return texts;
     }
 
-    /// The paragraph texts that are questions ("1. ...") in document order.
+    /// The paragraph texts that are questions ("1.\t...") in document order.
     std::vector<std::string> questions() const {
         std::vector<std::string> found;
         for (const std::string& p : paragraphs())
@@ -139,7 +143,7 @@ public:
         return found;
     }
 
-    /// The paragraph texts that are answers ("a)\t ...").
+    /// The paragraph texts that are answers ("a)\t...").
     std::vector<std::string> answers() const {
         std::vector<std::string> found;
         for (const std::string& p : paragraphs())
@@ -199,22 +203,24 @@ TEST_F(QuorvaneExamen, MakesTheExamOfTheFirstGroupWithTheCountListAndTheSavedRow
     ASSERT_EQ(questions.size(), 3u);
     std::set<std::string> distinct;
     for (std::size_t i = 0; i < questions.size(); ++i) {
-        EXPECT_TRUE(StartsWith(questions[i], std::to_string(i + 1) + ". Pregunta de biología "))
+        EXPECT_TRUE(StartsWith(questions[i], std::to_string(i + 1) + ".\tPregunta de biología "))
             << questions[i];
         distinct.insert(questions[i].substr(3));
     }
     EXPECT_EQ(distinct.size(), 3u);
     const std::vector<std::string> answers = exam.answers();
     ASSERT_EQ(answers.size(), 12u);
-    EXPECT_TRUE(StartsWith(answers[0], "a)\t Bio ")) << answers[0];
-    EXPECT_TRUE(StartsWith(answers[3], "d)\t Bio ")) << answers[3];
+    EXPECT_TRUE(StartsWith(answers[0], "a)\tBio ")) << answers[0];
+    EXPECT_TRUE(StartsWith(answers[3], "d)\tBio ")) << answers[3];
 
     EXPECT_EQ(exam.select("//w:p[1]/w:r/w:rPr/w:rFonts/@w:ascii"),
               std::vector<std::string>{"Arial"});
     EXPECT_EQ(exam.select("//w:p[1]/w:r/w:rPr/w:sz/@w:val"), std::vector<std::string>{"32"});
     EXPECT_EQ(exam.select("//w:p[3]/w:r/w:rPr/w:rFonts/@w:ascii"),
               std::vector<std::string>{"Liberation Serif"});
-    EXPECT_EQ(exam.select("//w:p[4]/w:r/w:rPr/w:sz/@w:val"), std::vector<std::string>{"22"});
+    // The label and the text of the first answer.
+    EXPECT_EQ(exam.select("//w:p[4]/w:r/w:rPr/w:sz/@w:val"),
+              (std::vector<std::string>{"22", "22"}));
     EXPECT_TRUE(exam.select("//w:b").empty());
     EXPECT_EQ(exam.select("//w:sectPr/w:cols/@w:num"), std::vector<std::string>{"1"});
 }
@@ -276,7 +282,8 @@ TEST_P(QuorvaneExamenOptions, ShapeTheDocument) {
     std::vector<std::string> bold = exam.select("//w:r[w:rPr/w:b]/w:t");
     bold.erase(std::unique(bold.begin(), bold.end()), bold.end());
     if (!c.boldTexts.empty() && c.boldTexts.front() == "*questions*")
-        EXPECT_EQ(bold.size(), c.questions) << "every question line in bold, nothing else";
+        EXPECT_EQ(bold.size(), 2 * c.questions)
+            << "every question line, its number and its text, in bold, nothing else";
     else
         EXPECT_EQ(bold, c.boldTexts);
 }
@@ -288,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--grupo", "Historia"},
                    3,
                    6,
-                   ". Pregunta de historia ",
+                   ".\tPregunta de historia ",
                    {"1"},
                    NormalMargins,
                    {}},
@@ -296,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--grupo=Historia"},
                    3,
                    6,
-                   ". Pregunta de historia ",
+                   ".\tPregunta de historia ",
                    {"1"},
                    NormalMargins,
                    {}},
@@ -304,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--preguntas", "5"},
                    5,
                    20,
-                   ". Pregunta de biología ",
+                   ".\tPregunta de biología ",
                    {"1"},
                    NormalMargins,
                    {}},
@@ -312,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--preguntas", "50"},
                    8,
                    32,
-                   ". Pregunta de biología ",
+                   ".\tPregunta de biología ",
                    {"1"},
                    NormalMargins,
                    {}},
@@ -324,19 +331,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {"1"},
                    NormalMargins,
                    {}},
+        // The titles in a section of one column, the questions in one of two.
         OptionCase{"TwoColumnsWithLine",
                    {"--dos-columnas", "--linea-entre-columnas"},
                    3,
                    12,
-                   ". Pregunta",
-                   {"2", "1"},
-                   NormalMargins,
+                   ".\tPregunta",
+                   {"1", "2", "1"},
+                   {"1417", "1701", "1417", "1701", "1417", "1701", "1417", "1701"},
                    {}},
         OptionCase{"LineWithoutTwoColumns",
                    {"--linea-entre-columnas"},
                    3,
                    12,
-                   ". Pregunta",
+                   ".\tPregunta",
                    {"1"},
                    NormalMargins,
                    {}},
@@ -344,17 +352,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--reducir-margenes"},
                    3,
                    12,
-                   ". Pregunta",
+                   ".\tPregunta",
                    {"1"},
-                   {"400", "800", "800", "800"},
+                   {"800", "800", "800", "800"},
                    {}},
         OptionCase{
-            "WithoutAnswers", {"--sin-respuestas"}, 3, 0, ". Pregunta", {"1"}, NormalMargins, {}},
+            "WithoutAnswers", {"--sin-respuestas"}, 3, 0, ".\tPregunta", {"1"}, NormalMargins, {}},
         OptionCase{"BoldTitles",
                    {"--negrita", "1,2"},
                    3,
                    12,
-                   ". Pregunta",
+                   ".\tPregunta",
                    {"1"},
                    NormalMargins,
                    {"Examen de Biología", "Nombre: ________"}},
@@ -362,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--negrita", "4,4"},
                    3,
                    12,
-                   ". Pregunta",
+                   ".\tPregunta",
                    {"1"},
                    NormalMargins,
                    {"*questions*"}},
@@ -370,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--preguntas", "7", "--preguntas", "2"},
                    2,
                    8,
-                   ". Pregunta",
+                   ".\tPregunta",
                    {"1"},
                    NormalMargins,
                    {}}),
@@ -379,9 +387,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(QuorvaneExamen, BoldAnswersRowMakesEveryAnswerBold) {
     ASSERT_EQ(make({"--negrita", "5"}).status, 0);
     WrittenExam exam(output());
-    // The TAB run and the answer text: every run of an answer paragraph is bold.
-    EXPECT_EQ(exam.select("//w:p[w:r/w:tab][w:r[not(w:rPr/w:b)]]").size(), 0u);
-    EXPECT_EQ(exam.select("//w:p[w:r/w:tab]").size(), 12u);
+    // The label, the TAB and the answer text: every run of an answer paragraph is bold.
+    const std::string answer = "//w:p[w:r/w:tab][w:r[1]/w:t[substring(., string-length(.)) = ')']]";
+    EXPECT_EQ(exam.select(answer + "[w:r[not(w:rPr/w:b)]]").size(), 0u);
+    EXPECT_EQ(exam.select(answer).size(), 12u);
 }
 
 TEST_F(QuorvaneExamen, TakesDefaultsForWhatTheSettingsFilesLack) {
@@ -936,7 +945,7 @@ VersionedExam ReadVersions(const WrittenExam& exam) {
             read.versions.emplace_back();
         } else if (!read.versions.empty() && !p.empty() &&
                    std::isdigit(static_cast<unsigned char>(p[0]))) {
-            read.versions.back().push_back({p.substr(p.find(". ") + 2), {}});
+            read.versions.back().push_back({p.substr(p.find(".\t") + 2), {}});
         } else if (!read.versions.empty() && !read.versions.back().empty() && p.size() > 3 &&
                    p[1] == ')' && p[2] == '\t') {
             read.versions.back().back().answers.push_back(p.substr(3));
@@ -959,10 +968,15 @@ TEST_F(QuorvaneExamen, VersionsWithTheirKeyReadBackToTheFirstAnswerOfEveryFile) 
     // Each version after the first, and the key, start a new section on a new page; the key's
     // section is one column.
     EXPECT_EQ(exam.select("//w:body/w:p/w:pPr/w:sectPr").size(), 3u);
-    EXPECT_EQ(
-        exam.select("//w:p[starts-with(., 'Clave: ')]"),
-        std::vector<std::string>{"Clave: en cada fichero, la respuesta correcta es la marcada con "
-                                 "«*», o la primera si no hay ninguna marcada."});
+    // The key names the exam: its first title, its group, the date and the seed, then says
+    // which answer of a file is the right one.
+    const std::vector<std::string> heading = exam.select("//w:p[starts-with(., 'Clave')]");
+    ASSERT_EQ(heading.size(), 1u);
+    EXPECT_TRUE(StartsWith(heading[0], "Clave de «Examen de Biología», Biología, ")) << heading[0];
+    EXPECT_TRUE(heading[0].ends_with(", semilla 1")) << heading[0];
+    EXPECT_EQ(exam.select("//w:p[starts-with(., 'En cada fichero')]"),
+              std::vector<std::string>{"En cada fichero, la respuesta correcta es la marcada con "
+                                       "«*», o la primera si no hay ninguna marcada."});
 
     const VersionedExam read = ReadVersions(exam);
     ASSERT_EQ(read.versions.size(), 3u);
@@ -998,8 +1012,7 @@ TEST_F(QuorvaneExamen, VersionsWithTheirKeyReadBackToTheFirstAnswerOfEveryFile) 
                 at = end + 2;
             }
             ASSERT_GE(lines.size(), 4u);
-            EXPECT_EQ(q.answers[place], " " + lines[3])
-                << "version " << v << ", question " << i + 1;
+            EXPECT_EQ(q.answers[place], lines[3]) << "version " << v << ", question " << i + 1;
             for (const auto& answer : q.answers)
                 order.push_back(answer);
         }
@@ -1037,7 +1050,7 @@ TEST_F(QuorvaneExamen, SectionsComeUnderTheirGroupsNamesNumberedOnward) {
     }
     const std::vector<std::string> questions = exam.questions();
     ASSERT_EQ(questions.size(), 10u);
-    EXPECT_TRUE(StartsWith(questions[2], "3. Pregunta de biología")) << questions[2];
+    EXPECT_TRUE(StartsWith(questions[2], "3.\tPregunta de biología")) << questions[2];
     EXPECT_TRUE(exam.select("//w:tbl").empty()) << "no key unless asked for";
 
     // A section asks for more than its group holds: a warning, and every file once.
@@ -1064,9 +1077,9 @@ TEST_F(QuorvaneExamen, PinnedAnswersKeepTheirPlaceInEveryVersionWithoutTheirMark
     for (const auto& version : read.versions)
         for (const auto& q : version) {
             ASSERT_EQ(q.answers.size(), 5u);
-            EXPECT_EQ(q.answers[2], " Ninguna de ellas");
-            EXPECT_EQ(q.answers[4], " Todas las anteriores");
-            firstPlaces.insert(q.answers[0].substr(1, 5));
+            EXPECT_EQ(q.answers[2], "Ninguna de ellas");
+            EXPECT_EQ(q.answers[4], "Todas las anteriores");
+            firstPlaces.insert(q.answers[0].substr(0, 5));
         }
     // The other answers are shuffled around them.
     EXPECT_EQ(firstPlaces, (std::set<std::string>{"Ciert", "Otra ", "Falsa"}));
@@ -1105,12 +1118,156 @@ TEST_F(QuorvaneExamen, APinnedStarredAnswerIsRightInItsPlaceInEveryVersion) {
             ASSERT_EQ(letter.size(), 1u);
             const std::string& right = q.answers[std::size_t(letter[0] - 'a')];
             if (q.text.find("dos marcas") != std::string::npos) {
-                EXPECT_EQ(right, " Dos") << "the first starred answer";
+                EXPECT_EQ(right, "Dos") << "the first starred answer";
             } else {
                 EXPECT_EQ(letter, "d") << q.text;
-                EXPECT_EQ(right, " Todas las anteriores");
+                EXPECT_EQ(right, "Todas las anteriores");
             }
         }
+}
+
+/// The text of a footer part, a field shown as {its code}.
+std::string FooterText(const fs::path& docx, int footer) {
+    const WrittenExam part(docx, "word/footer" + std::to_string(footer) + ".xml");
+    std::string text;
+    for (const std::string& piece : part.select("//w:p/w:r/w:t | //w:p/w:fldSimple/@w:instr"))
+        text += piece.find("PAGE") != std::string::npos ? "{" + piece + "}" : piece;
+    return text;
+}
+
+TEST_F(QuorvaneExamen, EveryPageSaysItsVersionAndItsPageWithinIt) {
+    const FinishedProgram run = make({"--preguntas", "4", "--versiones", "3", "--clave"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    WrittenExam exam(output());
+    // One footer for each version and one for the key, each named by its part.
+    EXPECT_EQ(exam.select("//w:sectPr/w:footerReference/@r:id"),
+              (std::vector<std::string>{"rId3", "rId4", "rId5", "rId6"}));
+    EXPECT_EQ(FooterText(output(), 1), "Versión A · Página {PAGE} de {PAGEREF Fin_Version_A \\h}");
+    EXPECT_EQ(FooterText(output(), 2), "Versión B · Página {PAGE} de {PAGEREF Fin_Version_B \\h}");
+    EXPECT_EQ(FooterText(output(), 3), "Versión C · Página {PAGE} de {PAGEREF Fin_Version_C \\h}");
+    EXPECT_EQ(FooterText(output(), 4), "Clave · Página {PAGE} de {PAGEREF Fin_Clave \\h}");
+    // The footer is in the answers' font, centred.
+    const WrittenExam footer(output(), "word/footer2.xml");
+    EXPECT_EQ(footer.select("//w:p/w:pPr/w:jc/@w:val"), std::vector<std::string>{"center"});
+    EXPECT_EQ(footer.select("//w:p/w:r[1]/w:rPr/w:rFonts/@w:ascii"),
+              std::vector<std::string>{"Liberation Serif"});
+    // The pages of every part after the first are numbered from 1 again, and every part ends
+    // with the bookmark its footer counts the pages up to.
+    EXPECT_EQ(exam.select("//w:sectPr/w:pgNumType/@w:start"),
+              (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_EQ(
+        exam.select("//w:bookmarkStart/@w:name"),
+        (std::vector<std::string>{"Fin_Version_A", "Fin_Version_B", "Fin_Version_C", "Fin_Clave"}));
+
+    // One version: the page alone.
+    ASSERT_EQ(make({"--preguntas", "4"}).status, 0);
+    EXPECT_EQ(FooterText(output(), 1), "Página {PAGE} de {PAGEREF Fin_Examen \\h}");
+    EXPECT_EQ(WrittenExam(output()).select("//w:bookmarkStart/@w:name"),
+              std::vector<std::string>{"Fin_Examen"});
+}
+
+TEST_F(QuorvaneExamen, VersionsStartOnAnOddPageUnlessPrintedOnOneSide) {
+    ASSERT_EQ(make({"--preguntas", "4", "--versiones", "2", "--clave"}).status, 0);
+    // The types of the sections that follow the first: B and the key.
+    EXPECT_EQ(WrittenExam(output()).select("//w:sectPr/w:type/@w:val"),
+              (std::vector<std::string>{"oddPage", "oddPage"}));
+    const FinishedProgram oneSided =
+        make({"--preguntas", "4", "--versiones", "2", "--clave", "--una-cara"});
+    ASSERT_EQ(oneSided.status, 0) << oneSided.err;
+    WrittenExam exam(output());
+    EXPECT_TRUE(exam.select("//w:sectPr/w:type").empty()) << "the next page, Word's default";
+    EXPECT_EQ(exam.select("//w:body/w:p/w:pPr/w:sectPr").size(), 2u);
+}
+
+TEST_F(QuorvaneExamen, AnswersAndQuestionsStandAtATabStopAndWrapUnderThemselves) {
+    ASSERT_EQ(make({"--preguntas", "3", "--dos-columnas"}).status, 0);
+    WrittenExam exam(output());
+    // Answers at 11 pt: the label at 20 points, the text at 20 + 18 points (360 twips more),
+    // a tab stop there and the lines after the first there too.
+    const std::string answers = "//w:p[w:r[1]/w:t[substring(., string-length(.)) = ')']]";
+    ASSERT_EQ(exam.select(answers).size(), 12u);
+    for (const char* attribute : {"/w:pPr/w:tabs/w:tab/@w:pos", "/w:pPr/w:ind/@w:left"}) {
+        const std::vector<std::string> values = exam.select(answers + attribute);
+        EXPECT_EQ(values, std::vector<std::string>(12, "760")) << attribute;
+    }
+    EXPECT_EQ(exam.select(answers + "/w:pPr/w:ind/@w:hanging"),
+              std::vector<std::string>(12, "360"));
+    // Questions at 12 pt, one digit: the text 17 points after the number.
+    const std::string questions = "//w:p[w:r[1]/w:t[. = '1.' or . = '2.' or . = '3.']]";
+    EXPECT_EQ(exam.select(questions + "/w:pPr/w:tabs/w:tab/@w:pos"),
+              std::vector<std::string>(3, "340"));
+    EXPECT_EQ(exam.select(questions + "/w:pPr/w:ind/@w:hanging"),
+              std::vector<std::string>(3, "340"));
+    // The titles run across the page: the first section, one column, holds them; the
+    // questions follow on the same page in two columns.
+    EXPECT_EQ(exam.select("//w:body/w:p/w:pPr/w:sectPr/w:cols/@w:num"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(exam.select("//w:body/w:p[w:pPr/w:sectPr]/preceding-sibling::w:p[1]"),
+              std::vector<std::string>{"Nombre: ________"});
+    EXPECT_EQ(exam.select("/w:document/w:body/w:sectPr/w:type/@w:val"),
+              std::vector<std::string>{"continuous"});
+    EXPECT_EQ(exam.select("/w:document/w:body/w:sectPr/w:cols/@w:num"),
+              std::vector<std::string>{"2"});
+}
+
+TEST_F(QuorvaneExamen, TheKeyNamesTheExamAndRepeatsItsHeaderRowOnEveryPage) {
+    ScopedEnvironment date("SOURCE_DATE_EPOCH", "1798070400"); // 24 December 2026
+    ASSERT_EQ(
+        make({"--grupo", "Historia:2", "--grupo", "Biología:2", "--versiones", "2", "--clave"},
+             "12345")
+            .status,
+        0);
+    WrittenExam exam(output());
+    EXPECT_EQ(exam.select("//w:p[starts-with(., 'Clave')]"),
+              std::vector<std::string>{"Clave de «Examen de Biología», Historia, Biología, "
+                                       "24/12/2026, semilla 12345"});
+    // The note under it is smaller than the questions' 12 points.
+    EXPECT_EQ(exam.select("//w:p[starts-with(., 'En cada fichero')]/w:r/w:rPr/w:sz/@w:val"),
+              std::vector<std::string>{"20"});
+    EXPECT_EQ(exam.select("//w:tbl/w:tr[w:trPr/w:tblHeader]/w:tc[1]"),
+              std::vector<std::string>{"Pregunta"});
+    // Neither the key's letters nor the answers' labels are words to check; the answers are,
+    // in Spanish.
+    EXPECT_EQ(exam.select("//w:tbl//w:r[not(w:rPr/w:noProof)]").size(), 0u);
+    const std::string labels = "//w:body/w:p/w:r[1][substring(w:t, string-length(w:t)) = ')']";
+    // Two versions of two questions of two answers and two of four.
+    EXPECT_EQ(exam.select(labels).size(), 2u * (2u * 2u + 2u * 4u));
+    EXPECT_EQ(exam.select(labels + "[not(w:rPr/w:noProof)]").size(), 0u);
+    EXPECT_EQ(exam.select("//w:body/w:p/w:r[2][w:rPr/w:noProof]").size(), 0u);
+    const WrittenExam styles(output(), "word/styles.xml");
+    EXPECT_EQ(styles.select("//w:docDefaults//w:lang/@w:val"), std::vector<std::string>{"es-ES"});
+}
+
+TEST_F(QuorvaneExamen, NarrowMarginsAreTheSameOnEverySideWithTheFooterUnderTheText) {
+    ASSERT_EQ(make({"--reducir-margenes"}).status, 0);
+    WrittenExam exam(output());
+    EXPECT_EQ(exam.select("//w:sectPr/w:pgMar/@w:top | //w:sectPr/w:pgMar/@w:bottom | "
+                          "//w:sectPr/w:pgMar/@w:left | //w:sectPr/w:pgMar/@w:right"),
+              (std::vector<std::string>{"800", "800", "800", "800"}));
+    EXPECT_EQ(exam.select("//w:sectPr/w:pgMar/@w:footer"), std::vector<std::string>{"400"});
+}
+
+TEST_F(QuorvaneExamen, SaysWhenVersionsRepeatAndWhenAnswersAreLeftOut) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 28; ++i)
+        many.push_back("Respuesta " + std::to_string(i));
+    WriteFile(folder() / "Preguntas" / "Pequeño" / "muchas.txt",
+              QuestionFile("P-1", "¿Cuál de tantas?", many));
+    WriteFile(folder() / "Preguntas" / "Corto" / "una.txt",
+              QuestionFile("C-1", "¿Sí o no?", {"Sí", "No"}));
+    const FinishedProgram repeated = make({"--grupo", "Corto", "--versiones", "3"});
+    ASSERT_EQ(repeated.status, 0) << repeated.err;
+    EXPECT_NE(repeated.err.find("aviso: el examen solo admite 2 versiones distintas: de la C en "
+                                "adelante se repiten"),
+              std::string::npos)
+        << repeated.err;
+    const FinishedProgram cut = make({"--grupo", "Pequeño"});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    EXPECT_NE(cut.err.find("aviso: el fichero «muchas.txt» del grupo «Pequeño» tiene más de 26 "
+                           "respuestas: el examen lleva solo las 26 primeras"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_EQ(WrittenExam(output()).answers().size(), 26u);
 }
 
 TEST_F(QuorvaneExamen, KeyIsLeftOutWithoutAnswersAndSaysSo) {

@@ -38,13 +38,19 @@ constexpr std::string_view HelpText =
     "  --linea-entre-columnas  una línea entre las columnas (solo con --dos-columnas)\n"
     "  --reducir-margenes      márgenes reducidos\n"
     "  --sin-respuestas        sin las respuestas: espacio en blanco tras cada pregunta\n"
+    "  --una-cara              para imprimir por una cara: cada versión (y la clave)\n"
+    "                          empieza en la página siguiente; sin ella, en la siguiente\n"
+    "                          impar, con una página en blanco si hace falta, para que al\n"
+    "                          imprimir por las dos caras cada versión empiece en una hoja\n"
     "  --negrita FILAS         filas en negrita, separadas por comas: 1, 2 y 3 los\n"
     "                          títulos, 4 las preguntas, 5 las respuestas (p. ej. 1,4)\n"
     "  --semilla N             semilla del sorteo, de 0 a 4294967295, para repetir el\n"
     "                          mismo examen; si no se da, se toma del reloj\n"
     "  --versiones N           N versiones del examen, de 1 a 26 (A, B, C...), cada una en\n"
-    "                          una página nueva, con las preguntas y las respuestas en\n"
-    "                          otro orden; la A es la del sorteo\n"
+    "                          una página impar nueva, con las preguntas y las respuestas\n"
+    "                          en otro orden; la A es la del sorteo. Cada página dice su\n"
+    "                          versión y su número dentro de ella («Versión B · Página 2\n"
+    "                          de 5»)\n"
     "  --clave                 al final, una página con la clave: la letra de la\n"
     "                          respuesta correcta de cada pregunta en cada versión; no\n"
     "                          hay clave con --sin-respuestas\n"
@@ -196,6 +202,7 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
         .flag("--linea-entre-columnas", parsed.layout.LineBetweenColumns)
         .flag("--reducir-margenes", parsed.layout.NarrowMargins)
         .flag("--sin-respuestas", parsed.layout.WithoutAnswers)
+        .flag("--una-cara", parsed.layout.OneSided)
         .flag("--hojas", parsed.answerSheets);
     bool sheetOptionGiven = false;
     options.value("--papel", [&](std::string_view given) -> OptionProblem {

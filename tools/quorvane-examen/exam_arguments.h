@@ -32,7 +32,7 @@ struct ExamArguments {
         programFolder;                              ///< --carpeta; none: ProgramFolder::locate's
     std::optional<std::string> group;               ///< --grupo; none: the first group
     std::optional<std::int16_t> questionCount;      ///< --preguntas; none: the count list's
-    LayoutOptions layout;                           ///< the four option flags
+    LayoutOptions layout;                           ///< the layout option flags
     std::array<bool, FormatRowCount> bold{};        ///< --negrita, by row index 0 to 4
     std::optional<std::uint32_t> seed;              ///< --semilla; none: the clock
     std::filesystem::path output;                   ///< --salida, always given; "-": stdout

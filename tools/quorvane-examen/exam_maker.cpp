@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <system_error>
@@ -128,6 +129,34 @@ std::vector<std::string> examWarnings(const ExamArguments& arguments, std::strin
     if (arguments.layout.LineBetweenColumns && !arguments.layout.TwoColumns)
         warnings.push_back("--linea-entre-columnas no hace nada sin --dos-columnas");
     return warnings;
+}
+
+/// Today's date as the key shows it, "22/12/2026": the local date, or the date (UTC) of
+/// SOURCE_DATE_EPOCH when it is set, so that a build of documents can be repeated byte for
+/// byte.
+std::string todayAsShown() {
+    std::time_t now = std::time(nullptr);
+    bool utc = false;
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (end && *end == '\0' && seconds >= 0) {
+            now = static_cast<std::time_t>(seconds);
+            utc = true;
+        }
+    }
+    std::tm parts{};
+#ifdef _WIN32
+    const bool known = (utc ? gmtime_s(&parts, &now) : localtime_s(&parts, &now)) == 0;
+#else
+    const bool known = (utc ? gmtime_r(&now, &parts) : localtime_r(&now, &parts)) != nullptr;
+#endif
+    if (!known)
+        return {};
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.tm_mday, parts.tm_mon + 1,
+                  parts.tm_year + 1900);
+    return text;
 }
 
 /// Standard output as the sink of a .docx; remembers why a write failed.
@@ -332,9 +361,11 @@ std::vector<std::string> sectionWarnings(const ExamArguments& arguments,
 
 /// The document of one test, each question sent as soon as it is read and then dropped; how
 /// many questions it holds.
-std::size_t composeWhileReading(TestAssembly& assembly, const FormatRows& rows,
-                                const LayoutOptions& layout, DocumentOperations& operations) {
-    ExamDocumentStream stream(rows, layout, operations);
+std::size_t composeWhileReading(TestAssembly& assembly, std::int16_t questionCount,
+                                const FormatRows& rows, const LayoutOptions& layout,
+                                DocumentOperations& operations) {
+    ExamDocumentStream stream(rows, layout, operations,
+                              std::size_t(std::max<std::int16_t>(questionCount, 0)));
     stream.begin();
     std::size_t taken = 0;
     assembly.BuildTest([&stream, &taken](TestQuestion&& question) {
@@ -440,8 +471,9 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
     }
     const std::int16_t asked = selection.QuestionCount;
 
-    EngineRandomSource random = arguments.seed ? EngineRandomSource(*arguments.seed)
-                                               : EngineRandomSource::seededFromClock();
+    // The seed is known either way, so that the key can name it and the exam be made again.
+    const std::uint32_t seed = arguments.seed.value_or(EngineRandomSource::ClockSeed());
+    EngineRandomSource random(seed);
     const std::array<LoadedFormatRow, FormatRowCount> loaded =
         FormatSettingsStore(folder.configurationFolder()).loadAll();
     for (int r = 0; r < TitleRowCount; ++r)
@@ -501,6 +533,20 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
         versions = DrawTestVersions(random, std::move(test), arguments.versionCount);
     }
     warnings.insert(warnings.begin(), listWarnings.begin(), listWarnings.end());
+    if (!versions.empty() && arguments.versionCount > 1) {
+        const long long different = DifferentVersionsUpTo(versions.front(), arguments.versionCount);
+        if (different < arguments.versionCount)
+            warnings.push_back("el examen solo admite " + std::to_string(different) +
+                               " versiones distintas: de la " + VersionLetter(int(different)) +
+                               " en adelante se repiten");
+    }
+    ExamFacts facts;
+    facts.date = todayAsShown();
+    facts.seed = seed;
+    if (requests.empty())
+        facts.groups.push_back(shownName(group));
+    for (const SectionRequest& request : requests)
+        facts.groups.push_back(shownName(request.group));
     if (arguments.answerKey && layout.WithoutAnswers)
         warnings.push_back("--clave no hace nada con --sin-respuestas: sin respuestas no hay "
                            "clave");
@@ -510,9 +556,10 @@ ExamOutcome MakeExam(const ExamArguments& arguments) {
     const DocxComposer compose = [&](wordprocessor::ByteSink& sink) {
         wordprocessor::StreamedDocument document(sink);
         if (oneTest)
-            streamed = composeWhileReading(*assembly, rows, layout, document);
+            streamed = composeWhileReading(*assembly, selection.QuestionCount, rows, layout,
+                                           document);
         else
-            ComposeExamDocument(versions, rows, layout, key, document);
+            ComposeExamDocument(versions, rows, layout, key, facts, document);
         return document.finish();
     };
 #ifdef QUORVANE_MARKING

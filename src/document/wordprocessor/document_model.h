@@ -13,17 +13,26 @@ struct CharacterFormat {
     std::string fontName = "Times New Roman";
     int halfPoints = 24;
     bool bold = false;
+    bool noProof = false;           ///< passed over by the spelling and grammar checkers
+    std::string language = "es-ES"; ///< the language tag, the document's own by default
 
     bool operator==(const CharacterFormat&) const = default;
 };
 
 /// Text typed with one character format. The text holds no CR: a TAB (9) is a tab stop and
-/// an LF (10) a line break inside the paragraph. A page break is a run of its own, without text.
+/// an LF (10) a line break inside the paragraph. A page break is a run of its own, without text;
+/// so are a field (its code, its text the result shown until the word processor updates it)
+/// and a bookmark (its name, marking the place between the runs around it).
 struct Run {
     std::string text; // UTF-8
     CharacterFormat format;
-    bool pageBreak = false; ///< a page break, where the text after it starts a new page
+    bool pageBreak = false;     ///< a page break, where the text after it starts a new page
+    std::string fieldCode = {}; ///< not empty: a field
+    std::string bookmark = {};  ///< not empty: a bookmark
 };
+
+/// How a section begins.
+enum class SectionKind { NextPage, OddPage, Continuous };
 
 /// Page of a section of the document, in twips. A new document is A4 with margins of
 /// 2.5 cm top and bottom and 3 cm left and right, in one column.
@@ -36,6 +45,17 @@ struct PageSetup {
     int bottomMarginTwips = 1417;
     int columnCount = 1;
     bool lineBetweenColumns = false;
+    int footerDistanceTwips = 708;
+    SectionKind kind = SectionKind::NextPage;
+    /// Whether the section's pages are numbered again from `firstPageNumber`, rather than on
+    /// from the section before.
+    bool restartPageNumbers = false;
+    int firstPageNumber = 1;
+    /// The footer the section shows, an index into Document::footers; none when no section has
+    /// one yet.
+    std::optional<std::size_t> footer = std::nullopt;
+    /// Whether `footer` is the one of the section before, shown until the section has its own.
+    bool footerLinked = false;
 };
 
 /// A paragraph with its spacing below and its left indent, in twips (1/20 point), and whether
@@ -55,6 +75,11 @@ struct Paragraph {
     /// text, whose mark takes the format of its last run.
     std::optional<CharacterFormat> emptyMarkFormat = std::nullopt;
     bool keepWithNext = false;
+    /// The indent of the first line against the left indent (negative: hanging), in twips.
+    int firstLineIndentTwips = 0;
+    /// Left tab stops, in twips from the left margin, in order.
+    std::vector<int> tabStopsTwips = {};
+    bool centered = false;
     /// When the paragraph is the last of a section (it ends with a section break), the page of
     /// that section; the next section starts on a new page.
     std::optional<PageSetup> sectionEnd = std::nullopt;
@@ -72,6 +97,14 @@ struct Table {
     int columnCount = 1;
     std::vector<std::vector<TableCell>> rows;
     bool borders = false; ///< a single line around every cell
+    /// The rows repeated at the top of every page the table runs onto: the first rows marked
+    /// so, from the first on.
+    std::vector<bool> headerRows = {};
+};
+
+/// The footer of a section: a paragraph or more.
+struct Footer {
+    std::vector<Paragraph> paragraphs{Paragraph{}};
 };
 
 /// A whole document. It always holds at least one paragraph, the last, which is the one of the
@@ -80,6 +113,7 @@ struct Document {
     PageSetup page; ///< of the last section, the one that the insertion point is in
     std::vector<Paragraph> paragraphs{Paragraph{}};
     std::vector<Table> tables;
+    std::vector<Footer> footers = {};
 };
 
 } // namespace wordprocessor

@@ -21,7 +21,7 @@ constexpr std::string_view XmlDeclaration =
 constexpr std::string_view WordNamespace =
     "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
 
-constexpr std::string_view ContentTypes =
+constexpr std::string_view ContentTypesStart =
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" "
     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -35,8 +35,11 @@ constexpr std::string_view ContentTypes =
     "ContentType=\"application/"
     "vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>"
     "<Override PartName=\"/docProps/app.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
-    "</Types>";
+    "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>";
+constexpr std::string_view FooterContentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
+constexpr std::string_view RelationshipsNamespace =
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 
 constexpr std::string_view PackageRelationships =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -49,15 +52,18 @@ constexpr std::string_view PackageRelationships =
     "Target=\"docProps/app.xml\"/>"
     "</Relationships>";
 
-constexpr std::string_view DocumentRelationships =
+constexpr std::string_view DocumentRelationshipsStart =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
     "Target=\"styles.xml\"/>"
     "<Relationship Id=\"rId2\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" "
-    "Target=\"settings.xml\"/>"
-    "</Relationships>";
+    "Target=\"settings.xml\"/>";
+constexpr std::string_view FooterRelationshipType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+// The relationships of the footers follow those of the styles and the settings.
+constexpr std::size_t FirstFooterRelationship = 3;
 
 // The new document's defaults: Times New Roman 12 pt, single line spacing, no space after,
 // Spanish for the spelling checker.
@@ -100,7 +106,7 @@ constexpr std::string_view ApplicationProperties =
 
 // Column spacing of a new document, 1.25 cm.
 constexpr int ColumnSpaceTwips = 708;
-// Header and footer distance of a new document, 1.25 cm; unused without header or footer.
+// Header distance of a new document, 1.25 cm; unused without a header.
 constexpr int HeaderFooterTwips = 708;
 // Word's largest page length, 22 inches, bounds every length written.
 constexpr int MaxTwips = 31680;
@@ -160,6 +166,8 @@ std::string runProperties(const CharacterFormat& format) {
     }
     if (format.bold)
         out += "<w:b/><w:bCs/>";
+    if (format.noProof)
+        out += "<w:noProof/>";
     // Word takes sizes of 1 to 1638 points.
     const int halfPoints = clamped(format.halfPoints, 2, 3276);
     if (halfPoints != defaults.halfPoints) {
@@ -167,6 +175,13 @@ std::string runProperties(const CharacterFormat& format) {
         appendNumber(out, halfPoints);
         out += "\"/><w:szCs w:val=\"";
         appendNumber(out, halfPoints);
+        out += "\"/>";
+    }
+    std::string language;
+    appendEscaped(language, format.language);
+    if (!language.empty() && format.language != defaults.language) {
+        out += "<w:lang w:val=\"";
+        out += language;
         out += "\"/>";
     }
     if (out.empty())
@@ -378,10 +393,25 @@ void writeRunContent(XmlWriter& out, std::string_view text) {
     }
 }
 
+std::string footerRelationship(std::size_t footer) {
+    return "rId" + std::to_string(FirstFooterRelationship + footer);
+}
+
 void appendSection(std::string& out, const PageSetup& page) {
     const int width = clamped(page.widthTwips, 1440, MaxTwips);
     const int height = clamped(page.heightTwips, 1440, MaxTwips);
-    out += "<w:sectPr><w:pgSz w:w=\"";
+    out += "<w:sectPr>";
+    // A section that shows the footer of the one before names it too, which reads the same.
+    if (page.footer) {
+        out += "<w:footerReference w:type=\"default\" r:id=\"";
+        out += footerRelationship(*page.footer);
+        out += "\"/>";
+    }
+    if (page.kind == SectionKind::OddPage)
+        out += "<w:type w:val=\"oddPage\"/>";
+    else if (page.kind == SectionKind::Continuous)
+        out += "<w:type w:val=\"continuous\"/>";
+    out += "<w:pgSz w:w=\"";
     appendNumber(out, width);
     out += "\" w:h=\"";
     appendNumber(out, height);
@@ -396,8 +426,14 @@ void appendSection(std::string& out, const PageSetup& page) {
     out += "\" w:header=\"";
     appendNumber(out, HeaderFooterTwips);
     out += "\" w:footer=\"";
-    appendNumber(out, HeaderFooterTwips);
-    out += "\" w:gutter=\"0\"/><w:cols w:num=\"";
+    appendNumber(out, clamped(page.footerDistanceTwips, 0, MaxTwips));
+    out += "\" w:gutter=\"0\"/>";
+    if (page.restartPageNumbers) {
+        out += "<w:pgNumType w:start=\"";
+        appendNumber(out, clamped(page.firstPageNumber, 0, 32767));
+        out += "\"/>";
+    }
+    out += "<w:cols w:num=\"";
     const int columns = clamped(page.columnCount, 1, 45);
     appendNumber(out, columns);
     out += "\" w:space=\"";
@@ -409,23 +445,73 @@ void appendSection(std::string& out, const PageSetup& page) {
     out += "/></w:sectPr>";
 }
 
+/// A field and the result it shows until it is updated, in the run's format.
+void appendField(XmlWriter& xml, const Run& run, RunPropertiesCache& properties) {
+    std::string code;
+    appendEscaped(code, run.fieldCode);
+    const std::string& runProperties = properties.of(run.format);
+    xml.reserve(code.size() + runProperties.size() + 64);
+    xml.literal("<w:fldSimple w:instr=\"");
+    xml.text(code);
+    xml.literal("\"><w:r>");
+    xml.text(runProperties);
+    writeRunContent(xml, run.text);
+    xml.reserve(32);
+    xml.literal("</w:r></w:fldSimple>");
+}
+
+void appendBookmark(XmlWriter& xml, const Run& run, int& nextBookmark) {
+    std::string name;
+    appendEscaped(name, run.bookmark);
+    xml.reserve(name.size() + 96);
+    xml.literal("<w:bookmarkStart w:id=\"");
+    xml.number(nextBookmark);
+    xml.literal("\" w:name=\"");
+    xml.text(name);
+    xml.literal("\"/><w:bookmarkEnd w:id=\"");
+    xml.number(nextBookmark);
+    xml.literal("\"/>");
+    ++nextBookmark;
+}
+
 void appendParagraph(std::string& out, const Paragraph& paragraph,
-                     const CharacterFormat& markFormat, RunPropertiesCache& properties) {
+                     const CharacterFormat& markFormat, RunPropertiesCache& properties,
+                     int& nextBookmark) {
     XmlWriter xml(out);
     // The fixed parts with two numbers, before the mark's properties.
     xml.reserve(128);
+    xml.literal("<w:p><w:pPr>");
+    if (paragraph.keepWithNext)
+        xml.literal("<w:keepNext/>");
+    if (!paragraph.tabStopsTwips.empty()) {
+        xml.reserve(paragraph.tabStopsTwips.size() * 40 + 32);
+        xml.literal("<w:tabs>");
+        for (int stop : paragraph.tabStopsTwips) {
+            xml.literal("<w:tab w:val=\"left\" w:pos=\"");
+            xml.number(clamped(stop, 0, MaxTwips));
+            xml.literal("\"/>");
+        }
+        xml.literal("</w:tabs>");
+        xml.reserve(128);
+    }
     // Single line spacing comes from the document defaults (see StylesBody): only the space
     // after, which differs from paragraph to paragraph, is written here.
-    if (paragraph.keepWithNext)
-        xml.literal("<w:p><w:pPr><w:keepNext/><w:spacing w:after=\"");
-    else
-        xml.literal("<w:p><w:pPr><w:spacing w:after=\"");
+    xml.literal("<w:spacing w:after=\"");
     xml.number(clamped(paragraph.spaceAfterTwips, 0, MaxTwips));
-    if (paragraph.leftIndentTwips != 0) {
+    if (paragraph.leftIndentTwips != 0 || paragraph.firstLineIndentTwips != 0) {
         xml.literal("\"/><w:ind w:left=\"");
         xml.number(clamped(paragraph.leftIndentTwips, -MaxTwips, MaxTwips));
+        if (paragraph.firstLineIndentTwips < 0) {
+            xml.literal("\" w:hanging=\"");
+            xml.number(clamped(-paragraph.firstLineIndentTwips, 0, MaxTwips));
+        } else if (paragraph.firstLineIndentTwips > 0) {
+            xml.literal("\" w:firstLine=\"");
+            xml.number(clamped(paragraph.firstLineIndentTwips, 0, MaxTwips));
+        }
     }
     xml.literal("\"/>");
+    if (paragraph.centered)
+        xml.literal("<w:jc w:val=\"center\"/>");
     // The paragraph mark takes the format of the text before it, or the one an empty
     // paragraph was ended with, so an empty paragraph is as high as its font, as in Word.
     const std::string& markProperties = properties.of(markFormat);
@@ -444,6 +530,14 @@ void appendParagraph(std::string& out, const Paragraph& paragraph,
         if (run.pageBreak) {
             xml.reserve(40);
             xml.literal("<w:r><w:br w:type=\"page\"/></w:r>");
+            continue;
+        }
+        if (!run.fieldCode.empty()) {
+            appendField(xml, run, properties);
+            continue;
+        }
+        if (!run.bookmark.empty()) {
+            appendBookmark(xml, run, nextBookmark);
             continue;
         }
         const std::size_t before = xml.size();
@@ -583,6 +677,7 @@ struct DocxStream::State {
     std::string out; // document.xml not yet handed to the compressor
     RunPropertiesCache properties;
     CharacterFormat markFormat;
+    int nextBookmark = 0;
     bool ok = true;
     bool finished = false;
 
@@ -595,14 +690,15 @@ struct DocxStream::State {
 
 DocxStream::DocxStream(ByteSink& sink) : m_state(std::make_unique<State>(sink)) {
     State& s = *m_state;
-    // The content types first, as every writer of the format puts them.
-    s.ok = s.zip.addEntry("[Content_Types].xml", plainPart(ContentTypes)) &&
-           s.zip.addEntry("_rels/.rels", plainPart(PackageRelationships)) &&
+    // The content types come last, once the footers are known.
+    s.ok = s.zip.addEntry("_rels/.rels", plainPart(PackageRelationships)) &&
            s.zip.beginEntry("word/document.xml");
     s.out.reserve(DocumentPieceBytes + 4096);
     s.out = XmlDeclaration;
     s.out += "<w:document ";
     s.out += WordNamespace;
+    s.out += ' ';
+    s.out += RelationshipsNamespace;
     s.out += "><w:body>";
 }
 
@@ -616,7 +712,7 @@ bool DocxStream::addParagraph(const Paragraph& paragraph) {
         s.markFormat = *paragraph.emptyMarkFormat;
     else if (!paragraph.runs.empty())
         s.markFormat = paragraph.runs.back().format;
-    appendParagraph(s.out, paragraph, s.markFormat, s.properties);
+    appendParagraph(s.out, paragraph, s.markFormat, s.properties, s.nextBookmark);
     return s.out.size() < DocumentPieceBytes || s.flush();
 }
 
@@ -626,8 +722,13 @@ bool DocxStream::addTable(const Table& table, const PageSetup& page) {
         return s.ok = false;
     const std::vector<int> widths = columnWidths(table, page);
     appendTableProperties(s.out, table, widths);
-    for (const std::vector<TableCell>& row : table.rows) {
-        s.out += "<w:tr>";
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const std::vector<TableCell>& row = table.rows[r];
+        // Only rows from the first on repeat, as in Word.
+        bool repeated = true;
+        for (std::size_t above = 0; above <= r && repeated; ++above)
+            repeated = above < table.headerRows.size() && table.headerRows[above];
+        s.out += repeated ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
         for (std::size_t c = 0; c < widths.size(); ++c) {
             s.out += "<w:tc><w:tcPr><w:tcW w:w=\"";
             appendNumber(s.out, widths[c]);
@@ -640,10 +741,10 @@ bool DocxStream::addTable(const Table& table, const PageSetup& page) {
                     s.markFormat = *paragraph.emptyMarkFormat;
                 else if (!paragraph.runs.empty())
                     s.markFormat = paragraph.runs.back().format;
-                appendParagraph(s.out, paragraph, s.markFormat, s.properties);
+                appendParagraph(s.out, paragraph, s.markFormat, s.properties, s.nextBookmark);
             }
             if (cell.paragraphs.empty())
-                appendParagraph(s.out, Paragraph{}, s.markFormat, s.properties);
+                appendParagraph(s.out, Paragraph{}, s.markFormat, s.properties, s.nextBookmark);
             s.out += "</w:tc>";
         }
         s.out += "</w:tr>";
@@ -654,18 +755,63 @@ bool DocxStream::addTable(const Table& table, const PageSetup& page) {
     return s.out.size() < DocumentPieceBytes || s.flush();
 }
 
-bool DocxStream::finish(const PageSetup& page) {
+bool DocxStream::finish(const PageSetup& page, std::span<const Footer> footers) {
     State& s = *m_state;
     if (!s.ok || s.finished)
         return s.ok = false;
     s.finished = true;
     appendSection(s.out, page);
     s.out += "</w:body></w:document>";
-    return s.flush() && s.zip.endEntry() &&
-           s.zip.addEntry("word/_rels/document.xml.rels", plainPart(DocumentRelationships)) &&
-           s.zip.addEntry("word/styles.xml", wordPart("w:styles", StylesBody)) &&
-           s.zip.addEntry("word/settings.xml", wordPart("w:settings", SettingsBody)) &&
-           s.zip.addEntry("docProps/app.xml", plainPart(ApplicationProperties)) && s.zip.finish();
+    if (!s.flush() || !s.zip.endEntry())
+        return s.ok = false;
+
+    std::string contentTypes(ContentTypesStart);
+    std::string relationships(DocumentRelationshipsStart);
+    for (std::size_t f = 0; f < footers.size(); ++f) {
+        const std::string name = "footer" + std::to_string(f + 1) + ".xml";
+        contentTypes += "<Override PartName=\"/word/";
+        contentTypes += name;
+        contentTypes += "\" ContentType=\"";
+        contentTypes += FooterContentType;
+        contentTypes += "\"/>";
+        relationships += "<Relationship Id=\"";
+        relationships += footerRelationship(f);
+        relationships += "\" Type=\"";
+        relationships += FooterRelationshipType;
+        relationships += "\" Target=\"";
+        relationships += name;
+        relationships += "\"/>";
+        // A footer's marks take the format of its own text, from the defaults on.
+        std::string body;
+        CharacterFormat markFormat;
+        const std::vector<Paragraph>& paragraphs = footers[f].paragraphs;
+        for (const Paragraph& paragraph : paragraphs) {
+            if (paragraph.emptyMarkFormat)
+                markFormat = *paragraph.emptyMarkFormat;
+            else if (!paragraph.runs.empty())
+                markFormat = paragraph.runs.back().format;
+            appendParagraph(body, paragraph, markFormat, s.properties, s.nextBookmark);
+        }
+        if (paragraphs.empty())
+            appendParagraph(body, Paragraph{}, markFormat, s.properties, s.nextBookmark);
+        std::string part(XmlDeclaration);
+        part += "<w:ftr ";
+        part += WordNamespace;
+        part += ' ';
+        part += RelationshipsNamespace;
+        part += '>';
+        part += body;
+        part += "</w:ftr>";
+        if (!s.zip.addEntry("word/" + name, part))
+            return s.ok = false;
+    }
+    contentTypes += "</Types>";
+    relationships += "</Relationships>";
+    return s.ok = s.zip.addEntry("word/_rels/document.xml.rels", plainPart(relationships)) &&
+                  s.zip.addEntry("word/styles.xml", wordPart("w:styles", StylesBody)) &&
+                  s.zip.addEntry("word/settings.xml", wordPart("w:settings", SettingsBody)) &&
+                  s.zip.addEntry("docProps/app.xml", plainPart(ApplicationProperties)) &&
+                  s.zip.addEntry("[Content_Types].xml", plainPart(contentTypes)) && s.zip.finish();
 }
 
 bool WriteDocx(const Document& document, ByteSink& sink) {
@@ -680,7 +826,7 @@ bool WriteDocx(const Document& document, ByteSink& sink) {
         if (!stream.addParagraph(document.paragraphs[i]))
             return false;
     }
-    return stream.finish(document.page);
+    return stream.finish(document.page, document.footers);
 }
 
 std::optional<std::string> DocxBytes(const Document& document) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace wordprocessor {
@@ -50,8 +51,9 @@ public:
     /// `addParagraph` writes them, columns as wide as their longest text in its format, narrowed
     /// together to fit a text column of `page`; borders on every cell when the table has them.
     bool addTable(const Table& table, const PageSetup& page);
-    /// Ends the body with the page setup and writes the rest; nothing can be added after.
-    bool finish(const PageSetup& page);
+    /// Ends the body with the page setup and writes the rest, the footers that the sections
+    /// name among them; nothing can be added after.
+    bool finish(const PageSetup& page, std::span<const Footer> footers = {});
 
 private:
     struct State;

@@ -264,10 +264,16 @@ PdfResult WritePdf(const DocxWriter& writeDocx, const fs::path& output, std::str
         return problem(PdfProblem::DocxNotWritten, *folder, written.cause, written.problem);
 
     const std::vector<std::string> command = {
-        office->string(), "-env:UserInstallation=" + FileUrlOfPath(*folder / "perfil"),
-        "--headless",     "--norestore",
-        "--convert-to",   "pdf",
-        "--outdir",       folder->string(),
+        office->string(),
+        "-env:UserInstallation=" + FileUrlOfPath(*folder / "perfil"),
+        "--headless",
+        "--norestore",
+        // The blank pages that start every version on a right-hand page stay in the PDF, so
+        // that it prints on both sides as the document does.
+        "--convert-to",
+        "pdf:writer_pdf_Export:{\"IsSkipEmptyPages\":{\"type\":\"boolean\",\"value\":\"false\"}}",
+        "--outdir",
+        folder->string(),
         docx.string(),
     };
     const ChildEnd end = RunChildToEnd(command, limit, &noteConverter);

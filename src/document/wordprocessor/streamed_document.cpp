@@ -2,6 +2,8 @@
 
 #include "word_values.h"
 
+#include <algorithm>
+
 namespace wordprocessor {
 
 namespace {
@@ -117,10 +119,111 @@ void StreamedDocument::SetKeepWithNext(bool on) {
         m_session.insertionParagraph(Only).keepWithNext = on;
 }
 
-void StreamedDocument::InsertSectionBreak() {
-    // Word refuses a section break in a table.
-    if (hasDocument() && m_session.insertSectionBreak(Only))
+void StreamedDocument::InsertSectionBreak(SectionStart start) {
+    // Word refuses a section break in a table or a footer.
+    const SectionKind kind = start == SectionStart::OddPage      ? SectionKind::OddPage
+                             : start == SectionStart::Continuous ? SectionKind::Continuous
+                                                                 : SectionKind::NextPage;
+    if (hasDocument() && m_session.insertSectionBreak(Only, kind))
         streamEndedParagraphs();
+}
+
+void StreamedDocument::SetFirstLineIndent(std::int16_t points) {
+    if (!hasDocument())
+        return;
+    if (const std::optional<int> twips = LeftIndentTwips(points))
+        m_session.insertionParagraph(Only).firstLineIndentTwips = *twips;
+}
+
+void StreamedDocument::ClearTabStops() {
+    if (hasDocument())
+        m_session.insertionParagraph(Only).tabStopsTwips.clear();
+}
+
+void StreamedDocument::AddTabStop(std::int16_t points) {
+    if (!hasDocument())
+        return;
+    const std::optional<int> twips = MarginTwips(points);
+    if (!twips)
+        return;
+    std::vector<int>& stops = m_session.insertionParagraph(Only).tabStopsTwips;
+    const auto at = std::lower_bound(stops.begin(), stops.end(), *twips);
+    if (at == stops.end() || *at != *twips)
+        stops.insert(at, *twips);
+}
+
+void StreamedDocument::SetAlignment(ParagraphAlignment alignment) {
+    if (hasDocument())
+        m_session.insertionParagraph(Only).centered = alignment == ParagraphAlignment::Center;
+}
+
+void StreamedDocument::SetNoProofing(bool on) {
+    if (hasDocument())
+        m_session.typingFormat(Only).noProof = on;
+}
+
+void StreamedDocument::SetLanguage(std::int16_t languageId) {
+    if (!hasDocument())
+        return;
+    // Spanish (Spain) in its modern and its traditional sort; the model has no other.
+    if (languageId == 3082)
+        m_session.typingFormat(Only).language = "es-ES";
+    else if (languageId == 1034)
+        m_session.typingFormat(Only).language = "es-ES_tradnl";
+}
+
+void StreamedDocument::SetFooterDistance(std::int16_t points) {
+    setMargin(&PageSetup::footerDistanceTwips, points);
+}
+
+void StreamedDocument::EditFooter() {
+    if (hasDocument() && !m_session.inFooter(Only))
+        m_session.editFooter(Only);
+}
+
+void StreamedDocument::SetFooterLinkedToPrevious(bool on) {
+    if (hasDocument())
+        m_session.setFooterLinkedToPrevious(Only, on);
+}
+
+void StreamedDocument::ClearFooter() {
+    if (hasDocument())
+        m_session.clearFooter(Only);
+}
+
+void StreamedDocument::RestartPageNumbers() {
+    if (!hasDocument() || !m_session.inFooter(Only))
+        return;
+    PageSetup& page = m_session.document(Only).page;
+    page.restartPageNumbers = true;
+    page.firstPageNumber = 1;
+}
+
+void StreamedDocument::InsertField(const std::string& code) {
+    if (hasDocument())
+        m_session.insertField(Only, code);
+}
+
+void StreamedDocument::EndFooterEditing() {
+    if (hasDocument() && m_session.inFooter(Only))
+        m_session.endFooterEditing(Only);
+}
+
+void StreamedDocument::AddBookmark(const std::string& name) {
+    if (hasDocument())
+        m_session.addBookmark(Only, name);
+}
+
+void StreamedDocument::SetRowRepeatsAsHeader(bool on) {
+    if (!hasDocument())
+        return;
+    const std::optional<CellPlace> cell = m_session.insertionCell(Only);
+    if (!cell)
+        return;
+    std::vector<bool>& header = m_session.document(Only).tables.at(cell->table).headerRows;
+    if (header.size() <= cell->row)
+        header.resize(cell->row + 1, false);
+    header[cell->row] = on;
 }
 
 void StreamedDocument::AddTable(std::int16_t rows, std::int16_t columns) {
@@ -182,7 +285,7 @@ bool StreamedDocument::finish() {
     streamEndedParagraphs();
     const Document& document = m_session.document(Only);
     return !m_streamFailed && m_stream.addParagraph(document.paragraphs.back()) &&
-           m_stream.finish(document.page);
+           m_stream.finish(document.page, document.footers);
 }
 
 } // namespace wordprocessor

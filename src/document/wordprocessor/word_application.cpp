@@ -3,6 +3,7 @@
 #include "word_session.h"
 #include "word_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -24,6 +25,15 @@ constexpr int MaxTableRows = 32767;
 // Word's constants: WdBreakType wdPageBreak, WdUnits wdCell and wdStory, WdMovementType wdMove.
 constexpr int WdPageBreak = 7;
 constexpr int WdSectionBreakNextPage = 2;
+constexpr int WdSectionBreakContinuous = 3;
+constexpr int WdSectionBreakOddPage = 5;
+// WdSeekView wdSeekMainDocument and wdSeekPrimaryFooter, WdFieldType wdFieldEmpty, the
+// WdLanguageID of Spanish (Spain) in its modern and traditional sort.
+constexpr int WdSeekMainDocument = 0;
+constexpr int WdSeekPrimaryFooter = 4;
+constexpr int WdFieldEmpty = -1;
+constexpr int WdSpanishModernSort = 3082;
+constexpr int WdSpanish = 1034;
 constexpr int WdCell = 12;
 constexpr int WdStory = 6;
 constexpr int WdMove = 0;
@@ -84,6 +94,48 @@ protected:
     const std::weak_ptr<WordSession>& weakSession() const { return m_session; }
 };
 
+/// A whole number from an integer or a numeric text; none for anything else.
+std::optional<int> wholeNumber(const Value& value) {
+    const std::optional<double> number = PointsFromValue(value);
+    if (!number || *number != std::floor(*number) || std::fabs(*number) > 1e9)
+        return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+/// The tab stops of the paragraph that holds the insertion point: "ClearAll"() and
+/// "Add"(position[, alignment[, leader]]), left tab stops only.
+class TabStopsObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool callMethod(std::string_view name, std::span<const Value> arguments) override {
+        const auto held = session();
+        if (!held)
+            return false;
+        Paragraph& paragraph = held->insertionParagraph(documentIndex());
+        if (isMember(name, "ClearAll")) {
+            if (!arguments.empty())
+                return false;
+            paragraph.tabStopsTwips.clear();
+            return true;
+        }
+        if (!isMember(name, "Add") || arguments.empty() || arguments.size() > 3)
+            return false;
+        const std::optional<int> twips = MarginTwips(PointsFromValue(arguments[0]));
+        if (!twips)
+            return false;
+        // wdAlignTabLeft and wdTabLeaderSpaces, the defaults, are all this model has.
+        for (std::size_t k = 1; k < arguments.size(); ++k)
+            if (wholeNumber(arguments[k]) != 0)
+                return false;
+        std::vector<int>& stops = paragraph.tabStopsTwips;
+        const auto at = std::lower_bound(stops.begin(), stops.end(), *twips);
+        if (at == stops.end() || *at != *twips)
+            stops.insert(at, *twips);
+        return true;
+    }
+};
+
 /// The text columns of a document's section: their count and the line between them.
 class TextColumnsObject final : public SessionPart {
 public:
@@ -137,6 +189,8 @@ public:
             margin = &PageSetup::topMarginTwips;
         else if (isMember(name, "BottomMargin"))
             margin = &PageSetup::bottomMarginTwips;
+        else if (isMember(name, "FooterDistance"))
+            margin = &PageSetup::footerDistanceTwips;
         else
             return false;
         const std::optional<int> twips = MarginTwips(PointsFromValue(value));
@@ -158,6 +212,12 @@ private:
 class ParagraphFormatObject final : public SessionPart {
 public:
     using SessionPart::SessionPart;
+
+    ObjectPtr getProperty(std::string_view name) override {
+        if (!sessionAlive() || !isMember(name, "TabStops"))
+            return nullptr;
+        return partOfDocument(m_tabStops);
+    }
 
     bool putProperty(std::string_view name, const Value& value) override {
         const auto held = session();
@@ -185,8 +245,26 @@ public:
             paragraph.leftIndentTwips = *twips;
             return true;
         }
+        if (isMember(name, "FirstLineIndent")) {
+            const std::optional<int> twips = LeftIndentTwips(PointsFromValue(value));
+            if (!twips)
+                return false;
+            paragraph.firstLineIndentTwips = *twips;
+            return true;
+        }
+        if (isMember(name, "Alignment")) {
+            // wdAlignParagraphLeft (0) and wdAlignParagraphCenter (1).
+            const std::optional<int> alignment = wholeNumber(value);
+            if (alignment != 0 && alignment != 1)
+                return false;
+            paragraph.centered = alignment == 1;
+            return true;
+        }
         return false;
     }
+
+private:
+    std::shared_ptr<TabStopsObject> m_tabStops;
 };
 
 /// The character format of the text typed next.
@@ -224,14 +302,6 @@ public:
         return false;
     }
 };
-
-/// A whole number from an integer or a numeric text; none for anything else.
-std::optional<int> wholeNumber(const Value& value) {
-    const std::optional<double> number = PointsFromValue(value);
-    if (!number || *number != std::floor(*number) || std::fabs(*number) > 1e9)
-        return std::nullopt;
-    return static_cast<int>(*number);
-}
 
 /// The range of a document's insertion point, as "Selection"."Range" gives it; a table added
 /// at it stands where the insertion point is when the table is added.
@@ -311,6 +381,149 @@ public:
     }
 };
 
+/// The numbering of the pages of the section whose footer holds the insertion point:
+/// "RestartNumberingAtSection" = flag, "StartingNumber" = 0 to 32767.
+class PageNumbersObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held || !held->inFooter(documentIndex()))
+            return false;
+        PageSetup& page = held->document(documentIndex()).page;
+        if (isMember(name, "RestartNumberingAtSection")) {
+            const std::optional<bool> on = FlagFromValue(value);
+            if (!on)
+                return false;
+            page.restartPageNumbers = *on;
+            return true;
+        }
+        if (isMember(name, "StartingNumber")) {
+            const std::optional<int> number = wholeNumber(value);
+            if (!number || *number < 0 || *number > MaxTableRows)
+                return false;
+            page.firstPageNumber = *number;
+            return true;
+        }
+        return false;
+    }
+};
+
+/// The whole footer being edited: "Text" = text replaces all of it.
+class FooterRangeObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held || !isMember(name, "Text"))
+            return false;
+        const std::optional<std::string> text = TextFromValue(value);
+        if (!text || !held->clearFooter(documentIndex()))
+            return false;
+        held->typeText(documentIndex(), *text);
+        return true;
+    }
+};
+
+/// The footer that holds the insertion point: "LinkToPrevious" = flag, "Range", "PageNumbers".
+class HeaderFooterObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    ObjectPtr getProperty(std::string_view name) override {
+        const auto held = session();
+        if (!held || !held->inFooter(documentIndex()))
+            return nullptr;
+        if (isMember(name, "Range"))
+            return partOfDocument(m_range);
+        if (isMember(name, "PageNumbers"))
+            return partOfDocument(m_pageNumbers);
+        return nullptr;
+    }
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held || !isMember(name, "LinkToPrevious"))
+            return false;
+        const std::optional<bool> on = FlagFromValue(value);
+        return on && held->setFooterLinkedToPrevious(documentIndex(), *on);
+    }
+
+private:
+    std::shared_ptr<FooterRangeObject> m_range;
+    std::shared_ptr<PageNumbersObject> m_pageNumbers;
+};
+
+/// The fields of the selection: "Add"(range, wdFieldEmpty, code[, preserve formatting]) puts
+/// the field of that code at the insertion point; the insertion point stays after it.
+class FieldsObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool callMethod(std::string_view name, std::span<const Value> arguments) override {
+        const auto held = session();
+        if (!held || !isMember(name, "Add") || arguments.size() < 3 || arguments.size() > 4)
+            return false;
+        const auto* object = std::get_if<ObjectPtr>(&arguments[0]);
+        const auto* range = object ? dynamic_cast<const RangeObject*>(object->get()) : nullptr;
+        if (range == nullptr || !sameDocumentAs(*range))
+            return false;
+        // Only a field given by its code: the model knows no field by its type alone.
+        if (wholeNumber(arguments[1]) != WdFieldEmpty)
+            return false;
+        const std::optional<std::string> code = TextFromValue(arguments[2]);
+        if (!code || (arguments.size() == 4 && !FlagFromValue(arguments[3])))
+            return false;
+        return held->insertField(documentIndex(), *code);
+    }
+};
+
+/// The rows of the selection in a table: "HeadingFormat" = flag repeats the row of the
+/// insertion point at the top of every page.
+class RowsObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held || !isMember(name, "HeadingFormat"))
+            return false;
+        const std::optional<bool> on = FlagFromValue(value);
+        const std::optional<CellPlace> cell = held->insertionCell(documentIndex());
+        if (!on || !cell)
+            return false;
+        std::vector<bool>& header =
+            held->document(documentIndex()).tables.at(cell->table).headerRows;
+        if (header.size() <= cell->row)
+            header.resize(cell->row + 1, false);
+        header[cell->row] = *on;
+        return true;
+    }
+};
+
+/// The bookmarks of a document: "Add"(name[, range]) marks a range of the same document, the
+/// insertion point.
+class BookmarksObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool callMethod(std::string_view name, std::span<const Value> arguments) override {
+        const auto held = session();
+        if (!held || !isMember(name, "Add") || arguments.empty() || arguments.size() > 2)
+            return false;
+        if (arguments.size() == 2) {
+            const auto* object = std::get_if<ObjectPtr>(&arguments[1]);
+            const auto* range = object ? dynamic_cast<const RangeObject*>(object->get()) : nullptr;
+            if (range == nullptr || !sameDocumentAs(*range))
+                return false;
+        }
+        const auto* text = std::get_if<std::string>(&arguments[0]);
+        return text && held->addBookmark(documentIndex(), *text);
+    }
+};
+
 /// The selection of a document: its insertion point, always at the end.
 class SelectionObject final : public SessionPart {
 public:
@@ -327,7 +540,38 @@ public:
             return partOfDocument(m_font);
         if (isMember(name, "Range"))
             return partOfDocument(m_range);
+        if (isMember(name, "HeaderFooter"))
+            return partOfDocument(m_headerFooter);
+        if (isMember(name, "Fields"))
+            return partOfDocument(m_fields);
+        if (isMember(name, "Rows"))
+            return partOfDocument(m_rows);
         return nullptr;
+    }
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held)
+            return false;
+        CharacterFormat& format = held->typingFormat(documentIndex());
+        if (isMember(name, "NoProofing")) {
+            const std::optional<bool> on = FlagFromValue(value);
+            if (!on)
+                return false;
+            format.noProof = *on;
+            return true;
+        }
+        if (isMember(name, "LanguageID")) {
+            const std::optional<int> language = wholeNumber(value);
+            if (language == WdSpanishModernSort)
+                format.language = "es-ES";
+            else if (language == WdSpanish)
+                format.language = "es-ES_tradnl";
+            else
+                return false;
+            return true;
+        }
+        return false;
     }
 
     bool callMethod(std::string_view name, std::span<const Value> arguments) override {
@@ -359,16 +603,25 @@ private:
     std::shared_ptr<ParagraphFormatObject> m_paragraphFormat;
     std::shared_ptr<FontObject> m_font;
     std::shared_ptr<RangeObject> m_range;
+    std::shared_ptr<HeaderFooterObject> m_headerFooter;
+    std::shared_ptr<FieldsObject> m_fields;
+    std::shared_ptr<RowsObject> m_rows;
 
     /// "InsertBreak"([type]): a page break (the default type) at the insertion point, the text
-    /// typed next starting the new page; or a section break to a new page (2), which ends the
-    /// paragraph and starts a new section. Other kinds of break, and a break in a table, fail.
+    /// typed next starting the new page; or a section break to a new page (2), continuous (3)
+    /// or to the next odd page (5), which ends the paragraph and starts a new section. Other
+    /// kinds of break, and a break in a table or a footer, fail.
     bool insertBreak(WordSession& held, std::span<const Value> arguments) {
-        if (arguments.size() > 1 || held.insertionCell(documentIndex()))
+        if (arguments.size() > 1 || held.insertionCell(documentIndex()) ||
+            held.inFooter(documentIndex()))
             return false;
         const int type = arguments.empty() ? WdPageBreak : wholeNumber(arguments[0]).value_or(-1);
         if (type == WdSectionBreakNextPage)
-            return held.insertSectionBreak(documentIndex());
+            return held.insertSectionBreak(documentIndex(), SectionKind::NextPage);
+        if (type == WdSectionBreakContinuous)
+            return held.insertSectionBreak(documentIndex(), SectionKind::Continuous);
+        if (type == WdSectionBreakOddPage)
+            return held.insertSectionBreak(documentIndex(), SectionKind::OddPage);
         if (type != WdPageBreak)
             return false;
         held.insertPageBreak(documentIndex());
@@ -417,12 +670,55 @@ public:
             return partOfDocument(m_pageSetup);
         if (isMember(name, "Tables"))
             return partOfDocument(m_tables);
+        if (isMember(name, "Bookmarks"))
+            return partOfDocument(m_bookmarks);
         return nullptr;
     }
 
 private:
     std::shared_ptr<PageSetupObject> m_pageSetup;
     std::shared_ptr<TablesObject> m_tables;
+    std::shared_ptr<BookmarksObject> m_bookmarks;
+};
+
+/// The view of the active window: "Type" = a WdViewType (1 to 7; the document looks the same
+/// in every one), "SeekView" = wdSeekPrimaryFooter moves the insertion point into the footer of
+/// its section, wdSeekMainDocument back to the text.
+class ViewObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    bool putProperty(std::string_view name, const Value& value) override {
+        const auto held = session();
+        if (!held)
+            return false;
+        const std::optional<int> number = wholeNumber(value);
+        if (isMember(name, "Type"))
+            return number && *number >= 1 && *number <= 7;
+        if (!isMember(name, "SeekView") || !number)
+            return false;
+        const std::size_t document = documentIndex();
+        if (*number == WdSeekMainDocument)
+            return !held->inFooter(document) || held->endFooterEditing(document);
+        if (*number == WdSeekPrimaryFooter)
+            return held->inFooter(document) || held->editFooter(document);
+        return false;
+    }
+};
+
+/// The active window, of the active document.
+class WindowObject final : public SessionPart {
+public:
+    using SessionPart::SessionPart;
+
+    ObjectPtr getProperty(std::string_view name) override {
+        if (!sessionAlive() || !isMember(name, "View"))
+            return nullptr;
+        return partOfDocument(m_view);
+    }
+
+private:
+    std::shared_ptr<ViewObject> m_view;
 };
 
 class DocumentsObject final : public SessionPart {
@@ -467,6 +763,8 @@ public:
             return partOf(m_selections, *active);
         if (isMember(name, "ActiveDocument"))
             return partOf(m_activeDocuments, *active);
+        if (isMember(name, "ActiveWindow"))
+            return partOf(m_activeWindows, *active);
         return nullptr;
     }
 
@@ -501,6 +799,7 @@ private:
     std::shared_ptr<DocumentsObject> m_documents;
     std::vector<std::shared_ptr<SelectionObject>> m_selections;
     std::vector<std::shared_ptr<DocumentObject>> m_activeDocuments;
+    std::vector<std::shared_ptr<WindowObject>> m_activeWindows;
 };
 
 } // namespace

@@ -17,15 +17,25 @@ using ReleaseHandler = std::function<void(const std::vector<Document>& documents
 /// own set of documents. Members (names in any ASCII case):
 ///   "Documents" -> "Add"();  "Visible" = flag;
 ///   "Selection" -> "PageSetup" -> "TextColumns" -> "SetCount"(count), "LineBetween" = flag;
-///               -> "PageSetup" -> "LeftMargin" / "RightMargin" / "TopMargin" / "BottomMargin";
-///               -> "ParagraphFormat" -> "SpaceAfter" / "LeftIndent" = points,
-///                                       "KeepWithNext" = flag;
+///               -> "PageSetup" -> "LeftMargin" / "RightMargin" / "TopMargin" / "BottomMargin" /
+///                                 "FooterDistance";
+///               -> "ParagraphFormat" -> "SpaceAfter" / "LeftIndent" / "FirstLineIndent" = points,
+///                                       "KeepWithNext" = flag, "Alignment" = 0 left | 1 centre,
+///                                       "TabStops" -> "ClearAll"(), "Add"(points[, 0[, 0]]);
 ///               -> "Font" -> "Bold" = flag, "Name" = text, "Size" = points;
-///               -> "TypeText"(text);  "InsertBreak"([7, a page break | 2, a section break to a new
-///               page]);
+///               -> "NoProofing" = flag;  "LanguageID" = 3082 | 1034 (Spanish);
+///               -> "TypeText"(text);  "InsertBreak"([7, a page break | 2, 3, 5, a section break to
+///               a new page, continuous, to the next odd page]);
 ///               -> "MoveRight"(12, cells[, count[, 0]]);  "EndKey"(6, the story[, 0]);
-///               -> "Range" (the insertion point, to add a table at);
+///               -> "Range" (the insertion point, to add a table, a field or a bookmark at);
+///               -> "Fields" -> "Add"(range, -1, code[, flag]);  "Rows" -> "HeadingFormat" = flag;
+///               -> "HeaderFooter" (in a footer only) -> "LinkToPrevious" = flag,
+///                  "Range" -> "Text" = text, "PageNumbers" -> "RestartNumberingAtSection" = flag,
+///                  "StartingNumber" = number;
+///   "ActiveWindow" -> "View" -> "Type" = 1 to 7, "SeekView" = 4 the footer of the insertion
+///                     point's section | 0 the text;
 ///   "ActiveDocument" -> "PageSetup" -> as above;
+///                    -> "Bookmarks" -> "Add"(name[, range]);
 ///                    -> "Tables" -> "Add"(range, rows, columns[, behaviour[, fit]]) gives the
 ///                       table, whose "Borders" -> "Enable" = flag.
 /// Values: a flag is a boolean or an integer (0 off, else on); points are an integer or a

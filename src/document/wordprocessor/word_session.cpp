@@ -1,5 +1,7 @@
 #include "word_session.h"
 
+#include <algorithm>
+
 namespace wordprocessor {
 
 namespace {
@@ -8,7 +10,8 @@ void appendRun(Paragraph& paragraph, std::string_view text, const CharacterForma
     if (text.empty())
         return;
     if (!paragraph.runs.empty() && paragraph.runs.back().format == format &&
-        !paragraph.runs.back().pageBreak) {
+        !paragraph.runs.back().pageBreak && paragraph.runs.back().fieldCode.empty() &&
+        paragraph.runs.back().bookmark.empty()) {
         paragraph.runs.back().text.append(text);
         return;
     }
@@ -21,6 +24,9 @@ Paragraph emptyLike(const Paragraph& paragraph) {
     empty.spaceAfterTwips = paragraph.spaceAfterTwips;
     empty.leftIndentTwips = paragraph.leftIndentTwips;
     empty.keepWithNext = paragraph.keepWithNext;
+    empty.firstLineIndentTwips = paragraph.firstLineIndentTwips;
+    empty.tabStopsTwips = paragraph.tabStopsTwips;
+    empty.centered = paragraph.centered;
     empty.emptyMarkFormat = paragraph.emptyMarkFormat;
     return empty;
 }
@@ -40,6 +46,8 @@ std::optional<std::size_t> WordSession::activeDocument() const {
 
 std::vector<Paragraph>& WordSession::insertionParagraphs(std::size_t index) {
     Document& target = document(index);
+    if (const std::optional<std::size_t>& footer = stateOf(index).footer)
+        return target.footers.at(*footer).paragraphs;
     if (const std::optional<CellPlace>& cell = stateOf(index).cell)
         return target.tables.at(cell->table).rows.at(cell->row).at(cell->column).paragraphs;
     return target.paragraphs;
@@ -78,18 +86,94 @@ void WordSession::insertPageBreak(std::size_t index) {
     insertionParagraph(index).runs.push_back(Run{{}, typingFormat(index), true});
 }
 
-bool WordSession::insertSectionBreak(std::size_t index) {
-    if (stateOf(index).cell)
+bool WordSession::insertSectionBreak(std::size_t index, SectionKind kind) {
+    if (stateOf(index).cell || stateOf(index).footer)
         return false;
     Document& target = document(index);
     target.paragraphs.back().sectionEnd = target.page;
     typeText(index, "\r");
+    // The new section shows the footer of the one before until it is unlinked.
+    target.page.kind = kind;
+    target.page.footerLinked = target.page.footer.has_value();
+    return true;
+}
+
+bool WordSession::editFooter(std::size_t index) {
+    DocumentState& state = stateOf(index);
+    if (state.cell || state.footer)
+        return false;
+    Document& target = document(index);
+    if (!target.page.footer) {
+        target.footers.emplace_back();
+        target.page.footer = target.footers.size() - 1;
+        target.page.footerLinked = false;
+    }
+    state.footer = target.page.footer;
+    return true;
+}
+
+bool WordSession::setFooterLinkedToPrevious(std::size_t index, bool linked) {
+    DocumentState& state = stateOf(index);
+    if (!state.footer)
+        return false;
+    PageSetup& page = document(index).page;
+    if (linked)
+        return page.footerLinked;
+    if (page.footerLinked) {
+        Document& target = document(index);
+        target.footers.push_back(target.footers.at(*state.footer));
+        page.footer = target.footers.size() - 1;
+        page.footerLinked = false;
+        state.footer = page.footer;
+    }
+    return true;
+}
+
+bool WordSession::clearFooter(std::size_t index) {
+    const std::optional<std::size_t>& footer = stateOf(index).footer;
+    if (!footer)
+        return false;
+    document(index).footers.at(*footer) = Footer{};
+    return true;
+}
+
+bool WordSession::endFooterEditing(std::size_t index) {
+    DocumentState& state = stateOf(index);
+    if (!state.footer)
+        return false;
+    state.footer.reset();
+    return true;
+}
+
+bool WordSession::insertField(std::size_t index, std::string_view code) {
+    if (code.empty())
+        return false;
+    Run field{"1", typingFormat(index)};
+    field.fieldCode = std::string(code);
+    insertionParagraph(index).runs.push_back(std::move(field));
+    return true;
+}
+
+bool WordSession::addBookmark(std::size_t index, std::string_view name) {
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || name.size() > 40 || !isLetter(name.front()))
+        return false;
+    for (char c : name)
+        if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '_')
+            return false;
+    std::vector<std::string>& names = stateOf(index).bookmarks;
+    if (std::find(names.begin(), names.end(), name) != names.end())
+        return false;
+    names.emplace_back(name);
+    Run mark{{}, typingFormat(index)};
+    mark.bookmark = std::string(name);
+    insertionParagraph(index).runs.push_back(std::move(mark));
     return true;
 }
 
 std::optional<std::size_t> WordSession::addTable(std::size_t index, int rows, int columns) {
     DocumentState& state = stateOf(index);
-    if (state.cell || rows < 1 || columns < 1)
+    if (state.cell || state.footer || rows < 1 || columns < 1)
         return std::nullopt;
     Document& target = document(index);
     if (!target.paragraphs.back().runs.empty())

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,11 +53,31 @@ public:
     /// the new page.
     void insertPageBreak(std::size_t index);
 
-    /// Ends the paragraph of the insertion point, which must not be in a table, with a section
-    /// break: that paragraph closes a section of the page setup in force, and the new paragraph
-    /// starts a new section on a new page, with the same setup until it is changed. False in a
-    /// table.
-    bool insertSectionBreak(std::size_t index);
+    /// Ends the paragraph of the insertion point, which must not be in a table or a footer, with
+    /// a section break: that paragraph closes a section of the page setup in force, and the new
+    /// paragraph starts a new section of that kind, with the same setup until it is changed and
+    /// the footer of the section before. False in a table or a footer.
+    bool insertSectionBreak(std::size_t index, SectionKind kind = SectionKind::NextPage);
+
+    /// Moves the insertion point to the end of the footer of its section, made empty when the
+    /// document has none yet. False in a table or in a footer already.
+    bool editFooter(std::size_t index);
+    /// Whether the insertion point is in a footer.
+    bool inFooter(std::size_t index) const { return m_states.at(index).footer.has_value(); }
+    /// In a footer: unlinked from the section before, the section keeps a copy of the footer it
+    /// showed; linking again is refused (false) unless it is linked already. False outside a
+    /// footer.
+    bool setFooterLinkedToPrevious(std::size_t index, bool linked);
+    /// In a footer: leaves it one empty paragraph. False outside a footer.
+    bool clearFooter(std::size_t index);
+    /// Back from a footer to the end of the text. False outside a footer.
+    bool endFooterEditing(std::size_t index);
+    /// Puts a field at the insertion point in the typing format, showing "1" until it is
+    /// updated. False for an empty code.
+    bool insertField(std::size_t index, std::string_view code);
+    /// Puts a bookmark at the insertion point. False for a name that is not a letter followed by
+    /// letters, digits and "_" (40 at most), or one the document has already.
+    bool addBookmark(std::size_t index, std::string_view name);
 
     /// Adds a table of empty cells at the insertion point, which must not be in a table: a
     /// paragraph that holds text is ended first, and the table stands before the paragraph of
@@ -79,6 +100,8 @@ private:
     struct DocumentState {
         CharacterFormat format;
         std::optional<CellPlace> cell;
+        std::optional<std::size_t> footer; ///< the footer being edited
+        std::vector<std::string> bookmarks;
     };
     DocumentState& stateOf(std::size_t index) { return m_states.at(index); }
     std::vector<Paragraph>& insertionParagraphs(std::size_t index);

@@ -185,7 +185,8 @@ TEST(DocxBytes, HoldsEveryPartWellFormedAndReferencedConsistently) {
     Written written = Write(Document{});
     const Archive& archive = written.archive;
     ASSERT_FALSE(archive.names.empty());
-    EXPECT_EQ(archive.names.front(), "[Content_Types].xml");
+    // The content types go last, once the footers that need them are known.
+    EXPECT_EQ(archive.names.back(), "[Content_Types].xml");
     for (const char* name : {"[Content_Types].xml", "_rels/.rels", "word/document.xml",
                              "word/_rels/document.xml.rels", "word/styles.xml"})
         EXPECT_TRUE(archive.parts.count(name)) << name;

@@ -127,14 +127,19 @@ std::string ExpectedText(const std::vector<TestQuestion>& questions, const Forma
         if (!rows[r].titleText.empty())
             typed += rows[r].titleText + '\r';
     for (std::size_t i = 0; i < questions.size(); ++i) {
-        typed += std::to_string(i + 1) + ". " + questions[i].text + '\r';
+        typed += std::to_string(i + 1) + ".\t" + questions[i].text + '\r';
         if (layout.WithoutAnswers) {
             typed += "\r\r\r";
             continue;
         }
-        for (std::size_t k = 0; k < questions[i].answers.size(); ++k)
+        // An answer stands at its tab stop without the item's leading blank.
+        for (std::size_t k = 0; k < questions[i].answers.size(); ++k) {
+            std::string_view answer = questions[i].answers[k];
+            if (answer.starts_with(' '))
+                answer.remove_prefix(1);
             typed +=
-                std::string(1, static_cast<char>('a' + k)) + ")\t" + questions[i].answers[k] + '\r';
+                std::string(1, static_cast<char>('a' + k)) + ")\t" + std::string(answer) + '\r';
+        }
         typed += '\r';
     }
     // The paragraph after the last paragraph end holds the insertion point: one more line end.
@@ -287,9 +292,9 @@ TEST_F(LibreOfficeRoundTrip, OpensVersionsOnPagesOfTheirOwnAndTheKeyAsATable) {
     const std::optional<std::string> text = TextThroughLibreOffice(*m_office, docx, m_work.path());
     ASSERT_TRUE(text);
     for (const char* label :
-         {"Versión A", "Versión B", "Versión C", "Historia",
-          "Clave: en cada fichero, la respuesta correcta es la marcada con «*», o la "
-          "primera si no hay ninguna marcada."})
+         {"Versión A", "Versión B", "Versión C", "Historia", "Clave de «Examen»",
+          "En cada fichero, la respuesta correcta es la marcada con «*», o la primera si no "
+          "hay ninguna marcada."})
         EXPECT_NE(text->find(label), std::string::npos) << label << " in:\n" << *text;
     // The table's cells, row by row: LibreOffice writes one cell a line.
     EXPECT_NE(text->find("Pregunta\nA\nB\nC\n1\na\nb\na\n2\nc\nb\na\n"), std::string::npos)
@@ -299,10 +304,12 @@ TEST_F(LibreOfficeRoundTrip, OpensVersionsOnPagesOfTheirOwnAndTheKeyAsATable) {
     fs::create_directories(out);
     const int status = RunWithTimeout(
         {m_office->string(), "-env:UserInstallation=file://" + (m_work.path() / "profile").string(),
-         "--headless", "--norestore", "--convert-to", "pdf", "--outdir", out.string(),
-         docx.string()},
+         "--headless", "--norestore", "--convert-to",
+         "pdf:writer_pdf_Export:{\"IsSkipEmptyPages\":{\"type\":\"boolean\",\"value\":\"false\"}}",
+         "--outdir", out.string(), docx.string()},
         m_work.path() / "pdf.log", std::chrono::seconds(180));
     ASSERT_EQ(status, 0) << ReadFile(m_work.path() / "pdf.log");
-    // One page a version and one for the key.
-    EXPECT_EQ(PdfPages(ReadFile(out / "versiones.pdf")), 4u);
+    // One page a version and one for the key, each on an odd page: a blank page after each of
+    // the one-page versions.
+    EXPECT_EQ(PdfPages(ReadFile(out / "versiones.pdf")), 7u);
 }

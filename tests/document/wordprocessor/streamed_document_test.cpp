@@ -177,18 +177,72 @@ std::vector<Case> Cases() {
              o.MoveToNextCell(); // outside a table: nothing
              o.AddTable(2, 3);
              o.TypeText("celda 1\rsegundo párrafo");
-             o.InsertSectionBreak(); // refused in a table
-             o.AddTable(1, 1);       // refused in a table
+             o.InsertSectionBreak(SectionStart::NewPage); // refused in a table
+             o.AddTable(1, 1);                            // refused in a table
              for (int k = 0; k < 8; ++k) {
                  o.MoveToNextCell(); // past the last cell a new row is added
                  o.TypeText(std::to_string(k));
              }
              o.MoveToDocumentEnd();
-             o.InsertSectionBreak();
+             o.InsertSectionBreak(SectionStart::NewPage);
              o.TypeText("página nueva\r");
              o.AddTable(1, 2);
              o.TypeText("tabla al final");
              o.SetLeftMargin(100); // after the table: its width came from the page before
+         }},
+        {"FootersFieldsTabsAndSections",
+         [](DocumentOperations& o) {
+             o.CreateApplication();
+             o.AddDocument();
+             o.SetLanguage(3082);
+             o.SetLanguage(1033); // refused
+             o.SetFooterDistance(20);
+             o.EndFooterEditing(); // not in a footer: nothing
+             o.ClearFooter();      // not in a footer: nothing
+             o.EditFooter();
+             o.InsertSectionBreak(SectionStart::OddPage); // refused in a footer
+             o.SetAlignment(ParagraphAlignment::Center);
+             o.TypeText("Versión A · Página ");
+             o.InsertField("PAGE");
+             o.TypeText(" de ");
+             o.InsertField("PAGEREF Fin_A \\h");
+             o.InsertField(""); // refused
+             o.EndFooterEditing();
+             o.SetLeftIndent(30);
+             o.SetFirstLineIndent(-10);
+             o.AddTabStop(30);
+             o.AddTabStop(12);
+             o.AddTabStop(30); // already there
+             o.SetNoProofing(true);
+             o.TypeText("a)");
+             o.SetNoProofing(false);
+             o.TypeText("\tcolgada\r");
+             o.ClearTabStops();
+             o.SetFirstLineIndent(0);
+             o.InsertSectionBreak(SectionStart::Continuous);
+             o.SetColumnCount(2);
+             o.TypeText("en dos columnas\r");
+             o.AddBookmark("Fin_A");
+             o.AddBookmark("Fin_A"); // a name already taken
+             o.AddBookmark("1malo"); // not a name
+             o.InsertSectionBreak(SectionStart::OddPage);
+             o.EditFooter();
+             o.RestartPageNumbers();
+             o.SetFooterLinkedToPrevious(false);
+             o.ClearFooter();
+             o.TypeText("Versión B");
+             o.EndFooterEditing();
+             o.TypeText("segunda\r");
+             o.AddTable(3, 2);
+             o.SetRowRepeatsAsHeader(true);
+             o.TypeText("cabecera");
+             o.MoveToNextCell();
+             o.MoveToNextCell();
+             o.SetRowRepeatsAsHeader(false);
+             o.MoveToDocumentEnd();
+             o.SetRowRepeatsAsHeader(true); // outside a table: nothing
+             o.InsertSectionBreak(SectionStart::NewPage);
+             o.TypeText("tercera, con el pie de la segunda\r");
          }},
         {"JustADocument",
          [](DocumentOperations& o) {

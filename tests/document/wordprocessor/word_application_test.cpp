@@ -19,6 +19,7 @@ using wordprocessor::CreateWordApplication;
 using wordprocessor::Document;
 using wordprocessor::PageSetup;
 using wordprocessor::Paragraph;
+using wordprocessor::SectionKind;
 
 struct Release {
     std::vector<Document> documents;
@@ -564,28 +565,58 @@ TEST(WordApplication, TakesAWholeExamFromWordAutomation) {
     EXPECT_TRUE(document.page.lineBetweenColumns);
     EXPECT_EQ(document.page.leftMarginTwips, 800);
     EXPECT_EQ(document.page.rightMarginTwips, 800);
-    EXPECT_EQ(document.page.topMarginTwips, 400);
+    EXPECT_EQ(document.page.topMarginTwips, 800);
     EXPECT_EQ(document.page.bottomMarginTwips, 800);
+    EXPECT_EQ(document.page.footerDistanceTwips, 400);
+    // The titles across the page, the questions in two columns after a continuous break.
+    EXPECT_EQ(document.page.kind, SectionKind::Continuous);
 
-    const std::vector<ExpectedParagraph> expected{
-        {"Examen de Historia", 160, 0}, {"Grupo B", 160, 0},   {"1. Primera", 120, 0},
-        {"a)\t uno", 60, 400},          {"b)\t dos", 60, 400}, {"", 60, 400},
-        {"2. Segunda", 120, 0},         {"", 120, 0},          {"", 120, 0}};
+    const std::vector<ExpectedParagraph> expected{{"Examen de Historia", 160, 0},
+                                                  {"Grupo B", 160, 0},
+                                                  {"", 160, 0},
+                                                  {"1.\tPrimera", 120, 340},
+                                                  {"a)\tuno", 60, 800},
+                                                  {"b)\tdos", 60, 800},
+                                                  {"", 60, 800},
+                                                  {"2.\tSegunda", 120, 340},
+                                                  {"", 120, 340},
+                                                  {"", 120, 340}};
     ASSERT_EQ(document.paragraphs.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(textOf(document.paragraphs[i]), expected[i].text);
         EXPECT_EQ(document.paragraphs[i].spaceAfterTwips, expected[i].spaceAfterTwips);
         EXPECT_EQ(document.paragraphs[i].leftIndentTwips, expected[i].leftIndentTwips);
-        // Text is typed into every paragraph but the three empty ones.
-        ASSERT_EQ(document.paragraphs[i].runs.size(), expected[i].text.empty() ? 0u : 1u);
     }
+    ASSERT_TRUE(document.paragraphs[2].sectionEnd);
+    EXPECT_EQ(document.paragraphs[2].sectionEnd->columnCount, 1);
+    // Question and answer texts hang at a tab stop after their number and label.
+    EXPECT_EQ(document.paragraphs[3].firstLineIndentTwips, -340);
+    EXPECT_EQ(document.paragraphs[3].tabStopsTwips, std::vector<int>{340});
+    EXPECT_EQ(document.paragraphs[4].firstLineIndentTwips, -400);
+    EXPECT_EQ(document.paragraphs[4].tabStopsTwips, std::vector<int>{800});
     EXPECT_EQ(document.paragraphs[0].runs[0].format, (CharacterFormat{"Arial", 32, true}));
     EXPECT_EQ(document.paragraphs[1].runs[0].format, (CharacterFormat{"Arial", 28, false}));
-    EXPECT_EQ(document.paragraphs[2].runs[0].format,
+    EXPECT_EQ(document.paragraphs[3].runs[0].format,
               (CharacterFormat{"Times New Roman", 24, true}));
-    // The answers' size "doce" is refused, so they keep the questions' 12 pt.
-    EXPECT_EQ(document.paragraphs[3].runs[0].format, (CharacterFormat{"Courier New", 24, false}));
+    // The answers' size "doce" is refused, so they keep the questions' 12 pt; the label is
+    // not checked for spelling, the answer is.
+    ASSERT_EQ(document.paragraphs[4].runs.size(), 2u);
+    EXPECT_EQ(document.paragraphs[4].runs[0].format,
+              (CharacterFormat{"Courier New", 24, false, true}));
+    EXPECT_EQ(document.paragraphs[4].runs[1].format, (CharacterFormat{"Courier New", 24, false}));
+    // The bookmark the footer counts the pages up to stands at the end.
+    ASSERT_EQ(document.paragraphs.back().runs.size(), 1u);
+    EXPECT_EQ(document.paragraphs.back().runs[0].bookmark, "Fin_Examen");
+    ASSERT_EQ(document.footers.size(), 1u);
+    ASSERT_EQ(document.footers[0].paragraphs.size(), 1u);
+    const Paragraph& footer = document.footers[0].paragraphs[0];
+    EXPECT_TRUE(footer.centered);
+    EXPECT_EQ(textOf(footer), "Página 1 de 1");
+    ASSERT_EQ(footer.runs.size(), 4u);
+    EXPECT_EQ(footer.runs[1].fieldCode, "PAGE");
+    EXPECT_EQ(footer.runs[3].fieldCode, "PAGEREF Fin_Examen \\h");
+    EXPECT_EQ(footer.runs[0].format, (CharacterFormat{"Courier New", 20, false}));
 }
 
 TEST(RegisterAsWordApplication, MakesWordApplicationTheEmbeddedWordProcessor) {
