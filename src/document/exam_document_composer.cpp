@@ -308,6 +308,19 @@ std::string keyHeading(const FormatRows& rows, const ExamFacts& facts) {
     return heading;
 }
 
+/// The size of the key's cells: the questions' size, or smaller when a row of that many versions
+/// would not fit across an A4 page: "Pregunta" takes about 4 ems in bold, every version's column
+/// a wide letter ("W", an em) and about 6.5 points of cell margins and borders.
+std::string keyCellSize(const FormatRow& questionRow, int versionCount,
+                        const LayoutOptions& layout) {
+    const double margin = layout.NarrowMargins ? NarrowMargin : 85.05;
+    const double across = 595.3 - 2 * margin - (versionCount + 1) * 6.5;
+    const double fitting = std::floor(across / (4.0 + versionCount));
+    if (fitting >= pointsOfSize(questionRow.sizeText))
+        return questionRow.sizeText;
+    return std::to_string(std::max(6, int(fitting)));
+}
+
 void sendKey(std::span<const SectionedTest> versions, const FormatRows& rows,
              const LayoutOptions& layout, const ExamFacts& facts, DocumentOperations& operations) {
     operations.InsertSectionBreak(newPart(layout));
@@ -332,7 +345,7 @@ void sendKey(std::span<const SectionedTest> versions, const FormatRows& rows,
     // The cells take the paragraph's settings where the table is added; letters and numbers
     // are no words to check.
     operations.SetSpaceAfter(KeyCellSpaceAfter);
-    operations.SetFontSize(questionRow.sizeText);
+    operations.SetFontSize(keyCellSize(questionRow, int(versions.size()), layout));
     operations.SetNoProofing(true);
 
     std::vector<std::vector<std::string>> letters;

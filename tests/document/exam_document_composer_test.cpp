@@ -810,6 +810,27 @@ TEST(ComposeExamDocument, TheKeyPageNamesTheExamAndHasTheRightLetterOfEveryVersi
     EXPECT_EQ(std::count(noKey.begin(), noKey.end(), "InsertSectionBreak(OddPage)"), 1);
 }
 
+TEST(ComposeExamDocument, AKeyOfManyVersionsIsMadeSmallerToFitAcrossThePage) {
+    // The size the key's cells are set to, just before its table.
+    const auto cellSize = [](int versionCount, bool narrow) {
+        std::vector<SectionedTest> versions(std::size_t(versionCount),
+                                            SectionedTest{{"", {TestQuestion{1, "Q", {" a"}, 0}}}});
+        LayoutOptions layout;
+        layout.NarrowMargins = narrow;
+        const Lines lines = composeVersions(versions, examRows(), layout, AnswerKey::With);
+        const auto table = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("AddTable(");
+        });
+        const auto size =
+            std::find_if(std::make_reverse_iterator(table), lines.rend(),
+                         [](const std::string& line) { return line.starts_with("SetFontSize("); });
+        return size == lines.rend() ? std::string() : *size;
+    };
+    EXPECT_EQ(cellSize(10, false), "SetFontSize(\"11\")") << "the questions' size fits";
+    EXPECT_EQ(cellSize(26, false), "SetFontSize(\"8\")");
+    EXPECT_EQ(cellSize(26, true), "SetFontSize(\"11\")") << "narrow margins leave room";
+}
+
 TEST(ComposeExamDocument, AKeyOfAQuestionWithoutAnswersShowsADash) {
     const std::vector<SectionedTest> one{{{"", {TestQuestion{1, "Q", {}}}}}};
     const Lines lines = composeVersions(one, examRows(), {}, AnswerKey::With);

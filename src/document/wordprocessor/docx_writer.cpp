@@ -583,12 +583,22 @@ std::vector<int> columnWidths(const Table& table, const PageSetup& page) {
             for (const Paragraph& paragraph : row[c].paragraphs) {
                 int twips = 0;
                 for (const Run& run : paragraph.runs) {
-                    // Letters, not bytes: UTF-8 continuation bytes add nothing.
-                    const auto letters =
-                        std::count_if(run.text.begin(), run.text.end(), [](char ch) {
-                            return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-                        });
-                    twips += int(letters) * clamped(run.format.halfPoints, 2, 3276) * 10 / 2;
+                    // Letters, not bytes: UTF-8 continuation bytes add nothing. A letter is
+                    // taken as half its size wide, a capital as three quarters and "M", "W",
+                    // "m" and "w" as a whole size, so that a column of one wide letter (a key's
+                    // "W") does not touch its borders.
+                    int quarters = 0;
+                    for (char ch : run.text) {
+                        if ((static_cast<unsigned char>(ch) & 0xC0) == 0x80)
+                            continue;
+                        if (ch == 'M' || ch == 'W' || ch == 'm' || ch == 'w')
+                            quarters += 4;
+                        else if (ch >= 'A' && ch <= 'Z')
+                            quarters += 3;
+                        else
+                            quarters += 2;
+                    }
+                    twips += quarters * clamped(run.format.halfPoints, 2, 3276) * 10 / 4;
                 }
                 needed[c] = std::max(needed[c], twips + 2 * CellMarginTwips + 40);
             }
