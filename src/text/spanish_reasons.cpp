@@ -28,6 +28,7 @@ constexpr ReasonText ReasonTexts[] = {
     {std::errc::too_many_files_open, "Demasiados ficheros abiertos"},
     {std::errc::not_enough_memory, "No se pudo asignar memoria"},
     {std::errc::broken_pipe, "Tubería rota"},
+    {std::errc::bad_file_descriptor, "Descriptor de fichero incorrecto"},
     {std::errc::invalid_argument, "Argumento inválido"},
     {std::errc::no_such_device_or_address, "No existe el dispositivo o la dirección"},
     {std::errc::cross_device_link, "Enlace cruzado entre dispositivos no permitido"},

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"NameTooLong", errnoCode(ENAMETOOLONG), "Nombre de fichero demasiado largo"},
         ReasonCase{"FileTooLarge", errnoCode(EFBIG), "Fichero demasiado grande"},
         ReasonCase{"LinkLoop", errnoCode(ELOOP), "Demasiados niveles de enlaces simbólicos"},
-        ReasonCase{"BrokenPipe", errnoCode(EPIPE), "Tubería rota"}),
+        ReasonCase{"BrokenPipe", errnoCode(EPIPE), "Tubería rota"},
+        ReasonCase{"BadDescriptor", errnoCode(EBADF), "Descriptor de fichero incorrecto"}),
     [](const testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.name); });
 
 #ifdef _WIN32

@@ -1404,6 +1404,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuorvaneExamenStopped,
                                          StopCase{"Sighup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(QuorvaneExamen, AClosedStandardOutputIsSaidInSpanish) {
+    const fs::path err = m_scratch.path() / "errores";
+    const std::string program = Examen.string();
+    const std::vector<std::string> arguments = {program, "--carpeta", folder().string(),
+                                                "--salida", "-"};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t examen = ::fork();
+    ASSERT_GE(examen, 0);
+    if (examen == 0) {
+        const int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(errors, STDERR_FILENO);
+        ::close(errors);
+        ::close(STDOUT_FILENO);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(examen, &status, 0), examen);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(ReadFile(err), "quorvane-examen: no se puede escribir en la salida estándar: "
+                             "Descriptor de fichero incorrecto\n");
+}
+
 TEST_F(QuorvaneExamen, APdfOutputThatCannotBeWrittenIsRefusedBeforeConverting) {
     const fs::path bin = m_scratch.path() / "bin";
     const fs::path notes = m_scratch.path() / "procesos";
