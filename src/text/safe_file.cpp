@@ -402,6 +402,15 @@ ReplacementFile::ReplacementFile(const fs::path& path) : m_target(path) {
 #endif
 
     const fs::path folder = folderOf(m_target);
+#ifndef _WIN32
+    // Root passes the system's own check of a folder's rights; the rights bits decide for root
+    // as they do for a read-only file, so that a folder nobody may write is left alone.
+    if (struct stat folderStat{}; ::geteuid() == 0 && ::stat(folder.c_str(), &folderStat) == 0 &&
+                                  !writableByRights(folderStat)) {
+        fail(FileProblem::CannotCreate, errnoCode(EACCES));
+        return;
+    }
+#endif
     const NativeName name = m_target.filename().native();
     const std::size_t limit = nameLimitOf(folder);
     removeStaleTemporaries(folder, stemFor(name, limit));

@@ -26,8 +26,9 @@ struct ReplaceResult {
 /// Only a regular file, or a missing one, is ever replaced. A symbolic link is written through to
 /// its regular file; a link that points nowhere or round in a loop is refused, as are a folder,
 /// a device, a FIFO or a socket, a read-only file (by its rights bits, so also for root; it is
-/// left alone, as Windows does), and a folder that is missing or not writable. A replaced file
-/// keeps its rights; a new one gets 0666 less the umask.
+/// left alone, as Windows does), and a folder that is missing or not writable (for root too, by
+/// its rights bits: a folder nobody may write is left alone as a read-only file is). A replaced
+/// file keeps its rights; a new one gets 0666 less the umask.
 ///
 /// The new file's name is hidden, random, created exclusively and short enough for the folder
 /// even beside a name of the longest length. Hidden new files of earlier saves of the same target

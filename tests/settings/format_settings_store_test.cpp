@@ -321,8 +321,6 @@ TEST(SaveRow, FailsIntoAReadOnlyFolderAndKeepsTheOldFileWhole) {
 #ifdef _WIN32
     GTEST_SKIP() << "the read-only attribute of a Windows folder does not stop new files in it";
 #endif
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root writes into read-only folders";
     ConfigurationFolder folder;
     folder.write("titulo1.txt", "Viejo\r\nArial\r\n12\r\n");
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);

@@ -112,8 +112,7 @@ TEST(ReplaceFileSafely, ReadOnlyFileIsLeftAloneByItsRightsEvenForRoot) {
 }
 
 TEST(ReplaceFileSafely, ReadOnlyFolderFailsAndKeepsTheOldFile) {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root writes into read-only folders";
+    // Root too: a folder nobody may write is left alone by its rights, as a read-only file is.
     ScratchFolder folder;
     const fs::path file = folder.path() / "titulo2.txt";
     WriteFile(file, "old\r\n");

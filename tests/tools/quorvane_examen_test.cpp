@@ -530,8 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuorvaneExamen, ReadOnlyOutputFolderSaysPermissionDenied) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    // Root too: the rights bits of a folder decide, as those of a read-only file do.
     const fs::path locked = m_scratch.path() / "cerrada";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
@@ -1407,8 +1406,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuorvaneExamenStopped,
 TEST_F(QuorvaneExamen, AClosedStandardOutputIsSaidInSpanish) {
     const fs::path err = m_scratch.path() / "errores";
     const std::string program = Examen.string();
-    const std::vector<std::string> arguments = {program, "--carpeta", folder().string(),
-                                                "--salida", "-"};
+    const std::vector<std::string> arguments = {program, "--carpeta", folder().string(), "--salida",
+                                                "-"};
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
