@@ -203,6 +203,23 @@ QuestionFileList ListQuestionFiles(const ProgramFolder& folder, std::string_view
     return listEntries(folder.groupFolder(group), EntryKind::File);
 }
 
+std::string VisibleGroupName(std::string_view name) {
+    static constexpr std::string_view NoBreakSpace = "\xC2\xA0";
+    const auto blankAt = [name](bool start) {
+        if (name.empty())
+            return false;
+        const char c = start ? name.front() : name.back();
+        return c == ' ' || c == '\t' ||
+               (start ? name.starts_with(NoBreakSpace) : name.ends_with(NoBreakSpace));
+    };
+    if (!blankAt(true) && !blankAt(false))
+        return std::string(name);
+    std::string shown = "«";
+    shown += name;
+    shown += "»";
+    return shown;
+}
+
 QuestionFileContent ReadQuestionFile(const fs::path& path) {
     return ReadQuestionFile(path, {});
 }

@@ -27,6 +27,11 @@ std::vector<std::string> ListGroups(const ProgramFolder& folder);
 /// name with a separator), so that no files of another folder are ever listed.
 QuestionFileList ListQuestionFiles(const ProgramFolder& folder, std::string_view group);
 
+/// A group's name as a list shows it: between «» when it begins or ends with a blank, a tab or a
+/// no-break space, so that "Historia " is not taken for "Historia"; else as it is. The name is
+/// UTF-8 (decode a folder's bytes first).
+std::string VisibleGroupName(std::string_view name);
+
 inline constexpr std::size_t MaxQuestionFileBytes = 1 << 20;
 
 struct QuestionFileContent {

@@ -316,6 +316,16 @@ TEST(ReadQuestionFile, FileWithinTheLimitsIsNotCut) {
     EXPECT_FALSE(ReadQuestionFile(file).cut);
 }
 
+TEST(VisibleGroupName, QuotesANameThatBeginsOrEndsWithABlank) {
+    EXPECT_EQ(VisibleGroupName("Historia"), "Historia");
+    EXPECT_EQ(VisibleGroupName("Historia de España"), "Historia de España");
+    EXPECT_EQ(VisibleGroupName("Historia "), "«Historia »");
+    EXPECT_EQ(VisibleGroupName(" Historia"), "« Historia»");
+    EXPECT_EQ(VisibleGroupName("Historia\t"), "«Historia\t»");
+    EXPECT_EQ(VisibleGroupName("Historia\xC2\xA0"), "«Historia\xC2\xA0»");
+    EXPECT_EQ(VisibleGroupName(""), "");
+}
+
 // ---- ReadQuestionCountList ----
 
 TEST_F(BankFolder, CountListGivesEveryLineAndTheFirstAsDefault) {

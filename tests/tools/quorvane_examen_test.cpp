@@ -529,6 +529,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "«uno?dos?tres»"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(QuorvaneExamen, AGroupNameEndingInABlankIsToldApartInTheListOfGroups) {
+    WriteFile(folder() / "Preguntas" / "Historia " / "h.txt", QuestionFile("H", "¿H?", {"1"}));
+    const FinishedProgram run = make({"--grupo", "Química"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quorvane-examen: no existe el grupo «Química»; los grupos son: Biología, "
+                       "Historia, «Historia »\n");
+}
+
 TEST_F(QuorvaneExamen, ReadOnlyOutputFolderSaysPermissionDenied) {
     // Root too: the rights bits of a folder decide, as those of a read-only file do.
     const fs::path locked = m_scratch.path() / "cerrada";

@@ -106,7 +106,8 @@ ExamOutcome unknownGroup(std::string_view group, const std::vector<std::string>&
     for (const std::string& name : groups) {
         if (!known.empty())
             known += ", ";
-        known += shownName(name);
+        // "Historia, «Historia »": a look-alike with a blank at its end is told apart.
+        known += VisibleGroupName(shownName(name));
     }
     return failure("no existe el grupo «", shownName(group), "»; los grupos son: " + known);
 }
