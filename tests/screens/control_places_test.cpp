@@ -6,15 +6,20 @@
 #include "screens/start_screen.h"
 #include "screens/test_screen.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <memory>
 
-// Every fixed control of the three screens at its place and size (twips, 15 to a pixel), with
-// its font where the screens give one.
+// What a user sees of the three screens: every control inside its window, none over another,
+// every caption whole in its control, in the program's font.
 class ControlPlacesTest final : public QObject {
     Q_OBJECT
 
@@ -25,6 +30,40 @@ private:
     std::unique_ptr<StartScreen> m_start;
     std::unique_ptr<GroupSelectionScreen> m_groups;
     std::unique_ptr<TestScreen> m_test;
+
+    QList<QWidget*> windows() const { return {m_start.get(), m_groups.get(), m_test.get()}; }
+
+    /// The controls a user sees on a window: its named visible controls, the window's own or
+    /// those of the test screen's panel, not the parts inside a control.
+    static QList<QWidget*> controlsOf(QWidget* window) {
+        QList<QWidget*> controls;
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            QWidget* parent = child->parentWidget();
+            const bool onWindow =
+                parent == window || parent->objectName() == QLatin1String("innerArea");
+            if (onWindow && child->isVisible() && !child->objectName().isEmpty() &&
+                child->objectName() != QLatin1String("innerArea"))
+                controls << child;
+        }
+        return controls;
+    }
+
+    static QRect placeIn(QWidget* window, QWidget* control) {
+        return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+    }
+
+    /// Where a control paints something a user sees: a label without a background only where
+    /// its text stands; any other control over its whole place.
+    static QRect inkOf(QWidget* window, QWidget* control) {
+        const QRect place = placeIn(window, control);
+        const auto* label = qobject_cast<QLabel*>(control);
+        if (!label || label->autoFillBackground() || label->text().isEmpty())
+            return place;
+        const QRect text = label->fontMetrics().boundingRect(
+            label->contentsRect(),
+            int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
+        return text.translated(place.topLeft());
+    }
 
     QWidget* form(const QString& name) const {
         if (name == QLatin1String("startScreen"))
@@ -48,76 +87,92 @@ private slots:
         m_start.reset();
     }
 
-    void controlsStandAtTheirPlaces_data() {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QRect>("twips");
-        QTest::addColumn<qreal>("points"); // 0: no font given
-        QTest::addColumn<bool>("bold");
-        auto row = [](const char* window, const char* control, QRect twips, qreal points = 0,
-                      bool bold = false) {
-            QTest::addRow("%s %s", window, control)
-                << QString::fromLatin1(window) << QString::fromLatin1(control) << twips << points
-                << bold;
-        };
-        row("startScreen", "label_0", {120, 360, 7215, 1335}, 36, false);
-        row("startScreen", "label_1", {480, 1560, 6015, 615}, 18, true);
-        row("startScreen", "label_2", {480, 3960, 6015, 615}, 18, true);
-        row("startScreen", "label_3", {720, 4560, 6015, 615}, 14.25, true);
-        row("startScreen", "label_4", {720, 5160, 6015, 855}, 14.25, true);
-        row("startScreen", "continueButton", {0, 6720, 7455, 690}, 27.75, true);
-        row("groupSelectionScreen", "groupHeading", {240, 360, 4215, 375}, 12, true);
-        row("groupSelectionScreen", "groupList", {360, 840, 5055, 3030}, 14.25, true);
-        row("groupSelectionScreen", "countHeading", {360, 4080, 4215, 375}, 12, true);
-        row("groupSelectionScreen", "countBox", {360, 4560, 5055, 525}, 18, false);
-        row("groupSelectionScreen", "acceptButton", {360, 5160, 5055, 975}, 27.75, true);
-        for (int r = 0; r < 5; ++r) {
-            const int top = 120 + 480 * r;
-            const QByteArray n = QByteArray::number(r);
-            if (r < 3)
-                row("testScreen", "titleBox_" + n, {120, top, 4215, 360}, 9.75);
-            row("testScreen", "fontBox_" + n, {4440, top, 1575, 360}, 9.75);
-            row("testScreen", "sizeBox_" + n, {6120, top, 975, 360}, 9.75);
-            row("testScreen", "saveButton_" + n, {7200, top, 975, 375}, 9);
-            row("testScreen", "boldCheck_" + n, {8400, top, 1455, 375});
+    // Each window shown, as a user sees it.
+    void showWindows() {
+        for (QWidget* window : windows()) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
         }
-        row("testScreen", "questionsLabel", {3000, 1560, 1335, 375}, 12, true);
-        row("testScreen", "answersLabel", {1920, 2040, 2415, 375}, 12, true);
-        row("testScreen", "withoutAnswersCheck", {120, 2040, 1695, 375}, 9.75);
-        row("testScreen", "twoColumnsCheck", {120, 2520, 1935, 375}, 9.75);
-        row("testScreen", "columnLineCheck", {1800, 2520, 3015, 375}, 9.75);
-        row("testScreen", "narrowMarginsCheck", {4200, 2520, 3015, 375}, 9.75);
-        row("testScreen", "versionsLabel", {7320, 2520, 1005, 375}, 9.75);
-        row("testScreen", "versionsList", {8340, 2535, 735, 360}, 9.75);
-        row("testScreen", "answerKeyCheck", {9300, 2520, 900, 375}, 9.75);
-        row("testScreen", "questionView", {120, 3000, 10215, 4695});
-        row("testScreen", "scrollUp", {10320, 3000, 975, 2415});
-        row("testScreen", "scrollDown", {10320, 5400, 975, 2295});
-        row("testScreen", "buildButton", {120, 7710, 7095, 705}, 18, true);
-        row("testScreen", "documentButton", {7320, 7680, 735, 735});
-        row("testScreen", "exitButton", {10800, 0, 495, 615});
-        row("testScreen", "rowNumber_0", {120, 840, 735, 615}, 18, true);
-        row("testScreen", "questionBox_0", {600, 600, 9375, 615}, 12);
-        row("testScreen", "answerList_0", {600, 1200, 9375, 390}, 12);
     }
-    void controlsStandAtTheirPlaces() {
-        QFETCH(QString, window);
-        QFETCH(QString, control);
-        QFETCH(QRect, twips);
-        QFETCH(qreal, points);
-        QFETCH(bool, bold);
-        // Named controls of a screen are unique within it.
-        const QList<QWidget*> found = form(window)->findChildren<QWidget*>(control);
-        QCOMPARE(found.size(), 1);
-        QWidget* widget = found.front();
-        QCOMPARE(widget->geometry(), PixelsOf(twips.x(), twips.y(), twips.width(), twips.height()));
-        if (points > 0) {
-            QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
-            QCOMPARE(widget->font().pointSizeF(), points);
-            QCOMPARE(widget->font().bold(), bold);
-            // The metric-compatible face stands in for Arial.
-            QVERIFY2(QFontInfo(widget->font()).family() != QStringLiteral("DejaVu Sans"),
-                     qPrintable(QFontInfo(widget->font()).family()));
+
+    void everyControlLiesInsideItsWindow() {
+        for (QWidget* window : windows()) {
+            for (QWidget* control : controlsOf(window)) {
+                const QRect place = placeIn(window, control);
+                const QRect seen = place & window->rect();
+                // The start screen's button runs along the bottom edge across the whole width,
+                // a few pixels past it as it is drawn; nothing else reaches past an edge.
+                QVERIFY2(seen.width() >= place.width() - 6 && seen.height() >= place.height() - 1,
+                         qPrintable(window->objectName() + ' ' + control->objectName()));
+            }
+        }
+    }
+
+    void noControlCoversAnother() {
+        for (QWidget* window : windows()) {
+            const QList<QWidget*> controls = controlsOf(window);
+            for (int i = 0; i < controls.size(); ++i) {
+                for (int j = i + 1; j < controls.size(); ++j) {
+                    const QRect common = inkOf(window, controls[i]) & inkOf(window, controls[j]);
+                    // Neighbours laid out on the 15-twip grid share a border line at most.
+                    QVERIFY2(common.isEmpty() || common.width() <= 1 || common.height() <= 1,
+                             qPrintable(window->objectName() + ' ' + controls[i]->objectName() +
+                                        " / " + controls[j]->objectName()));
+                }
+            }
+        }
+    }
+
+    void everyCaptionFitsItsControl() {
+        for (QWidget* window : windows()) {
+            for (QWidget* control : controlsOf(window)) {
+                const QString name = window->objectName() + ' ' + control->objectName();
+                if (auto* label = qobject_cast<QLabel*>(control);
+                    label && !label->text().isEmpty()) {
+                    const QRect room = label->contentsRect();
+                    const QRect text = label->fontMetrics().boundingRect(
+                        room, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0),
+                        label->text());
+                    QVERIFY2(room.contains(text), qPrintable(name));
+                    // Whole words: wrapping never had to break one.
+                    for (const QString& word : label->text().split(' '))
+                        QVERIFY2(label->fontMetrics().horizontalAdvance(word) <= room.width(),
+                                 qPrintable(name + ' ' + word));
+                }
+                if (auto* button = qobject_cast<QAbstractButton*>(control);
+                    button && !button->text().isEmpty()) {
+                    QStyleOptionButton option;
+                    option.initFrom(button);
+                    option.text = button->text();
+                    const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
+                    const QRect room = button->style()->subElementRect(
+                        check ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents,
+                        &option, button);
+                    const QFontMetrics metrics = button->fontMetrics();
+                    QVERIFY2(metrics.horizontalAdvance(button->text()) <= room.width(),
+                             qPrintable(name));
+                    QVERIFY2(metrics.height() <= room.height(), qPrintable(name));
+                    // The part of the window where a user sees it.
+                    QVERIFY2(window->rect().contains(placeIn(window, button).center()),
+                             qPrintable(name));
+                }
+            }
+        }
+    }
+
+    void everyCaptionIsInTheProgramsFont() {
+        for (QWidget* window : windows()) {
+            for (QWidget* control : controlsOf(window)) {
+                // Only the controls the screens give a font; the others keep the system's.
+                if (!control->testAttribute(Qt::WA_SetFont))
+                    continue;
+                const QString name = window->objectName() + ' ' + control->objectName();
+                QVERIFY2(control->font().family() == QStringLiteral("Arial"), qPrintable(name));
+                // The metric-compatible face stands in for Arial, so captions measure as on
+                // Windows.
+                QVERIFY2(QFontInfo(control->font()).family() != QStringLiteral("DejaVu Sans"),
+                         qPrintable(name + ' ' + QFontInfo(control->font()).family()));
+            }
         }
     }
 

@@ -3,6 +3,31 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct ScreenTestClass {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+
+// Each class is its own CTest test (tests/screens/CMakeLists.txt), so a failure names its screen.
+constexpr ScreenTestClass Classes[] = {
+    {"StartScreen", RunStartScreenTests},
+    {"GroupSelectionScreen", RunGroupSelectionScreenTests},
+    {"TestScreen", RunTestScreenTests},
+    {"QuestionView", RunQuestionViewTests},
+    {"Road", RunRoadTests},
+    {"App", RunAppTests},
+    {"ControlPlaces", RunControlPlacesTests},
+    {"BankScreen", RunBankScreenTests},
+};
+
+} // namespace
+
+/// `screens_tests [CLASS] [Qt Test options]`: the one class named first, else every class.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -10,9 +35,19 @@ int main(int argc, char** argv) {
     // The look the program runs with.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
 
+    std::vector<char*> arguments(argv, argv + argc);
+    const ScreenTestClass* only = nullptr;
+    if (arguments.size() > 1)
+        for (const ScreenTestClass& known : Classes)
+            if (std::strcmp(arguments[1], known.name) == 0)
+                only = &known;
+    if (only != nullptr)
+        arguments.erase(arguments.begin() + 1);
+    const int count = int(arguments.size());
+
     int failed = 0;
-    for (auto* run : {RunStartScreenTests, RunGroupSelectionScreenTests, RunTestScreenTests,
-                      RunQuestionViewTests, RunRoadTests, RunAppTests, RunControlPlacesTests, RunBankScreenTests})
-        failed += run(argc, argv);
+    for (const ScreenTestClass& test : Classes)
+        if (only == nullptr || only == &test)
+            failed += test.run(count, arguments.data());
     return failed == 0 ? 0 : 1;
 }
