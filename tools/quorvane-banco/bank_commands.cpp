@@ -5,6 +5,7 @@
 
 #include "bank/program_folder.h"
 #include "bank/question_bank.h"
+#include "interchange/import_report.h"
 #include "interchange/plain_text.h"
 #include "interchange/question_interchange.h"
 #include "text/safe_file.h"
@@ -39,34 +40,6 @@ CommandOutcome failed(std::string error, std::string report = {}) {
     return CommandOutcome{Failure, std::move(report), std::move(error)};
 }
 
-/// "1 pregunta", "3 preguntas".
-std::string questions(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " pregunta" : " preguntas");
-}
-
-/// "  línea 12 («P3»): reason" or, for a file of the bank, "  «007.txt»: reason".
-void listNotices(std::string& report, std::string_view heading,
-                 const std::vector<SourceNotice>& notices) {
-    for (const SourceNotice& notice : notices) {
-        report += heading;
-        if (notice.line > 0) {
-            report += ", línea ";
-            report += std::to_string(notice.line);
-            if (!notice.name.empty()) {
-                report += " (";
-                report += inQuotes(notice.name);
-                report += ')';
-            }
-        } else if (!notice.name.empty()) {
-            report += ' ';
-            report += inQuotes(notice.name);
-        }
-        report += ": ";
-        report += notice.reason;
-        report += '\n';
-    }
-}
-
 } // namespace
 
 CommandOutcome RunImport(const ImportArguments& arguments) {
@@ -75,40 +48,12 @@ CommandOutcome RunImport(const ImportArguments& arguments) {
     if (!fs::is_directory(folder.root(), ec))
         return failed("la carpeta del programa " + inQuotes(Utf8FromPath(folder.root())) +
                       " no existe");
-
-    const std::string sourceName = WithoutControls(Utf8FromPath(arguments.source.filename()));
-    const SourceBytes source = ReadSourceFile(arguments.source);
-    if (!source.error.empty())
-        return failed(withReason(source.error, source.cause) + "; no se ha importado nada");
-    const std::optional<SourceFormat> format =
-        arguments.format ? arguments.format : GuessSourceFormat(arguments.source, source.bytes);
-    if (!format)
-        return failed("no se reconoce el formato de " + inQuotes(sourceName) +
-                      "; dígalo con --formato gift, aiken o moodle");
-
-    const ReadQuestionsResult read = ReadQuestions(*format, source.bytes);
-    if (!read.error.empty())
-        return failed(inQuotes(sourceName) + ": " + read.error + "; no se ha importado nada");
-
-    const ImportOutcome written =
-        WriteImportedQuestions(folder, arguments.group, read.questions, sourceName);
-    std::string report = inQuotes(sourceName) + " (" + std::string(SourceFormatTitle(*format)) +
-                         "): " + questions(written.written.size()) + " importada" +
-                         (written.written.size() == 1 ? "" : "s") + " en el grupo " +
-                         inQuotes(arguments.group) + ", " + std::to_string(read.skipped.size()) +
-                         " omitida" + (read.skipped.size() == 1 ? "" : "s") + ".\n";
-    listNotices(report, "Omitida", read.skipped);
-    listNotices(report, "Aviso", read.warnings);
-    if (!written.error.empty())
-        return failed(withReason(written.error, written.cause) +
-                          (written.written.empty()
-                               ? "; no se ha importado nada"
-                               : "; las preguntas ya escritas se quedan en el grupo"),
-                      std::move(report));
-    if (written.written.empty())
-        return failed("no se ha importado ninguna pregunta de " + inQuotes(sourceName),
-                      std::move(report));
-    return CommandOutcome{Success, std::move(report), {}};
+    ImportReport imported =
+        ImportSource(folder, arguments.source, arguments.format, arguments.group);
+    if (imported.unknownFormat)
+        imported.error += "; dígalo con --formato gift, aiken o moodle";
+    return CommandOutcome{imported.error.empty() ? Success : Failure, std::move(imported.report),
+                          std::move(imported.error)};
 }
 
 CommandOutcome RunExport(const ExportArguments& arguments) {
@@ -126,14 +71,14 @@ CommandOutcome RunExport(const ExportArguments& arguments) {
     const bool toStandardOutput = arguments.output == "-";
     const std::string outputName = WithoutControls(Utf8FromPath(arguments.output));
     std::string report = "Grupo " + inQuotes(arguments.group) + ": " +
-                         questions(group.questions.size()) + " exportada" +
+                         QuestionsText(group.questions.size()) + " exportada" +
                          (group.questions.size() == 1 ? "" : "s") + " a " +
                          (toStandardOutput ? "la salida estándar" : inQuotes(outputName)) + " (" +
                          std::string(SourceFormatTitle(arguments.format)) + "), " +
                          std::to_string(group.skipped.size()) + " omitida" +
                          (group.skipped.size() == 1 ? "" : "s") + ".\n";
-    listNotices(report, "Omitida", group.skipped);
-    listNotices(report, "Aviso", group.warnings);
+    AppendNoticeLines(report, "Omitida", group.skipped);
+    AppendNoticeLines(report, "Aviso", group.warnings);
     if (group.questions.empty())
         return failed("el grupo " + inQuotes(arguments.group) +
                           " no tiene ninguna pregunta que exportar; no se ha escrito nada",
