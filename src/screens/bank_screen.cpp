@@ -245,6 +245,10 @@ void BankScreen::load() {
     listGroups({});
 }
 
+void BankScreen::reload() {
+    listGroups(m_editing ? m_shownGroup : chosenGroup());
+}
+
 std::string BankScreen::chosenGroup() const {
     const QListWidgetItem* item = m_groupList->currentItem();
     return item ? item->data(NameRole).toByteArray().toStdString() : std::string();

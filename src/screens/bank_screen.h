@@ -27,6 +27,9 @@ public:
 
     /// Lists the groups and chooses the first one.
     void load();
+    /// Lists the groups and questions again (after another screen changed the bank), keeping
+    /// the group and the question shown.
+    void reload();
 
     /// Whether the question shown has changes not saved.
     bool hasUnsavedChanges() const { return m_unsaved; }

@@ -56,7 +56,8 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     setObjectName(QStringLiteral("groupSelectionScreen"));
     setWindowTitle(QStringLiteral("Quorvane " QUORVANE_VERSION));
     setWindowIcon(ProgramIcon());
-    setFixedSize(Px(5745), Px(6450));
+    // The row of the bank, the import and the guide lies below the screen's first controls.
+    setFixedSize(Px(5745), Px(6930));
     SetWindowColour(this, QColor(255, 255, 255));
 
     m_groupHeading =
@@ -96,8 +97,38 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     connect(m_countBox->lineEdit(), &QLineEdit::textEdited, this, [this] { m_countTyped = true; });
     m_countBox->installEventFilter(this);
 
+    auto smallButton = [this](const QString& text, const char* name, const QString& tip,
+                              QRect place) {
+        auto* pushButton = new QPushButton(text, this);
+        pushButton->setObjectName(QString::fromLatin1(name));
+        pushButton->setGeometry(place);
+        pushButton->setFont(ArialFont(9.75, true));
+        pushButton->setToolTip(tip);
+        pushButton->setAccessibleName(tip);
+        return pushButton;
+    };
+    m_bankButton =
+        smallButton(QStringLiteral("&Banco de preguntas"), "bankButton",
+                    QStringLiteral("Banco de preguntas: ver, escribir y ordenar las preguntas"),
+                    TwipsRect(360, 6270, 2415, 450));
+    m_importButton = smallButton(QStringLiteral("I&mportar…"), "importButton",
+                                 QStringLiteral("Importar preguntas de GIFT, Aiken o Moodle XML"),
+                                 TwipsRect(2835, 6270, 1860, 450));
+    m_helpButton = smallButton(QStringLiteral("?"), "helpButton", QStringLiteral("Ayuda (F1)"),
+                               TwipsRect(4755, 6270, 660, 450));
+    connect(m_bankButton, &QPushButton::clicked, this, &GroupSelectionScreen::bankRequested);
+    connect(m_importButton, &QPushButton::clicked, this, &GroupSelectionScreen::importRequested);
+    connect(m_helpButton, &QPushButton::clicked, this, &GroupSelectionScreen::helpRequested);
+#ifndef QUORVANE_WITH_IMPORT
+    // A build without the interchange library (no libxml2) has nothing to import with.
+    m_importButton->hide();
+#endif
+
     setTabOrder(m_acceptButton, m_groupList);
     setTabOrder(m_groupList, m_countBox);
+    setTabOrder(m_countBox, m_bankButton);
+    setTabOrder(m_bankButton, m_importButton);
+    setTabOrder(m_importButton, m_helpButton);
     m_acceptButton->setFocus();
 }
 
@@ -109,22 +140,8 @@ void GroupSelectionScreen::load() {
     // A bank of many groups, or one on a slow share, takes a while to list.
     const BusyCursor busy;
 
-    // Step 2: the groups, in the order of the listing. None when the bank is missing. Each
-    // entry keeps the folder's real name; it shows the name decoded as text files are, so
-    // that a name in Windows-1252 bytes reads right and still reaches its folder.
-    // Each group shows its number of questions, "Historia (34)".
-    for (const std::string& group : ListGroups(m_folder)) {
-        const int questions = int(ListQuestionFiles(m_folder, group).size());
-        auto* item = new QListWidgetItem(
-            QStringLiteral("%1 (%2)").arg(fromUtf8(DecodeText(group))).arg(questions));
-        item->setData(FolderNameRole, QByteArray::fromStdString(group));
-        item->setData(QuestionCountRole, questions);
-        m_groupList->addItem(item);
-    }
-
-    // Step 3: choosing the first entry runs chooseGroup at once; with no groups it is skipped.
-    if (m_groupList->count() > 0)
-        m_groupList->setCurrentRow(0);
+    // Steps 2 and 3: the groups, and the first one chosen.
+    listGroups({}, true);
 
     // Steps 4 and 5: the counts in file order, and the first one shown.
     const QuestionCountList counts = ReadQuestionCountList(m_folder);
@@ -138,6 +155,48 @@ void GroupSelectionScreen::load() {
     if (counts.defaultCount)
         m_selection.QuestionCount = *counts.defaultCount;
     m_countTyped = false;
+}
+
+void GroupSelectionScreen::reloadGroups() {
+    const QListWidgetItem* item = m_groupList->currentItem();
+    listGroups(item ? item->data(FolderNameRole).toByteArray().toStdString() : std::string(),
+               false);
+}
+
+void GroupSelectionScreen::listGroups(const std::string& chosen, bool announce) {
+    const BusyCursor busy;
+    int chosenRow = 0;
+    {
+        // Filling the list chooses nothing; the choice below does, once.
+        const QSignalBlocker block(m_groupList);
+        m_groupList->clear();
+        // Step 2: the groups, in the order of the listing. None when the bank is missing. Each
+        // entry keeps the folder's real name; it shows the name decoded as text files are, so
+        // that a name in Windows-1252 bytes reads right and still reaches its folder.
+        // Each group shows its number of questions, "Historia (34)".
+        for (const std::string& group : ListGroups(m_folder)) {
+            if (group == chosen)
+                chosenRow = m_groupList->count();
+            const int questions = int(ListQuestionFiles(m_folder, group).size());
+            auto* item = new QListWidgetItem(
+                QStringLiteral("%1 (%2)").arg(fromUtf8(DecodeText(group))).arg(questions));
+            item->setData(FolderNameRole, QByteArray::fromStdString(group));
+            item->setData(QuestionCountRole, questions);
+            m_groupList->addItem(item);
+        }
+    }
+    if (m_groupList->count() == 0)
+        return;
+    if (announce) {
+        // The load's choice counts as the user's: chooseGroup runs, with its cue.
+        m_groupList->setCurrentRow(chosenRow);
+        return;
+    }
+    // Listed again after a change of the bank: the same choice, silently.
+    const QSignalBlocker block(m_groupList);
+    m_groupList->setCurrentRow(chosenRow);
+    m_selection.SelectedGroup =
+        m_groupList->item(chosenRow)->data(FolderNameRole).toByteArray().toStdString();
 }
 
 void GroupSelectionScreen::chooseGroup(int index) {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -25,9 +27,17 @@ public:
     /// fails (no groups, no count file) is skipped.
     void load();
 
+    /// Lists the groups again (after the bank changed), keeping the chosen one when it is still
+    /// there.
+    void reloadGroups();
+
 signals:
     /// "ACEPTAR" was pressed: the test screen is to be shown, loaded the first time only.
     void acceptRequested();
+    /// "Banco de preguntas", "Importar" and "?" were pressed.
+    void bankRequested();
+    void importRequested();
+    void helpRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -37,6 +47,7 @@ private:
     void chooseGroup(int index);
     void chooseCount(int index);
     void acceptSelection();
+    void listGroups(const std::string& chosen, bool announce);
     bool takeTypedCount();
     bool bankHasTheChosenGroupsQuestions();
 
@@ -49,6 +60,9 @@ private:
     QListWidget* m_groupList = nullptr;
     QComboBox* m_countBox = nullptr;
     QPushButton* m_acceptButton = nullptr;
+    QPushButton* m_bankButton = nullptr;
+    QPushButton* m_importButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
 
     bool m_countTyped = false;    // the count box shows a text typed since the last choice
     bool m_refusingCount = false; // the message about a typed count is up

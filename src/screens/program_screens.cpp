@@ -1,8 +1,27 @@
 #include "screens/program_screens.h"
 
+#include "screens/bank_screen.h"
 #include "screens/group_selection_screen.h"
+#include "screens/help_screen.h"
+#ifdef QUORVANE_WITH_IMPORT
+#include "screens/import_screen.h"
+#endif
 #include "screens/start_screen.h"
 #include "screens/test_screen.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+
+namespace {
+
+void bringForward(QWidget& window) {
+    window.show();
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
 
 ProgramScreens::ProgramScreens(ProgramFolder folder, TestSelection& selection,
                                ScreenServices services)
@@ -28,6 +47,16 @@ void ProgramScreens::showGroupSelection() {
             std::make_unique<GroupSelectionScreen>(m_folder, m_selection, m_services);
         connect(m_groupSelection.get(), &GroupSelectionScreen::acceptRequested, this,
                 &ProgramScreens::showTestScreen);
+        connect(m_groupSelection.get(), &GroupSelectionScreen::bankRequested, this,
+                &ProgramScreens::showBankScreen);
+        connect(m_groupSelection.get(), &GroupSelectionScreen::importRequested, this,
+                &ProgramScreens::showImportScreen);
+        connect(m_groupSelection.get(), &GroupSelectionScreen::helpRequested, this,
+                &ProgramScreens::showHelp);
+        // F1 opens the guide from every window of the program.
+        auto* help = new QShortcut(QKeySequence::HelpContents, m_groupSelection.get());
+        help->setContext(Qt::ApplicationShortcut);
+        connect(help, &QShortcut::activated, this, &ProgramScreens::showHelp);
         m_groupSelection->load();
     }
     m_groupSelection->show();
@@ -48,4 +77,37 @@ void ProgramScreens::showTestScreen() {
     m_test->show();
     m_test->raise();
     m_test->activateWindow();
+}
+
+void ProgramScreens::showBankScreen() {
+    if (!m_bank) {
+        m_bank = std::make_unique<BankScreen>(m_folder);
+        connect(m_bank.get(), &BankScreen::bankChanged, this, &ProgramScreens::bankChanged);
+        m_bank->load();
+    }
+    bringForward(*m_bank);
+}
+
+void ProgramScreens::showImportScreen() {
+#ifdef QUORVANE_WITH_IMPORT
+    if (!m_import) {
+        m_import = std::make_unique<ImportScreen>(m_folder);
+        connect(m_import.get(), &ImportScreen::bankChanged, this, &ProgramScreens::bankChanged);
+    }
+    m_import->listGroups();
+    bringForward(*m_import);
+#endif
+}
+
+void ProgramScreens::showHelp() {
+    if (!m_help)
+        m_help = std::make_unique<HelpScreen>();
+    bringForward(*m_help);
+}
+
+void ProgramScreens::bankChanged() {
+    if (m_groupSelection)
+        m_groupSelection->reloadGroups();
+    if (m_bank && sender() != m_bank.get())
+        m_bank->reload();
 }

@@ -8,7 +8,10 @@
 
 #include <memory>
 
+class BankScreen;
 class GroupSelectionScreen;
+class HelpScreen;
+class ImportScreen;
 class TestScreen;
 class StartScreen;
 struct TestSelection;
@@ -29,10 +32,18 @@ public:
     StartScreen* startScreen() const { return m_start; }
     GroupSelectionScreen* groupSelectionScreen() const { return m_groupSelection.get(); }
     TestScreen* testScreen() const { return m_test.get(); }
+    /// The bank, import and help windows, once opened.
+    BankScreen* bankScreen() const { return m_bank.get(); }
+    ImportScreen* importScreen() const { return m_import.get(); }
+    HelpScreen* helpScreen() const { return m_help.get(); }
 
 private:
     void showGroupSelection();
     void showTestScreen();
+    void showBankScreen();
+    void showImportScreen();
+    void showHelp();
+    void bankChanged();
 
     ProgramFolder m_folder;
     TestSelection& m_selection;
@@ -40,4 +51,7 @@ private:
     QPointer<StartScreen> m_start;
     std::unique_ptr<GroupSelectionScreen> m_groupSelection;
     std::unique_ptr<TestScreen> m_test;
+    std::unique_ptr<BankScreen> m_bank;
+    std::unique_ptr<ImportScreen> m_import;
+    std::unique_ptr<HelpScreen> m_help;
 };

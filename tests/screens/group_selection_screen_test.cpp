@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
         QCOMPARE(QApplication::focusWidget(), aceptar());
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane 1.00"));
-        QCOMPARE(m_form->size(), QSize(383, 430));
+        QCOMPARE(m_form->size(), QSize(383, 462));
     }
 
     void withoutGroupsNothingIsSelectedAndNoCuePlays() {
@@ -299,12 +299,16 @@ private slots:
         QVERIFY(m_form->isVisible());
     }
 
-    void focusOrderIsAceptarGroupsCounts() {
+    void focusOrderIsAceptarGroupsCountsThenTheBankImportAndHelp() {
         open(m_fixture.folder());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), counts());
+        for (const char* next : {"bankButton", "importButton", "helpButton"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(next));
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), aceptar());
     }

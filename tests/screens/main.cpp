@@ -23,6 +23,7 @@ constexpr ScreenTestClass Classes[] = {
     {"App", RunAppTests},
     {"ControlPlaces", RunControlPlacesTests},
     {"BankScreen", RunBankScreenTests},
+    {"ImportAndHelp", RunImportAndHelpTests},
 };
 
 } // namespace

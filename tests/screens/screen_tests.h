@@ -9,3 +9,4 @@ int RunRoadTests(int argc, char** argv);
 int RunAppTests(int argc, char** argv);
 int RunControlPlacesTests(int argc, char** argv);
 int RunBankScreenTests(int argc, char** argv);
+int RunImportAndHelpTests(int argc, char** argv);
