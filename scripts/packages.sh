@@ -27,6 +27,8 @@ QUORVANE_BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
     zlib1g-dev nlohmann-json3-dev libcairo2-dev libqrencode-dev
+    libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-calib3d-dev libzxing-dev
+    libpoppler-cpp-dev libtiff-dev libxlsxwriter-dev
     fonts-liberation fonts-liberation2
 )
 
