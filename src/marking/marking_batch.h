@@ -2,6 +2,7 @@
 
 // Marking a batch of scans: the one entry point of the corrector tool and the marking screen.
 
+#include "marking/exam_record.h"
 #include "marking/scoring.h"
 #include "marking/sheet_reading.h"
 
@@ -12,8 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-struct ExamRecord;
 
 /// What to mark and how.
 struct MarkingRequest {

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -167,14 +165,6 @@ std::vector<Blob> squareBlobs(const cv::Mat& norm, double sidePixels) {
             continue; // a hole
         const std::vector<cv::Point>& contour = contours[k];
         const cv::Rect box = cv::boundingRect(contour);
-        if (getenv("MR_DEBUG2") && box.width > 0.4 * sidePixels && box.width < 3 * sidePixels &&
-            box.height > 0.4 * sidePixels && box.height < 3 * sidePixels) {
-            const cv::RotatedRect t = cv::minAreaRect(contour);
-            double a = cv::contourArea(contour);
-            fprintf(stderr, "  contour at %d,%d box %dx%d rect %.0fx%.0f fill %.2f (side %.1f)\n",
-                    box.x, box.y, box.width, box.height, t.size.width, t.size.height,
-                    a / (t.size.width * t.size.height), sidePixels);
-        }
         if (box.width < smallest || box.height < smallest || box.width > 1.5 * largest ||
             box.height > 1.5 * largest)
             continue;
@@ -274,10 +264,6 @@ PageMeasure MeasureSheetPage(const cv::Mat& grey, const CodeSighting& code, cons
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t k = 0; k < near.size() && k < 3; ++k)
             choices[i].push_back(near[k].second);
-        if (getenv("MR_DEBUG"))
-            fprintf(stderr,
-                    "mark %d: expected %.0f,%.0f reach %.0f blobs %zu near %zu scale %.2f\n", i,
-                    expected.x, expected.y, reach, blobs.size(), near.size(), scale);
         if (choices[i].empty()) {
             measure.failure = "no se encuentran las marcas de las esquinas";
             return measure;
@@ -309,8 +295,6 @@ PageMeasure MeasureSheetPage(const cv::Mat& grey, const CodeSighting& code, cons
                         best = map;
                     }
                 }
-    if (getenv("MR_DEBUG"))
-        fprintf(stderr, "best error %.2f mm\n", bestError / scale);
     if (!(bestError / scale <= MarkFitLimit)) {
         measure.failure = "no se encuentran las marcas de las esquinas";
         return measure;
@@ -363,8 +347,6 @@ PageMeasure MeasureSheetPage(const cv::Mat& grey, const CodeSighting& code, cons
     if (!outlines.empty()) {
         std::nth_element(outlines.begin(), outlines.begin() + outlines.size() / 2, outlines.end());
         measure.outline = outlines[outlines.size() / 2];
-        if (getenv("MR_DEBUG"))
-            fprintf(stderr, "outline %.2f\n", measure.outline);
         if (measure.outline < OutlineLimit)
             measure.failure = "no se encuentran las marcas de las esquinas";
     }

@@ -150,9 +150,9 @@ ScanListing ListScanPages(std::span<const fs::path> inputs) {
         fs::path canonical = fs::weakly_canonical(file, ec);
         if (ec)
             canonical = file;
-        if (!seen.insert(canonical).second)
-            return;
         const std::optional<ScanFileKind> kind = sniffKind(file);
+        if (kind && !seen.insert(canonical).second)
+            return;
         if (!kind) {
             if (named) {
                 std::ifstream probe(file, std::ios::binary);

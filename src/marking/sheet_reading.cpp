@@ -6,9 +6,6 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 
 char QuestionRead::answer() const {
@@ -117,12 +114,7 @@ PageRead ReadSheetImage(const cv::Mat& grey, const RecordLookup& records) {
     PageRead read;
     read.imageWidth = grey.cols;
     read.imageHeight = grey.rows;
-    const auto t0 = std::chrono::steady_clock::now();
     const std::optional<CodeSighting> sighting = FindSheetCode(grey);
-    if (getenv("MR_TIME"))
-        fprintf(stderr, "code %.1f ms\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count());
     if (!sighting) {
         if (LooksBlank(grey)) {
             read.problem = PageProblem::Blank;
@@ -160,12 +152,7 @@ PageRead ReadSheetImage(const cv::Mat& grey, const RecordLookup& records) {
         return read;
     }
     const SheetPage& page = read.record->pages[std::size_t(read.layout)];
-    const auto t1 = std::chrono::steady_clock::now();
     const PageMeasure measure = MeasureSheetPage(grey, *sighting, page);
-    if (getenv("MR_TIME"))
-        fprintf(stderr, "measure %.1f ms\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1)
-                    .count());
     if (!measure.measured()) {
         read.problem = PageProblem::MarksNotFound;
         read.why = measure.failure;

@@ -134,3 +134,16 @@ std::string CodeTextOf(const ExamRecord& record, const SheetPage& page) {
     return SheetCodeText(
         SheetCode{record.exam, page.version, page.page, page.pageCount, page.student});
 }
+
+std::vector<std::string> ScanPlannedSheet(const ExamRecord& record, const PlannedSheet& sheet,
+                                          const ScanConditions& conditions, std::mt19937& random) {
+    std::vector<std::string> scans;
+    for (std::size_t p = 0; p < sheet.layouts.size(); ++p) {
+        const SheetPage& page = record.pages[std::size_t(sheet.layouts[p])];
+        const cv::Mat drawn =
+            DrawSheetPage(page, record.paper, CodeTextOf(record, page), sheet.pages[p],
+                          sheet.litter[p], conditions.dpi, random);
+        scans.push_back(EncodeScan(ScanPage(drawn, record.paper, conditions, random), conditions));
+    }
+    return scans;
+}

@@ -52,3 +52,7 @@ PlannedSheet PlanSheet(const ExamRecord& record, const std::string& version,
 
 /// The QR text of a record's page.
 std::string CodeTextOf(const ExamRecord& record, const SheetPage& page);
+
+/// The scans (file bytes, as EncodeScan makes them) of every page of a planned sheet.
+std::vector<std::string> ScanPlannedSheet(const ExamRecord& record, const PlannedSheet& sheet,
+                                          const ScanConditions& conditions, std::mt19937& random);

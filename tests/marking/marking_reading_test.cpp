@@ -1,0 +1,171 @@
+// Answer sheets drawn and marked by the scan maker, scanned as copiers and phones do, read back
+// by the marking library: every planned answer must come back, or the sheet be flagged.
+
+#include "marking/marking_batch.h"
+#include "marking/support/scan_maker.h"
+#include "marking/support/test_exam.h"
+#include "support/scratch_folder.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A record, one planned sheet a student, their scans written as files.
+struct MarkedClass {
+    ExamRecord record;
+    std::vector<PlannedSheet> sheets;
+};
+
+PenHabits everyPen() {
+    PenHabits habits;
+    habits.strokes = {{PenStroke::Full, 6},      {PenStroke::Most, 1},  {PenStroke::Half, 1},
+                      {PenStroke::OffCentre, 1}, {PenStroke::Light, 1}, {PenStroke::Tick, 1},
+                      {PenStroke::Cross, 1}};
+    return habits;
+}
+
+fs::path writeRecord(const ExamRecord& record, const fs::path& folder) {
+    const fs::path path = folder / "examen.quorvane.json";
+    WriteFile(path, WriteExamRecord(record));
+    return path;
+}
+
+std::string planned(const PlannedSheet& sheet) {
+    return sheet.answers;
+}
+
+const MarkedSheet* sheetNumbered(const MarkingResult& result, const std::string& number) {
+    for (const MarkedSheet& sheet : result.sheets)
+        if (sheet.number == number && !sheet.absent)
+            return &sheet;
+    return nullptr;
+}
+
+struct ScanCase {
+    const char* name;
+    ScanConditions conditions;
+    unsigned seed;
+    /// A doubtful mark may be left for the teacher ('?'), but nothing else may differ.
+    bool mayFlag = false;
+};
+
+void PrintTo(const ScanCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+ScanConditions grey(double dpi) {
+    ScanConditions c;
+    c.dpi = dpi;
+    return c;
+}
+
+ScanConditions turned(double dpi, double degrees, bool upsideDown) {
+    ScanConditions c = grey(dpi);
+    c.rotation = degrees;
+    c.upsideDown = upsideDown;
+    return c;
+}
+
+ScanConditions bilevel() {
+    ScanConditions c = grey(300);
+    c.colour = ScanColour::Bilevel;
+    c.jpegQuality = 0;
+    c.rotation = -4;
+    return c;
+}
+
+ScanConditions poorJpeg() {
+    ScanConditions c = grey(200);
+    c.colour = ScanColour::Colour;
+    c.jpegQuality = 30;
+    c.noise = 4;
+    c.blur = 0.8;
+    c.rotation = 7;
+    c.foldedCorner = 7;
+    return c;
+}
+
+ScanConditions phone() {
+    ScanConditions c;
+    c.photo = true;
+    c.dpi = 200;
+    c.colour = ScanColour::Colour;
+    c.jpegQuality = 80;
+    c.rotation = 100;
+    c.tilt = 22;
+    c.tiltDirection = 40;
+    c.unevenLight = 0.7;
+    c.shadow = 0.5;
+    c.blur = 1.0;
+    c.noise = 5;
+    return c;
+}
+
+class ReadsScansAsPlanned : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(ReadsScansAsPlanned, EveryAnswerAndNumberComeBackOrTheSheetIsFlagged) {
+    const ScanCase& row = GetParam();
+    ScratchFolder scratch;
+    TestExamShape shape;
+    shape.answerCounts = {3, 4, 5, 4, 2, 4, 3, 4, 4, 5, 26, 4};
+    const ExamRecord record = MakeTestRecord(shape, row.seed);
+    std::mt19937 random(row.seed);
+    std::vector<PlannedSheet> sheets;
+    for (int s = 0; s < 2; ++s) {
+        const std::string number = std::to_string(4711 + 1000 * s);
+        sheets.push_back(
+            PlanSheet(record, s == 0 ? "A" : "B", std::nullopt, number, everyPen(), random));
+        const std::vector<std::string> scans =
+            ScanPlannedSheet(record, sheets.back(), row.conditions, random);
+        for (std::size_t p = 0; p < scans.size(); ++p)
+            WriteFile(scratch.path() / "escaneos" /
+                          ("hoja" + std::to_string(s) + "-" + std::to_string(p) +
+                           (row.conditions.jpegQuality > 0 ? ".jpg" : ".png")),
+                      scans[p]);
+    }
+    MarkingRequest request;
+    request.scans = {scratch.path() / "escaneos"};
+    request.record = writeRecord(record, scratch.path());
+    request.threads = 2;
+    const MarkingResult result = MarkScans(request);
+    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.sheets.size(), sheets.size());
+    for (const PlannedSheet& plan : sheets) {
+        const MarkedSheet* sheet = sheetNumbered(result, plan.number);
+        ASSERT_NE(sheet, nullptr) << "no sheet numbered " << plan.number;
+        EXPECT_EQ(sheet->version, plan.version);
+        if (row.mayFlag && sheet->needsReview()) {
+            ASSERT_EQ(sheet->answers.size(), plan.answers.size());
+            for (std::size_t q = 0; q < plan.answers.size(); ++q) {
+                if (sheet->answers[q] != '?') {
+                    EXPECT_EQ(sheet->answers[q], plan.answers[q]) << "question " << q + 1;
+                }
+            }
+            continue;
+        }
+        EXPECT_EQ(sheet->answers, planned(plan)) << "sheet " << plan.number;
+        EXPECT_FALSE(sheet->needsReview()) << sheet->warnings.size() << " warnings";
+        const SheetScore expected = ScoreSheet(*record.version(plan.version), plan.answers, {});
+        EXPECT_EQ(sheet->score.mark, expected.mark);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, ReadsScansAsPlanned,
+                         testing::Values(ScanCase{"Grey150dpi", grey(150), 1},
+                                         ScanCase{"Grey600dpi", grey(600), 2},
+                                         ScanCase{"Turned15Degrees", turned(200, 15, false), 3},
+                                         ScanCase{"UpsideDown", turned(200, -3, true), 4},
+                                         ScanCase{"OneBit300dpi", bilevel(), 5, true},
+                                         ScanCase{"ColourJpeg30FoldedCorner", poorJpeg(), 6},
+                                         ScanCase{"PhoneTiltedWithShadow", phone(), 7, true}),
+                         [](const testing::TestParamInfo<ScanCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,182 @@
+// Scoring a sheet's answers, and the calls of circles from their darkness.
+
+#include "marking/exam_record.h"
+#include "marking/mark_calls.h"
+#include "marking/scoring.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct PenaltyCase {
+    const char* name;
+    const char* text;
+    bool taken;
+    double penalty;
+    bool byAnswers;
+};
+
+void PrintTo(const PenaltyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ParsesPenalty : public testing::TestWithParam<PenaltyCase> {};
+
+TEST_P(ParsesPenalty, AsWritten) {
+    const PenaltyCase& row = GetParam();
+    const std::optional<ScoringRules> rules = ParsePenalty(row.text);
+    ASSERT_EQ(rules.has_value(), row.taken);
+    if (rules) {
+        EXPECT_DOUBLE_EQ(rules->penalty, row.penalty);
+        EXPECT_EQ(rules->penaltyByAnswers, row.byAnswers);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ParsesPenalty,
+                         testing::Values(PenaltyCase{"Point", "0.25", true, 0.25, false},
+                                         PenaltyCase{"Comma", "0,25", true, 0.25, false},
+                                         PenaltyCase{"Fraction", "1/3", true, 1.0 / 3, false},
+                                         PenaltyCase{"ByAnswers", "1/(n-1)", true, 0, true},
+                                         PenaltyCase{"Zero", "0", true, 0, false},
+                                         PenaltyCase{"Negative", "-0.25", false, 0, false},
+                                         PenaltyCase{"OverTen", "11", false, 0, false},
+                                         PenaltyCase{"DivideByZero", "1/0", false, 0, false},
+                                         PenaltyCase{"Word", "mucho", false, 0, false},
+                                         PenaltyCase{"Empty", "", false, 0, false}),
+                         [](const testing::TestParamInfo<PenaltyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+/// Four questions: 4, 2, 5 and 3 answers, right b, a, e, c.
+RecordVersion version() {
+    RecordVersion v;
+    v.letter = "A";
+    const char* letters[] = {"abcd", "ab", "abcde", "abc"};
+    const char right[] = {'b', 'a', 'e', 'c'};
+    for (int q = 0; q < 4; ++q)
+        v.questions.push_back({q + 1, "G/" + std::to_string(q) + ".txt", letters[q], right[q]});
+    return v;
+}
+
+struct ScoreCase {
+    const char* name;
+    const char* answers;
+    ScoringRules rules;
+    int right, wrong, blank, doubtful;
+    double points, mark;
+};
+
+void PrintTo(const ScoreCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ScoresSheet : public testing::TestWithParam<ScoreCase> {};
+
+TEST_P(ScoresSheet, ByTheRules) {
+    const ScoreCase& row = GetParam();
+    const SheetScore score = ScoreSheet(version(), row.answers, row.rules);
+    EXPECT_EQ(score.right, row.right);
+    EXPECT_EQ(score.wrong, row.wrong);
+    EXPECT_EQ(score.blank, row.blank);
+    EXPECT_EQ(score.doubtful, row.doubtful);
+    EXPECT_NEAR(score.points, row.points, 1e-6); // points are kept to a millionth
+    EXPECT_DOUBLE_EQ(score.mark, row.mark);
+}
+
+ScoringRules fixed(double penalty) {
+    ScoringRules rules;
+    rules.penalty = penalty;
+    return rules;
+}
+
+ScoringRules byAnswers(bool floor = false, bool multipleWrong = false) {
+    ScoringRules rules;
+    rules.penaltyByAnswers = true;
+    rules.floorAtZero = floor;
+    rules.multipleWrong = multipleWrong;
+    return rules;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ScoresSheet,
+    testing::Values(ScoreCase{"AllRight", "baec", {}, 4, 0, 0, 0, 4, 10},
+                    ScoreCase{"WrongCostsNothingByDefault", "aaec", {}, 3, 1, 0, 0, 3, 7.5},
+                    ScoreCase{"FixedPenalty", "aaec", fixed(0.25), 3, 1, 0, 0, 2.75, 6.88},
+                    // 1/(n-1): a wrong answer of 4 takes 1/3, of 2 takes 1, of 5 takes 1/4.
+                    ScoreCase{"PenaltyByAnswers", "cbac", byAnswers(), 1, 3, 0, 0,
+                              1 - 1.0 / 3 - 1 - 0.25, -1.46},
+                    ScoreCase{"FloorAtZero", "cbab", byAnswers(true), 0, 4, 0, 0, 0, 0},
+                    ScoreCase{"BlankScoresNothing", "b  c", fixed(0.5), 2, 0, 2, 0, 2, 5},
+                    ScoreCase{"SeveralMarksCountBlank", "b*ec", fixed(1), 3, 0, 1, 0, 3, 7.5},
+                    ScoreCase{"SeveralMarksCountWrongWhenAsked", "b*ec", byAnswers(false, true), 3,
+                              1, 0, 0, 2, 5},
+                    ScoreCase{"DoubtfulScoresNothingUntilDecided", "?aec", fixed(1), 3, 0, 0, 1, 3,
+                              7.5},
+                    ScoreCase{"MissingAnswersAreDoubtful", "ba", {}, 2, 0, 0, 2, 2, 5}),
+    [](const testing::TestParamInfo<ScoreCase>& info) { return std::string(info.param.name); });
+
+TEST(ScoreSheet, LeavesAQuestionWithoutARightAnswerOutOfTheMark) {
+    RecordVersion v = version();
+    v.questions[3].right.reset();
+    const SheetScore score = ScoreSheet(v, "baea", {});
+    EXPECT_EQ(score.questions[3].outcome, Outcome::Unscored);
+    EXPECT_DOUBLE_EQ(score.mark, 10);
+}
+
+TEST(SpanishNumber, WritesADecimalCommaAndNoTrailingZeros) {
+    EXPECT_EQ(SpanishNumber(6.875), "6,88");
+    EXPECT_EQ(SpanishNumber(7), "7");
+    EXPECT_EQ(SpanishNumber(6.5), "6,5");
+    EXPECT_EQ(SpanishNumber(-0.25), "-0,25");
+    EXPECT_EQ(SpanishNumber(-0.001), "0");
+}
+
+TEST(CallCircle, TakesThePagesOwnLevels) {
+    // Most circles empty at 0.05, a few filled at 0.65, the printed marks at 0.9.
+    std::vector<double> darkness(40, 0.05);
+    darkness[3] = darkness[9] = darkness[17] = darkness[30] = 0.65;
+    const InkLevels levels = PageInkLevels(darkness, 0.9);
+    EXPECT_NEAR(levels.empty, 0.05, 1e-9);
+    EXPECT_NEAR(levels.filled, 0.65, 1e-9);
+    EXPECT_EQ(CallCircle(0.60, levels).call, MarkCall::Filled);
+    EXPECT_EQ(CallCircle(0.06, levels).call, MarkCall::Empty);
+    EXPECT_EQ(CallCircle(0.20, levels).call, MarkCall::Doubtful);
+    EXPECT_LT(CallCircle(0.20, levels).confidence, 0.5);
+    EXPECT_GT(CallCircle(0.64, levels).confidence, CallCircle(0.40, levels).confidence);
+}
+
+TEST(CallCircle, OnABlankSheetNothingIsFilled) {
+    // No mark at all: the filled level is a pen's below the printed ink, far above the circles.
+    const std::vector<double> darkness(60, 0.03);
+    const InkLevels levels = PageInkLevels(darkness, 0.9);
+    EXPECT_GT(levels.filled, 0.5);
+    for (double d : darkness)
+        EXPECT_EQ(CallCircle(d, levels).call, MarkCall::Empty);
+}
+
+TEST(CallRow, TakesALoneFaintMarkInAnEmptyRowAndASecondBesideAFilledOne) {
+    const InkLevels levels{0.0, 1.0, 0.05};
+    // A tick: 0.3 of the way, the rest clean.
+    std::vector<CircleCall> row = {CallCircle(0.01, levels), CallCircle(0.3, levels),
+                                   CallCircle(0.0, levels)};
+    std::vector<CircleCall*> pointers = {&row[0], &row[1], &row[2]};
+    CallRow(pointers);
+    EXPECT_EQ(row[1].call, MarkCall::Filled);
+    // Two faint marks: the student's choice is not clear.
+    row = {CallCircle(0.3, levels), CallCircle(0.3, levels), CallCircle(0.0, levels)};
+    CallRow(pointers);
+    EXPECT_EQ(row[0].call, MarkCall::Doubtful);
+    EXPECT_EQ(row[1].call, MarkCall::Doubtful);
+    // A full fill and a cross: two marks.
+    row = {CallCircle(0.95, levels), CallCircle(0.3, levels), CallCircle(0.0, levels)};
+    CallRow(pointers);
+    EXPECT_EQ(row[1].call, MarkCall::Filled);
+    // A full fill and a smudge: left to the teacher.
+    row = {CallCircle(0.95, levels), CallCircle(0.15, levels), CallCircle(0.0, levels)};
+    CallRow(pointers);
+    EXPECT_EQ(row[1].call, MarkCall::Doubtful);
+}
+
+} // namespace
