@@ -400,46 +400,51 @@ cv::Mat ScanPage(const cv::Mat& drawnIn, const PaperSize& paper, const ScanCondi
     cv::warpPerspective(drawn, scan, cv::Mat(map), outSize, cv::INTER_AREA, cv::BORDER_CONSTANT,
                         around);
 
-    cv::Mat light(scan.size(), CV_32F, cv::Scalar(1));
+    // Light and shadow as a map of factors, made at a quarter of the size and applied to the
+    // 8-bit image, so that a 600 dpi page costs a few times its own size and no more.
+    const cv::Size quarter((scan.cols + 3) / 4, (scan.rows + 3) / 4);
+    cv::Mat light(quarter, CV_32F, cv::Scalar(1));
     if (c.unevenLight > 0) {
         const double direction = uniform(random, 0, 2 * M_PI);
         const double dx = std::cos(direction), dy = std::sin(direction);
-        const double span = std::abs(dx) * scan.cols + std::abs(dy) * scan.rows;
-        for (int y = 0; y < scan.rows; ++y) {
+        const double span = std::abs(dx) * light.cols + std::abs(dy) * light.rows;
+        for (int y = 0; y < light.rows; ++y) {
             float* row = light.ptr<float>(y);
-            for (int x = 0; x < scan.cols; ++x) {
+            for (int x = 0; x < light.cols; ++x) {
                 const double t =
-                    ((x - scan.cols / 2.0) * dx + (y - scan.rows / 2.0) * dy) / span + 0.5;
+                    ((x - light.cols / 2.0) * dx + (y - light.rows / 2.0) * dy) / span + 0.5;
                 row[x] = static_cast<float>(1 - c.unevenLight * 0.45 * t);
             }
         }
     }
     if (c.shadow > 0) {
-        cv::Mat shade(scan.size(), CV_32F, cv::Scalar(1));
-        const cv::Point a(static_cast<int>(uniform(random, 0, scan.cols)), 0);
-        const cv::Point b(static_cast<int>(uniform(random, 0, scan.cols)), scan.rows);
-        const std::vector<cv::Point> part = {a, b, cv::Point(scan.cols, scan.rows),
-                                             cv::Point(scan.cols, 0)};
+        cv::Mat shade(quarter, CV_32F, cv::Scalar(1));
+        const cv::Point a(static_cast<int>(uniform(random, 0, shade.cols)), 0);
+        const cv::Point b(static_cast<int>(uniform(random, 0, shade.cols)), shade.rows);
+        const std::vector<cv::Point> part = {a, b, cv::Point(shade.cols, shade.rows),
+                                             cv::Point(shade.cols, 0)};
         cv::fillConvexPoly(shade, part, cv::Scalar(1 - 0.5 * c.shadow));
-        const int soft = 2 * static_cast<int>(6 * perMm) + 1;
+        const int soft = 2 * static_cast<int>(1.5 * perMm) + 1;
         cv::GaussianBlur(shade, shade, {soft, soft}, 0);
         light = light.mul(shade);
     }
-    cv::Mat lit;
-    scan.convertTo(lit, CV_32FC3);
-    std::vector<cv::Mat> channels;
-    cv::split(lit, channels);
-    for (cv::Mat& channel : channels)
-        channel = channel.mul(light);
-    cv::merge(channels, lit);
-    if (c.blur > 0.05)
-        cv::GaussianBlur(lit, lit, {0, 0}, c.blur);
-    if (c.noise > 0) {
-        cv::Mat noise(lit.size(), lit.type());
-        cv::randn(noise, 0, c.noise);
-        lit += noise;
+    if (c.unevenLight > 0 || c.shadow > 0) {
+        cv::Mat factors;
+        light.convertTo(factors, CV_8U, 255);
+        cv::resize(factors, factors, scan.size(), 0, 0, cv::INTER_LINEAR);
+        cv::cvtColor(factors, factors, cv::COLOR_GRAY2BGR);
+        cv::multiply(scan, factors, scan, 1.0 / 255);
     }
-    lit.convertTo(scan, CV_8UC3);
+    if (c.blur > 0.05)
+        cv::GaussianBlur(scan, scan, {0, 0}, c.blur);
+    if (c.noise > 0) {
+        cv::Mat noise(scan.size(), CV_16SC3);
+        cv::randn(noise, 0, c.noise);
+        cv::Mat wide;
+        scan.convertTo(wide, CV_16SC3);
+        wide += noise;
+        wide.convertTo(scan, CV_8UC3);
+    }
     if (c.colour != ScanColour::Colour) {
         cv::Mat grey;
         cv::cvtColor(scan, grey, cv::COLOR_BGR2GRAY);
