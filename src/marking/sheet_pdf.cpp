@@ -112,10 +112,17 @@ public:
         cairo_stroke(m_cr);
     }
 
-    void strokeCircle(double x, double y, double radius) {
-        cairo_set_line_width(m_cr, LineWidth);
+    // Shapes of one kind are added to one path and stroked at once, which keeps the PDF small
+    // and quick to make.
+    void addCircle(double x, double y, double radius) {
         cairo_new_sub_path(m_cr);
         cairo_arc(m_cr, x, y, radius, 0, 6.283185307179586);
+    }
+    void addBox(double x, double y, double width, double height) {
+        cairo_rectangle(m_cr, x - width / 2, y - height / 2, width, height);
+    }
+    void stroke() {
+        cairo_set_line_width(m_cr, LineWidth);
         cairo_stroke(m_cr);
     }
 
@@ -221,14 +228,16 @@ void drawNumberGrid(Painter& painter, const SheetPage& page, const SheetHeader& 
     const SheetBox& last = page.digitBoxes.back();
     painter.text((first.x + last.x) / 2, header.numberLabelY, "Número de alumno", Align::Centre);
     for (const SheetBox& box : page.digitBoxes)
-        painter.strokeBox(box.x, box.y, box.width, box.height);
+        painter.addBox(box.x, box.y, box.width, box.height);
+    painter.stroke();
+    painter.grey(0.2);
+    for (const DigitCircle& circle : page.digits)
+        painter.addCircle(circle.x, circle.y, circle.radius);
+    painter.stroke();
     painter.font(Sans, Weight::Normal, 6);
-    for (const DigitCircle& circle : page.digits) {
-        painter.grey(0.2);
-        painter.strokeCircle(circle.x, circle.y, circle.radius);
-        painter.grey(LetterGrey);
+    painter.grey(LetterGrey);
+    for (const DigitCircle& circle : page.digits)
         painter.text(circle.x, circle.y + 0.75, std::to_string(circle.value), Align::Centre);
-    }
 }
 
 void drawInstructions(Painter& painter, const SheetPage& page, const SheetHeader& header) {
@@ -259,19 +268,18 @@ void drawRows(Painter& painter, const SheetPage& page, const SheetHeader& header
         painter.text(row.voidBox.x, header.columnLabelY, "anular", Align::Centre);
     }
     painter.font(Sans, Weight::Bold, 8);
-    for (const QuestionRow& row : page.rows) {
-        painter.grey(0);
+    for (const QuestionRow& row : page.rows)
         painter.text(row.left + 7, row.y + 1.1, std::to_string(row.question), Align::Right);
-        painter.grey(0.2);
-        painter.strokeBox(row.voidBox.x, row.voidBox.y, row.voidBox.side, row.voidBox.side);
-    }
+    painter.grey(0.2);
+    for (const QuestionRow& row : page.rows)
+        painter.addBox(row.voidBox.x, row.voidBox.y, row.voidBox.side, row.voidBox.side);
+    for (const AnswerCircle& circle : page.circles)
+        painter.addCircle(circle.x, circle.y, circle.radius);
+    painter.stroke();
     painter.font(Sans, Weight::Normal, 6);
-    for (const AnswerCircle& circle : page.circles) {
-        painter.grey(0.2);
-        painter.strokeCircle(circle.x, circle.y, circle.radius);
-        painter.grey(LetterGrey);
+    painter.grey(LetterGrey);
+    for (const AnswerCircle& circle : page.circles)
         painter.text(circle.x, circle.y + 0.75, letterOf(circle.letter), Align::Centre);
-    }
 }
 
 void drawFooter(Painter& painter, const SheetPage& page, const SheetHeader& header,

@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,14 +48,21 @@ std::vector<std::string> DocumentAnswers(const fs::path& docx) {
     std::vector<std::string> answers;
     if (!part)
         return answers;
-    // An answer's runs: its letter (a run of its own, not checked for spelling), a TAB and its
-    // text.
-    static const std::regex answer(
-        R"(<w:t>([a-z])\)</w:t></w:r><w:r>(?:<w:rPr>(?:[^<]|<(?!/w:rPr>))*</w:rPr>)?<w:tab/>)"
-        R"(<w:t[^>]*>([^<]*)</w:t>)");
-    for (std::sregex_iterator it(part->data.begin(), part->data.end(), answer), end; it != end;
-         ++it)
-        answers.push_back((*it)[1].str() + ")" + (*it)[2].str());
+    // An answer's runs: its letter in a run of its own ("<w:t>a)</w:t></w:r><w:r>"), then in
+    // the next run, after its properties, a TAB and the text.
+    const std::string& xml = part->data;
+    const std::string label = ")</w:t></w:r><w:r>";
+    for (std::size_t at = xml.find(label); at != std::string::npos; at = xml.find(label, at + 1)) {
+        if (at < 6 || xml.compare(at - 6, 5, "<w:t>") != 0)
+            continue;
+        const std::size_t tab = xml.find("<w:tab/>", at);
+        const std::size_t text = xml.find("<w:t", at + label.size());
+        if (tab == std::string::npos || text < tab)
+            continue;
+        const std::size_t start = xml.find('>', tab + 8) + 1;
+        const std::size_t end = xml.find('<', start);
+        answers.push_back(xml.substr(at - 1, 2) + xml.substr(start, end - start));
+    }
     return answers;
 }
 
@@ -113,13 +119,11 @@ TEST_F(QuorvaneExamenSheets, WritesTheSheetsAndARecordWhoseRightLettersAreTheDoc
         for (const RecordQuestion& q : version.questions) {
             ASSERT_EQ(q.letters, "abcd");
             ASSERT_TRUE(q.right);
-            const std::smatch file = [&] {
-                std::smatch m;
-                static const std::regex name("Historia/q([1-6])\\.txt");
-                EXPECT_TRUE(std::regex_match(q.file, m, name)) << q.file;
-                return m;
-            }();
-            const std::string expected = std::string(1, *q.right) + ")Uno de " + file[1].str();
+            // "Historia/q3.txt" holds "Uno de 3" as its right answer.
+            ASSERT_EQ(q.file.size(), 15u) << q.file;
+            ASSERT_EQ(q.file.substr(0, 10), "Historia/q") << q.file;
+            const std::string expected =
+                std::string(1, *q.right) + ")Uno de " + q.file.substr(10, 1);
             EXPECT_EQ(answers[first + std::size_t(*q.right - 'a')], expected)
                 << "version " << version.letter << " question " << q.number;
             first += 4;
