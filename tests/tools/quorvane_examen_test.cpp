@@ -1322,12 +1322,14 @@ TEST_F(QuorvaneExamen, APdfNeedsLibreOfficeAndHasAPageForEveryVersionAndTheKey) 
 
 namespace {
 
-/// A stand-in soffice in `bin` that notes its process id, starts a child that notes its own,
-/// and then hangs, as a converter that never ends.
+/// A stand-in soffice in `bin` that makes a temporary folder of its own in $TMPDIR (as
+/// LibreOffice does), notes its process id, starts a child that notes its own, and then hangs,
+/// as a converter that never ends.
 void HangingConverter(const fs::path& bin, const fs::path& notes) {
     fs::create_directories(bin);
     std::ofstream(bin / "soffice", std::ios::binary)
         << "#!/bin/sh\n"
+           "mkdir \"$TMPDIR/lu1234.tmp\"\n"
            "sleep 1000 &\n"
            "echo $$ $! > '"
         << notes.string() << ".part'\nmv '" << notes.string() << ".part' '" << notes.string()

@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #ifndef _WIN32
@@ -20,7 +21,8 @@ namespace wordprocessor {
 
 #ifndef _WIN32
 
-std::optional<int> StartChild(const std::vector<std::string>& arguments, ChildPlace place) {
+std::optional<int> StartChild(const std::vector<std::string>& arguments, ChildPlace place,
+                              const std::vector<std::string>& environment) {
     if (arguments.empty() || !fs::path(arguments.front()).is_absolute())
         return std::nullopt;
     std::vector<char*> argv;
@@ -70,9 +72,16 @@ std::optional<int> StartChild(const std::vector<std::string>& arguments, ChildPl
     }
     posix_spawnattr_setflags(&attributes, flags);
 
+    std::vector<char*> envp;
+    if (!environment.empty()) {
+        envp.reserve(environment.size() + 1);
+        for (const std::string& variable : environment)
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+    }
     pid_t pid = 0;
-    const int started =
-        posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+    const int started = posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(),
+                                    envp.empty() ? environ : envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
@@ -81,7 +90,7 @@ std::optional<int> StartChild(const std::vector<std::string>& arguments, ChildPl
 }
 
 ChildEnd RunChildToEnd(const std::vector<std::string>& arguments, std::chrono::milliseconds limit,
-                       void (*started)(int pid)) {
+                       void (*started)(int pid), const std::vector<std::string>& environment) {
     // Held back until `started` knows the group, so that a handler never misses it.
     sigset_t held;
     sigemptyset(&held);
@@ -89,7 +98,7 @@ ChildEnd RunChildToEnd(const std::vector<std::string>& arguments, std::chrono::m
         sigaddset(&held, signal);
     sigset_t before;
     ::pthread_sigmask(SIG_BLOCK, &held, &before);
-    const std::optional<int> child = StartChild(arguments, ChildPlace::OwnGroup);
+    const std::optional<int> child = StartChild(arguments, ChildPlace::OwnGroup, environment);
     if (child && started)
         started(*child);
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -118,14 +127,30 @@ ChildEnd RunChildToEnd(const std::vector<std::string>& arguments, std::chrono::m
     return ChildEnd::TimedOut;
 }
 
+std::vector<std::string> EnvironmentWith(const std::string& name, const std::string& value) {
+    std::vector<std::string> variables;
+    const std::string prefix = name + "=";
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable)
+        if (std::string_view(*variable).rfind(prefix, 0) != 0)
+            variables.emplace_back(*variable);
+    variables.push_back(prefix + value);
+    return variables;
+}
+
 #else
 
-std::optional<int> StartChild(const std::vector<std::string>&, ChildPlace) {
+std::optional<int> StartChild(const std::vector<std::string>&, ChildPlace,
+                              const std::vector<std::string>&) {
     return std::nullopt;
 }
 
-ChildEnd RunChildToEnd(const std::vector<std::string>&, std::chrono::milliseconds, void (*)(int)) {
+ChildEnd RunChildToEnd(const std::vector<std::string>&, std::chrono::milliseconds, void (*)(int),
+                       const std::vector<std::string>&) {
     return ChildEnd::NotStarted;
+}
+
+std::vector<std::string> EnvironmentWith(const std::string& name, const std::string& value) {
+    return {name + "=" + value};
 }
 
 #endif

@@ -23,8 +23,10 @@ enum class ChildPlace {
 /// SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2) are at their defaults, whatever this
 /// program did with them. Its process id, which is also the id of its session or group; none
 /// when it could not be started (an empty vector, a relative or missing program). The caller
-/// reaps it. POSIX only; none on Windows.
-std::optional<int> StartChild(const std::vector<std::string>& arguments, ChildPlace place);
+/// reaps it. `environment` ("NAME=value" each) replaces ours when it is not empty. POSIX only;
+/// none on Windows.
+std::optional<int> StartChild(const std::vector<std::string>& arguments, ChildPlace place,
+                              const std::vector<std::string>& environment = {});
 
 /// How a program run to its end ended.
 enum class ChildEnd {
@@ -40,6 +42,11 @@ enum class ChildEnd {
 /// SIGTERM, SIGINT and SIGHUP held back from the start until it returns, so that a signal
 /// handler can learn of the group before any signal can reach it.
 ChildEnd RunChildToEnd(const std::vector<std::string>& arguments, std::chrono::milliseconds limit,
-                       void (*started)(int pid) = nullptr);
+                       void (*started)(int pid) = nullptr,
+                       const std::vector<std::string>& environment = {});
+
+/// Our environment with `name` set to `value` (added, or in place of its old value), as
+/// "NAME=value" strings for StartChild.
+std::vector<std::string> EnvironmentWith(const std::string& name, const std::string& value);
 
 } // namespace wordprocessor

@@ -263,6 +263,7 @@ PdfResult WritePdf(const DocxWriter& writeDocx, const fs::path& output, std::str
     if (!written.replaced)
         return problem(PdfProblem::DocxNotWritten, *folder, written.cause, written.problem);
 
+    std::error_code ec;
     const std::vector<std::string> command = {
         office->string(),
         "-env:UserInstallation=" + FileUrlOfPath(*folder / "perfil"),
@@ -276,7 +277,12 @@ PdfResult WritePdf(const DocxWriter& writeDocx, const fs::path& output, std::str
         folder->string(),
         docx.string(),
     };
-    const ChildEnd end = RunChildToEnd(command, limit, &noteConverter);
+    // LibreOffice's own temporary files go into our folder too, so that a converter stopped
+    // by a signal or at the time-out leaves none of them behind.
+    const fs::path converterTemporary = *folder / "temporal";
+    fs::create_directory(converterTemporary, ec);
+    const ChildEnd end = RunChildToEnd(command, limit, &noteConverter,
+                                       EnvironmentWith("TMPDIR", converterTemporary.string()));
     noteConverter(0);
     if (end == ChildEnd::TimedOut) {
         PdfResult timedOut = problem(PdfProblem::TimedOut);
@@ -284,7 +290,6 @@ PdfResult WritePdf(const DocxWriter& writeDocx, const fs::path& output, std::str
         return timedOut;
     }
     const fs::path pdf = *folder / "examen.pdf";
-    std::error_code ec;
     if (end != ChildEnd::Succeeded || !fs::is_regular_file(pdf, ec) || fs::file_size(pdf, ec) == 0)
         return problem(PdfProblem::ConverterFailed);
     if (!beginsAsAPdf(pdf))

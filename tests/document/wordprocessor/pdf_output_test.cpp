@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "LibreOffice no ha podido convertir el examen a PDF"},
         FailureCase{"NotAPdf", "printf 'hola' > \"$out/examen.pdf\"", PdfProblem::NotAPdf,
                     "LibreOffice no ha hecho un PDF: lo que ha escrito no empieza por «%PDF-»"},
-        FailureCase{"TimedOut", "sleep 1000", PdfProblem::TimedOut,
+        // As LibreOffice does, it makes a temporary folder of its own in $TMPDIR.
+        FailureCase{"TimedOut", "mkdir \"$TMPDIR/lu1234.tmp\"\nsleep 1000", PdfProblem::TimedOut,
                     "LibreOffice ha tardado más de 1 s en convertir el examen a PDF y se ha "
                     "parado"}),
     [](const auto& info) { return std::string(info.param.name); });
