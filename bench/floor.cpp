@@ -2,12 +2,12 @@
 // a group's question files, draws the exam with the program's own random draw (a few
 // microseconds), reads each drawn file, and writes the same word/document.xml bytes as
 // quorvane-examen does for the bench's program folder into a valid .docx ([Content_Types].xml,
-// _rels/.rels and word/document.xml), streamed through zlib's raw deflate at level 1 into the
-// output file. Nothing else: the titles and formats of the bench's settings are written in here,
-// no settings file is read, nothing is checked beyond what keeps it from crashing, the output is
-// written in place. Like the exam maker, it flushes the file to disk before it ends: a written
-// exam must survive a crash, and the flush is the disk's time, not the program's.
-// bench/run.sh compares its document.xml with the exam maker's.
+// _rels/.rels, word/document.xml, the footer that says the page, and its relationship),
+// streamed through zlib's raw deflate at level 1 into the output file. Nothing else: the titles and
+// formats of the bench's settings are written in here, no settings file is read, nothing is checked
+// beyond what keeps it from crashing, the output is written in place. Like the exam maker, it
+// flushes the file to disk before it ends: a written exam must survive a crash, and the flush is
+// the disk's time, not the program's. bench/run.sh compares its document.xml with the exam maker's.
 //
 //   quorvane_bench_floor GROUP_FOLDER QUESTIONS SEED OUTPUT.docx
 
@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,28 @@ constexpr std::string_view ContentTypes =
     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
     "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>";
+constexpr std::string_view DocumentRelationships =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId3\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" "
+    "Target=\"footer1.xml\"/></Relationships>";
+// Every page says "Página N de M", up to the bookmark at the end; in the answers' 10 points.
+constexpr std::string_view Footer =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<w:ftr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:p>"
+    "<w:pPr><w:spacing w:after=\"0\"/><w:jc w:val=\"center\"/><w:rPr><w:sz w:val=\"20\"/>"
+    "<w:szCs w:val=\"20\"/></w:rPr></w:pPr><w:r><w:rPr><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/>"
+    "</w:rPr><w:t xml:space=\"preserve\">Página </w:t></w:r><w:fldSimple w:instr=\"PAGE\"><w:r>"
+    "<w:rPr><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr><w:t>1</w:t></w:r></w:fldSimple>"
+    "<w:r><w:rPr><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr><w:t xml:space=\"preserve\">"
+    " de </w:t></w:r><w:fldSimple w:instr=\"PAGEREF Fin_Examen \\h\"><w:r><w:rPr>"
+    "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr><w:t>1</w:t></w:r></w:fldSimple></w:p>"
+    "</w:ftr>";
 constexpr std::string_view Relationships =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -50,10 +72,11 @@ constexpr std::string_view Relationships =
 
 constexpr std::string_view DocumentStart =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-    "<w:body>";
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>";
 constexpr std::string_view DocumentEnd =
-    "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1701\" "
+    "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId3\"/><w:pgSz w:w=\"11906\" "
+    "w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1701\" "
     "w:bottom=\"1417\" w:left=\"1701\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
     "<w:cols w:num=\"1\" w:space=\"708\"/></w:sectPr></w:body></w:document>";
 // The bench's titles: Arial 14.
@@ -63,17 +86,35 @@ constexpr std::string_view TitleFormat =
 constexpr const char* Titles[] = {"Examen de prueba de rendimiento", "Curso 2024-2025",
                                   "Nombre y apellidos:"};
 // Questions in the document defaults (Times New Roman 12), answers in size 11; a question is
-// kept with its answers, each answer but the last with the next.
-constexpr std::string_view QuestionStart =
-    "<w:p><w:pPr><w:keepNext/><w:spacing w:after=\"120\"/></w:pPr><w:r>";
+// kept with its answers, each answer but the last with the next. A question's text stands at a
+// tab stop after its number (as wide as the test's widest, see questionStart), an answer's 18
+// points after its label, which is not checked for spelling; both hang.
 constexpr std::string_view AnswerFormat =
     "<w:rPr><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr>";
+constexpr std::string_view LabelFormat =
+    "<w:rPr><w:noProof/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr>";
 constexpr std::string_view KeptAnswerParagraph =
-    "<w:p><w:pPr><w:keepNext/><w:spacing w:after=\"60\"/><w:ind w:left=\"400\"/><w:rPr>"
+    "<w:p><w:pPr><w:keepNext/><w:tabs><w:tab w:val=\"left\" w:pos=\"760\"/></w:tabs>"
+    "<w:spacing w:after=\"60\"/><w:ind w:left=\"760\" w:hanging=\"360\"/><w:rPr>"
     "<w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr></w:pPr>";
 constexpr std::string_view AnswerParagraph =
-    "<w:p><w:pPr><w:spacing w:after=\"60\"/><w:ind w:left=\"400\"/><w:rPr><w:sz w:val=\"22\"/>"
-    "<w:szCs w:val=\"22\"/></w:rPr></w:pPr>";
+    "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"760\"/></w:tabs>"
+    "<w:spacing w:after=\"60\"/><w:ind w:left=\"760\" w:hanging=\"360\"/><w:rPr>"
+    "<w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr></w:pPr>";
+
+/// The start of a question paragraph: its tab stop and hanging indent after a number of as many
+/// digits as the test's largest, in twips (0.64 em a digit and 0.72 for the point and the room
+/// after it, at 12 points, in whole points).
+std::string questionStart(int count) {
+    int digits = 1;
+    for (int n = count; n >= 10; n /= 10)
+        ++digits;
+    const int points = static_cast<int>(std::ceil((digits * 0.64 + 0.72) * 12));
+    const std::string twips = std::to_string(points * 20);
+    return "<w:p><w:pPr><w:keepNext/><w:tabs><w:tab w:val=\"left\" w:pos=\"" + twips +
+           "\"/></w:tabs><w:spacing w:after=\"120\"/><w:ind w:left=\"" + twips + "\" w:hanging=\"" +
+           twips + "\"/></w:pPr><w:r>";
+}
 
 [[noreturn]] void die(const char* what) {
     std::fprintf(stderr, "quorvane_bench_floor: %s\n", what);
@@ -334,7 +375,15 @@ int main(int argc, char** argv) {
     docx.write(Relationships);
     docx.end();
 
+    docx.begin("word/_rels/document.xml.rels");
+    docx.write(DocumentRelationships);
+    docx.end();
+    docx.begin("word/footer1.xml");
+    docx.write(Footer);
+    docx.end();
+
     docx.begin("word/document.xml");
+    const std::string questionParagraph = questionStart(count);
     std::string xml;
     xml.reserve(PieceBytes + 16384);
     std::string scratch;
@@ -358,19 +407,24 @@ int main(int argc, char** argv) {
         const std::string_view question = lines.size() >= 3 ? lines[2] : std::string_view();
         const int stored = static_cast<int>(
             std::min<std::size_t>(lines.size() > 3 ? lines.size() - 3 : 0, order.size()));
-        xml += QuestionStart;
-        appendRunText(xml, scratch, std::to_string(i + 1) + ". ", question, latin1);
+        xml += questionParagraph;
+        xml += "<w:t>";
+        xml += std::to_string(i + 1);
+        xml += ".</w:t><w:tab/>";
+        appendRunText(xml, scratch, {}, question, latin1);
         xml += "</w:r></w:p>";
         if (stored > 0)
             DrawAnswerOrder(random, stored - 1, order);
         for (int k = 0; k < stored; ++k) {
             xml += k + 1 < stored ? KeptAnswerParagraph : AnswerParagraph;
             xml += "<w:r>";
-            xml += AnswerFormat;
+            xml += LabelFormat;
             xml += "<w:t>";
             xml += static_cast<char>('a' + k);
-            xml += ")</w:t><w:tab/>";
-            appendRunText(xml, scratch, " ",
+            xml += ")</w:t></w:r><w:r>";
+            xml += AnswerFormat;
+            xml += "<w:tab/>";
+            appendRunText(xml, scratch, {},
                           lines[3 + static_cast<std::size_t>(order[static_cast<std::size_t>(k)])],
                           latin1);
             xml += "</w:r></w:p>";
@@ -382,9 +436,9 @@ int main(int argc, char** argv) {
             xml.clear();
         }
     }
-    // The paragraph of the insertion point.
+    // The paragraph of the insertion point, with the bookmark the footer counts the pages up to.
     xml += AnswerParagraph;
-    xml += "</w:p>";
+    xml += "<w:bookmarkStart w:id=\"0\" w:name=\"Fin_Examen\"/><w:bookmarkEnd w:id=\"0\"/></w:p>";
     xml += DocumentEnd;
     docx.write(xml);
     docx.end();
