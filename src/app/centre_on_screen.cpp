@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,9 +52,22 @@ void CentreOnScreen(QWidget& window, int offsetTwips) {
         return;
     constexpr int twips = screens::TwipsPerPixel;
     const QRect area = screen->geometry();
-    const QSize outer = window.size().grownBy(frameOf(window));
+    const QMargins frame = frameOf(window);
+    QSize outer = window.size().grownBy(frame);
+    // Never off the screen: a window larger than the room the desktop leaves for windows is
+    // made smaller where it can be, and its top left corner (its title bar) kept on the screen.
+    const QRect room = screen->availableGeometry();
+    if (outer.width() > room.width() || outer.height() > room.height()) {
+        const QSize inner = outer.boundedTo(room.size()).shrunkBy(frame);
+        window.resize(inner.expandedTo(window.minimumSize()).boundedTo(window.maximumSize()));
+        outer = window.size().grownBy(frame);
+    }
     const ScreenPlace place =
         CentreOnScreen(double(area.width()) * twips, double(area.height()) * twips,
                        double(outer.width()) * twips, double(outer.height()) * twips, offsetTwips);
-    window.move(area.topLeft() + QPoint(screens::Px(place.left), screens::Px(place.top)));
+    QPoint topLeft = area.topLeft() + QPoint(screens::Px(place.left), screens::Px(place.top));
+    topLeft.setX(std::max(room.left(), std::min(topLeft.x(), room.right() + 1 - outer.width())));
+    topLeft.setY(std::max(room.top(), std::min(topLeft.y(), room.bottom() + 1 - outer.height())));
+    // The place is the frame's; the window is moved by its frame's corner.
+    window.move(topLeft);
 }

@@ -20,5 +20,8 @@ ScreenPlace CentreOnScreen(double screenWidth, double screenHeight, double windo
 /// above the middle, at 15 twips a pixel, with the window's outer size. Before its first show
 /// the window system may not have told the window's border yet (X11 tells it once the window
 /// is mapped); the border of another shown window of the program with a title bar stands in,
-/// and with none the inner size counts.
+/// and with none the inner size counts. The window is then kept within the screen's room for
+/// windows (its available area, without panels): a window too large for it is made smaller, as
+/// far as its minimum size lets, and a place off the room is moved into it, the top left corner
+/// first, so that the title bar can always be reached.
 void CentreOnScreen(QWidget& window, int offsetTwips);

@@ -123,12 +123,7 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     // Over the surface's right margin, which no row reaches: where the test is, and a way there.
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     m_scrollBar->setObjectName(QStringLiteral("questionScrollBar"));
-    const QRect inside = contentsRect();
-    // As wide as the style draws it, or as the margin right of the rows' fields is.
-    const int margin = inside.right() + 1 - (m_viewport->x() + Px(textLeft + textWidth));
-    const int barWidth = std::min(m_scrollBar->sizeHint().width(), std::max(8, margin));
-    m_scrollBar->setGeometry(inside.right() + 1 - barWidth, inside.top(), barWidth,
-                             inside.height());
+    placeScrollBar();
     m_scrollBar->setSingleStep(1);
     // The arrows and the wheel already give the keyboard's and the mouse's ways.
     m_scrollBar->setFocusPolicy(Qt::NoFocus);
@@ -137,6 +132,25 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
         if (target != m_surfaceTop)
             moveSurfaceTop(target - m_surfaceTop);
     });
+    updateScrollBar();
+}
+
+void QuestionView::placeScrollBar() {
+    const QRect inside = contentsRect();
+    // As wide as the style draws it, or as the margin right of the rows' fields is.
+    const int margin = inside.right() + 1 - (m_viewport->x() + Px(textLeft + textWidth));
+    const int barWidth = std::min(m_scrollBar->sizeHint().width(), std::max(8, margin));
+    m_scrollBar->setGeometry(inside.right() + 1 - barWidth, inside.top(), barWidth,
+                             inside.height());
+}
+
+void QuestionView::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // A taller frame shows more rows; the surface stays within them.
+    m_viewport->setGeometry(contentsRect());
+    placeScrollBar();
+    keepWithinTheRows();
+    makeRowsInSight();
     updateScrollBar();
 }
 

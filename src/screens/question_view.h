@@ -83,6 +83,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -104,6 +105,7 @@ private:
     int lastScrollStep() const;
     void keepWithinTheRows();
     void updateScrollBar();
+    void placeScrollBar();
 
     void highlightQuestion(int i);
     void clearHighlight(int i);

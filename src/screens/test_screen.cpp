@@ -24,6 +24,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <system_error>
 
@@ -31,7 +34,12 @@ using namespace screens;
 
 namespace {
 
-constexpr int borderWidth = 1;        // pixels of the thin border around the inner area
+// The inner area as laid out, in twips; a taller window gives the extra height to the question
+// view.
+constexpr int innerWidth = 11385, innerHeight = 8460;
+// Places that move down, or grow, with the extra height.
+constexpr int viewTop = 3000, viewHeight = 4695;
+constexpr int upTop = 3000, upHeight = 2415, downTop = 5400, downHeight = 2295;
 constexpr int MaxScreenVersions = 10; // the "Versiones" list offers 1 to 10
 const QColor windowColour(255, 255, 192);
 
@@ -94,19 +102,30 @@ QLabel* rowName(const QString& name, const char* caption, QRect place, QWidget* 
 
 TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenServices services,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_folder(std::move(folder)),
-      m_selection(selection), m_services(std::move(services)),
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_folder(std::move(folder)), m_selection(selection), m_services(std::move(services)),
       m_store(m_folder.configurationFolder()) {
     setObjectName(QStringLiteral("testScreen"));
     setWindowIcon(ProgramIcon());
-    const QSize inner(Px(11385), Px(8460));
-    setFixedSize(inner + QSize(2 * borderWidth, 2 * borderWidth));
-    // The thin border is this window's own colour around the inner area.
-    SetWindowColour(this, QColor(0, 0, 0));
-    m_innerArea = new QWidget(this);
+    setWindowTitle(QString::fromUtf8(ProgramTitle));
+    SetWindowColour(this, windowColour);
+    // A window with a title bar that can be moved, made smaller or larger, minimised and
+    // maximised: its inner area as laid out, centred across a wider window, taller in a taller
+    // one, and scrolled in a window smaller than it (a small screen, a large scaling).
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("innerScroll"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    SetWindowColour(m_scrollArea->viewport(), windowColour);
+    m_innerArea = new QWidget;
     m_innerArea->setObjectName(QStringLiteral("innerArea"));
-    m_innerArea->setGeometry(QRect(QPoint(borderWidth, borderWidth), inner));
+    m_innerArea->resize(Px(innerWidth), Px(innerHeight));
     SetWindowColour(m_innerArea, windowColour);
+    m_scrollArea->setWidget(m_innerArea);
+    setMinimumSize(Px(innerWidth) / 2, Px(innerHeight) / 2);
+    resize(Px(innerWidth), Px(innerHeight));
 
     // The format rows.
     for (int r = 0; r < FormatRowCount; ++r) {
@@ -202,6 +221,33 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
 }
 
 TestScreen::~TestScreen() = default;
+
+void TestScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_scrollArea->setGeometry(rect());
+    // The room inside the window, less the horizontal scroll bar when the window is narrower.
+    const QSize room = m_scrollArea->maximumViewportSize();
+    const int bar = m_scrollArea->horizontalScrollBar()->sizeHint().height();
+    const int height = room.width() < Px(innerWidth) ? room.height() - bar : room.height();
+    layOutForHeight(std::max(Px(innerHeight), height));
+}
+
+void TestScreen::layOutForHeight(int height) {
+    if (height == m_innerArea->height())
+        return;
+    m_innerArea->resize(Px(innerWidth), height);
+    const int extra = height - Px(innerHeight);
+    // The view and its arrows take the extra height; what stands below them moves down.
+    m_view->setGeometry(QRect(TwipsRect(120, viewTop, 10215, viewHeight).topLeft(),
+                              QSize(Px(10215), Px(viewHeight) + extra)));
+    m_scrollUp->setGeometry(TwipsRect(10320, upTop, 975, upHeight).adjusted(0, 0, 0, extra / 2));
+    m_scrollDown->setGeometry(
+        TwipsRect(10320, downTop, 975, downHeight).adjusted(0, extra / 2, 0, extra));
+    for (auto [button, place] : {std::pair{m_buildButton, TwipsRect(120, 7710, 7095, 705)},
+                                 std::pair{m_documentButton, TwipsRect(7320, 7680, 735, 735)},
+                                 std::pair{m_changeGroupButton, TwipsRect(8160, 7710, 3105, 705)}})
+        button->setGeometry(place.translated(0, extra));
+}
 
 void TestScreen::addVersionOptions() {
     // In the free space of the options row, beside "Reducir márgenes", in the options' look.

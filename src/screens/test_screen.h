@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QuestionView;
 class RandomSource;
 class TestAssembly;
@@ -53,6 +54,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateColumnLineCheck();
@@ -65,6 +67,7 @@ private:
     void showRowsBelow();
     void updateScrollButtons();
     void updateTitle();
+    void layOutForHeight(int height);
     void sayWhatTheBuildLeftOut(int built);
 
     FormatRow formatRow(int r) const;
@@ -84,7 +87,8 @@ private:
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<TestAssembly> m_assembly;
 
-    QWidget* m_innerArea = nullptr; // the inner area, inside the thin border
+    QScrollArea* m_scrollArea = nullptr; // scrolls the inner area in a window smaller than it
+    QWidget* m_innerArea = nullptr;      // every control, at the places it is laid out at
     std::array<QComboBox*, TitleRowCount> m_titleBoxes{};
     std::array<QComboBox*, FormatRowCount> m_fontBoxes{};
     std::array<QComboBox*, FormatRowCount> m_sizeBoxes{};

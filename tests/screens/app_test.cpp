@@ -81,10 +81,20 @@ private slots:
         // (12000 - 1515) \ 2 = 5242 twips, 349.5 pixels; (12000 - 765) \ 2 - 200 = 5417, 361.1.
         CentreOnScreen(window, 200);
         QCOMPARE(window.pos(), screen.topLeft() + QPoint(349, 361));
-        // A window larger than the screen goes off its top left corner.
+        // A window larger than the screen is kept on it: a fixed one by its top left corner,
+        // one that can be resized made as large as the screen.
         window.setFixedSize(1000, 900);
         CentreOnScreen(window, 0);
-        QCOMPARE(window.pos(), screen.topLeft() + QPoint(-100, -50));
+        QCOMPARE(window.pos(), screen.topLeft());
+        QWidget resizable(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        resizable.setMinimumSize(300, 200);
+        resizable.resize(1000, 900);
+        CentreOnScreen(resizable, 200);
+        QCOMPARE(resizable.geometry(), screen);
+        // Placed 200 twips above the middle only as far as the screen's top allows.
+        resizable.resize(600, 790);
+        CentreOnScreen(resizable, 200);
+        QCOMPARE(resizable.geometry(), QRect(screen.topLeft() + QPoint(100, 0), QSize(600, 790)));
     }
 
     void soundCueBeepsForAMissingFileAndPlaysAPresentOneInTheBackground() {

@@ -181,13 +181,23 @@ private slots:
         QCOMPARE(m_groups->size(), QSize(383, 462));
         QCOMPARE(m_start->windowTitle(), QStringLiteral("Quorvane 1.00"));
         QCOMPARE(m_groups->windowTitle(), QStringLiteral("Quorvane 1.00"));
-        for (QWidget* window :
-             {form("startScreen"), form("groupSelectionScreen"), form("testScreen")}) {
+        for (QWidget* window : {form("startScreen"), form("groupSelectionScreen")}) {
             QVERIFY(!window->windowIcon().isNull());
             QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
             QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
             QCOMPARE(window->minimumSize(), window->maximumSize());
         }
+        // The test screen, with a title bar, can be minimised, maximised and resized.
+        QWidget* test = form("testScreen");
+        QVERIFY(!test->windowIcon().isNull());
+        QCOMPARE(test->size(), QSize(759, 564));
+        QVERIFY(!(test->windowFlags() & Qt::FramelessWindowHint));
+        QVERIFY(test->windowFlags() & Qt::WindowTitleHint);
+        QVERIFY(test->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(test->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(test->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(test->minimumSize().width() < test->width() &&
+                test->maximumSize().height() > test->height());
         for (const char* name : {"scrollUp", "scrollDown", "exitButton", "documentButton"})
             QVERIFY2(!Child<QPushButton>(m_test.get(), QString::fromLatin1(name))->icon().isNull(),
                      name);

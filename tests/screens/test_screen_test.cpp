@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -76,10 +78,10 @@ private slots:
         QCOMPARE(m_recorded.centred.size(), std::size_t(1));
         QCOMPARE(m_recorded.centred[0].offset, 200);
         QVERIFY(!m_recorded.centred[0].wasVisible);
-        QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
-        // The inner area and its thin border.
-        QCOMPARE(m_form->size(), QSize(759 + 2, 564 + 2));
-        QCOMPARE(control(QStringLiteral("innerArea"))->geometry(), QRect(1, 1, 759, 564));
+        // The inner area fills the window as laid out.
+        QCOMPARE(m_form->size(), QSize(759, 564));
+        QCOMPARE(control(QStringLiteral("innerArea"))->geometry(), QRect(0, 0, 759, 564));
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane — Alfa, 3 preguntas"));
         QVERIFY(!m_form->TestBuilt());
 
         QVERIFY(!box(QStringLiteral("columnLineCheck"))->isVisible());
@@ -491,6 +493,41 @@ private slots:
         QVERIFY(m_form->close());
         QVERIFY(yes.seen);
         QCOMPARE(m_recorded.endCalls, 1);
+    }
+
+    void aTallerWindowShowsMoreRowsAndASmallerOneScrollsThePanel() {
+        m_fixture->addGroup("Muchas", 40);
+        m_selection = TestSelection{"Muchas", 40};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        auto* view = control(QStringLiteral("questionView"));
+        auto* scrollBar = Child<QScrollBar>(m_form.get(), QStringLiteral("questionScrollBar"));
+        const int stepsBefore = scrollBar->maximum();
+        QVERIFY(!control(QStringLiteral("questionBox_6")));
+        const QRect inicio = button(QStringLiteral("buildButton"))->geometry();
+
+        m_form->resize(759, 564 + 240);
+        QCOMPARE(view->height(), 313 + 240);
+        // Three rows more in sight, so three steps fewer to the last one.
+        QCOMPARE(scrollBar->maximum(), stepsBefore - 3);
+        QVERIFY(control(QStringLiteral("questionBox_6")) &&
+                control(QStringLiteral("questionBox_6"))->isVisible());
+        QCOMPARE(button(QStringLiteral("buildButton"))->geometry(), inicio.translated(0, 240));
+        const QRect down = button(QStringLiteral("scrollDown"))->geometry();
+        QCOMPARE(down.bottom(), view->geometry().bottom());
+        // Wider: the inner area as laid out, in the middle.
+        m_form->resize(959, 564);
+        QCOMPARE(control(QStringLiteral("innerArea"))->geometry(), QRect(100, 0, 759, 564));
+        QCOMPARE(button(QStringLiteral("buildButton"))->geometry(), inicio);
+
+        // Smaller than laid out: nothing moves, the window scrolls to show it.
+        m_form->resize(500, 400);
+        QCOMPARE(control(QStringLiteral("innerArea"))->size(), QSize(759, 564));
+        auto* scroll = Child<QScrollArea>(m_form.get(), QStringLiteral("innerScroll"));
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(button(QStringLiteral("buildButton"))->geometry(), inicio);
     }
 
     void inicioOverAnEditedTestAsksFirst() {
