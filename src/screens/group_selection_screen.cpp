@@ -81,8 +81,10 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     m_groupList->setFont(ArialFont(14.25, true));
     m_groupList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_groupList->setSortingEnabled(false);
-    SetFieldColour(m_groupList, QColor(255, 128, 0));
+    // A darker orange than the window's, so that the white names read at 4.5:1.
+    SetFieldColour(m_groupList, QColor(192, 80, 0));
     SetTextColour(m_groupList, QColor(255, 255, 255));
+    m_groupList->setAccessibleName(QStringLiteral("Selección del grupo de preguntas"));
     connect(m_groupList, &QListWidget::currentRowChanged, this, &GroupSelectionScreen::chooseGroup);
 
     m_countBox = new QComboBox(this);
@@ -90,6 +92,9 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     MakeFreeTextCombo(m_countBox);
     m_countBox->setGeometry(TwipsRect(360, 4560, 5055, 525));
     m_countBox->setFont(ArialFont(18));
+    m_countBox->setAccessibleName(QStringLiteral("Número de preguntas"));
+    m_countBox->setAccessibleDescription(m_countBox->accessibleName());
+    m_countHeading->setBuddy(m_countBox);
     SetTextColour(m_countBox, QColor(128, 0, 128));
     // Only the choice of an entry counts; typing raises nothing.
     connect(m_countBox, &QComboBox::activated, this, &GroupSelectionScreen::chooseCount);

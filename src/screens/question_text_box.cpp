@@ -2,6 +2,8 @@
 
 #include "screens/wheel_guard.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -46,9 +48,34 @@ int layOut(const QString& text, const QFont& font, int width,
     return lines;
 }
 
+// What a screen reader finds of a box whose editor is not made yet: an editable text with its
+// name ("Pregunta 3") and the question as its value, read without the focus.
+class QuestionTextBoxAccessible final : public QAccessibleWidget {
+public:
+    explicit QuestionTextBoxAccessible(QuestionTextBox* box)
+        : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value)
+            return static_cast<const QuestionTextBox*>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* accessibleQuestionTextBox(const QString& className, QObject* object) {
+    if (className == QLatin1String("QuestionTextBox") && object && object->isWidgetType())
+        return new QuestionTextBoxAccessible(static_cast<QuestionTextBox*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 QuestionTextBox::QuestionTextBox(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleQuestionTextBox);
+        return true;
+    }();
+    (void)factoryInstalled;
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setCursor(Qt::IBeamCursor);
@@ -79,6 +106,7 @@ QPlainTextEdit* QuestionTextBox::makeEditor() {
     // Tab moves on to the next control, as in every text box of the screens.
     m_editor->setTabChangesFocus(true);
     m_editor->setPlainText(m_text);
+    m_editor->setAccessibleName(accessibleName());
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_settingText)
             emit edited();

@@ -76,6 +76,7 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     setGeometry(TwipsRect(120, 3000, 10215, 4695));
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Prueba"));
     // The container keeps the default colours of a picture box, whatever its window's colour.
     SetWindowColour(this, QApplication::palette().color(QPalette::Button));
 
@@ -87,6 +88,7 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     m_surface = new QWidget(m_viewport);
     m_surface->setObjectName(QStringLiteral("questionSurface"));
     m_surface->setFocusPolicy(Qt::StrongFocus);
+    m_surface->setAccessibleName(QStringLiteral("Preguntas de la prueba"));
     SetWindowColour(m_surface, QColor(255, 255, 255));
     // The font of the question texts and the answer lists.
     m_surface->setFont(ArialFont(12));
@@ -123,6 +125,7 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     // Over the surface's right margin, which no row reaches: where the test is, and a way there.
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     m_scrollBar->setObjectName(QStringLiteral("questionScrollBar"));
+    m_scrollBar->setAccessibleName(QStringLiteral("Desplazamiento de la prueba"));
     placeScrollBar();
     m_scrollBar->setSingleStep(1);
     // The arrows and the wheel already give the keyboard's and the mouse's ways.
@@ -272,6 +275,7 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     copySettings(m_text, row.text);
     row.text->setGeometry(TwipsRect(textLeft, textTop + below, textWidth, textHeight));
     row.text->setText(fromUtf8(row.question.text));
+    row.text->setAccessibleName(QStringLiteral("Pregunta %1").arg(i));
     connect(row.text, &QuestionTextBox::edited, this, [this] { m_edited = true; });
 
     row.answers = new QComboBox(m_surface);
@@ -284,6 +288,7 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     for (const std::string& item : row.question.answers)
         items.append(fromUtf8(item));
     row.answers->addItems(items);
+    row.answers->setAccessibleName(QStringLiteral("Respuestas de la pregunta %1").arg(i));
     // The answer list shows no answer until the user picks one.
     row.answers->setCurrentIndex(-1);
     row.answers->installEventFilter(this);

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <cmath>
+
 using namespace screens;
 
 namespace {
@@ -46,6 +48,17 @@ QColor textColour(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
 }
 
+// The solid band behind a text over the picture: black behind a light text, white behind a dark
+// one, so that every text, the white of the highlight too, reads at 4.5:1 or more.
+QColor bandBehind(const QColor& text) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(text.redF()) + 0.7152 * linear(text.greenF()) +
+                             0.0722 * linear(text.blueF());
+    return luminance > 0.18 ? QColor(0, 0, 0) : QColor(255, 255, 255);
+}
+
 void setLook(QLabel* label, const QColor& colour, bool bold) {
     SetTextColour(label, colour);
     QFont font = label->font();
@@ -77,7 +90,7 @@ StartScreen::StartScreen(ScreenServices services, QWidget* parent)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
         label->setFont(ArialFont(design.points, design.bold));
-        SetTextColour(label, design.colour);
+        setLook(label, design.colour, design.bold);
         label->setMouseTracking(true);
         label->installEventFilter(this);
         m_labels[i] = label;
@@ -108,6 +121,14 @@ void StartScreen::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), windowColour);
     if (!m_background.isNull())
         painter.drawPixmap(0, 0, m_background);
+    // Each text on a solid band of its own, just around its lines, over the picture.
+    constexpr int padding = 3;
+    for (const QLabel* label : m_labels) {
+        const QRect text = label->fontMetrics().boundingRect(
+            label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, label->text());
+        painter.fillRect(text.translated(label->pos()).adjusted(-padding, 0, padding, 0),
+                         bandBehind(textColour(label)));
+    }
 }
 
 bool StartScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -125,6 +146,7 @@ void StartScreen::highlightLabel(int index) {
         setLook(m_labels[m_highlighted], m_highlightedColour, false);
         m_highlightedColour = textColour(m_labels[index]);
         setLook(m_labels[index], QColor(255, 255, 255), true);
+        update(); // the bands follow the colours
     }
     m_highlighted = std::uint8_t(index);
 }

@@ -83,6 +83,19 @@ QPushButton* pictureButton(const QString& name, const QString& picture, QRect pl
     return button;
 }
 
+// A field's name for a screen reader. Where a text field's name is its text (AT-SPI), the name
+// goes into its description too.
+void nameField(QWidget* field, const QString& name) {
+    field->setAccessibleName(name);
+    field->setAccessibleDescription(name);
+}
+
+// A picture button's name for a screen reader, and its tooltip for the eye.
+void nameButton(QPushButton* button, const QString& name) {
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+}
+
 QCheckBox* optionBox(const QString& name, const char* caption, QRect place, QWidget* parent) {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
     box->setObjectName(name);
@@ -114,7 +127,6 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
     // maximised: its inner area as laid out, centred across a wider window, taller in a taller
     // one, and scrolled in a window smaller than it (a small screen, a large scaling).
     m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setObjectName(QStringLiteral("innerScroll"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
@@ -144,6 +156,17 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
         connect(m_saveButtons[r], &QPushButton::clicked, this, [this, r] { saveRow(r); });
         m_boldChecks[r] = optionBox(QStringLiteral("boldCheck_%1").arg(r), "Negrita",
                                     TwipsRect(8400, top, 1455, 375), m_innerArea);
+        // Five of each: a screen reader tells them apart by their row.
+        const QString rowName = r < TitleRowCount
+                                    ? QStringLiteral("la fila del título %1").arg(r + 1)
+                                : r == QuestionsRow ? QStringLiteral("la fila de las preguntas")
+                                                    : QStringLiteral("la fila de las respuestas");
+        if (r < TitleRowCount)
+            nameField(m_titleBoxes[r], QStringLiteral("Título %1").arg(r + 1));
+        nameField(m_fontBoxes[r], QStringLiteral("Letra de ") + rowName);
+        nameField(m_sizeBoxes[r], QStringLiteral("Tamaño de ") + rowName);
+        m_saveButtons[r]->setAccessibleName(QStringLiteral("Guardar ") + rowName);
+        m_boldChecks[r]->setAccessibleName(QStringLiteral("Negrita de ") + rowName);
     }
 
     m_questionsLabel = rowName(QStringLiteral("questionsLabel"), "Preguntas",
@@ -176,10 +199,12 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
     m_scrollUp = pictureButton(QStringLiteral("scrollUp"), QStringLiteral("arrow_up.png"),
                                TwipsRect(10320, 3000, 975, 2415), m_innerArea);
     SetFaceColour(m_scrollUp, QColor(255, 0, 255));
+    nameButton(m_scrollUp, QStringLiteral("Subir"));
     connect(m_scrollUp, &QPushButton::clicked, this, &TestScreen::showRowsAbove);
     m_scrollDown = pictureButton(QStringLiteral("scrollDown"), QStringLiteral("arrow_down.png"),
                                  TwipsRect(10320, 5400, 975, 2295), m_innerArea);
     SetFaceColour(m_scrollDown, QColor(0, 0, 255));
+    nameButton(m_scrollDown, QStringLiteral("Bajar"));
     connect(m_scrollDown, &QPushButton::clicked, this, &TestScreen::showRowsBelow);
 
     m_buildButton = faceButton(QStringLiteral("buildButton"), QStringLiteral("Inicio"),
@@ -190,11 +215,13 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
     m_documentButton =
         pictureButton(QStringLiteral("documentButton"), QStringLiteral("word_document.png"),
                       TwipsRect(7320, 7680, 735, 735), m_innerArea);
+    nameButton(m_documentButton, QStringLiteral("Crear el documento del examen"));
     connect(m_documentButton, &QPushButton::clicked, this, &TestScreen::makeDocument);
 
     m_exitButton = pictureButton(QStringLiteral("exitButton"), QStringLiteral("exit_cross.png"),
                                  TwipsRect(10800, 0, 495, 615), m_innerArea);
     SetFaceColour(m_exitButton, QColor(255, 0, 0));
+    nameButton(m_exitButton, QStringLiteral("Salir"));
     connect(m_exitButton, &QPushButton::clicked, this, &TestScreen::askToLeave);
 
     // Below the lower arrow, beside the document button.
@@ -259,6 +286,7 @@ void TestScreen::addVersionOptions() {
     m_versionsList->setObjectName(QStringLiteral("versionsList"));
     m_versionsList->setGeometry(TwipsRect(8340, 2535, 735, 360));
     m_versionsList->setFont(ArialFont(9.75));
+    m_versionsList->setAccessibleName(QStringLiteral("Versiones"));
     for (int count = 1; count <= MaxScreenVersions; ++count)
         m_versionsList->addItem(QString::number(count));
     m_versionsLabel->setBuddy(m_versionsList);

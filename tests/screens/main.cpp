@@ -24,6 +24,7 @@ constexpr ScreenTestClass Classes[] = {
     {"ControlPlaces", RunControlPlacesTests},
     {"BankScreen", RunBankScreenTests},
     {"ImportAndHelp", RunImportAndHelpTests},
+    {"Accessibility", RunAccessibilityTests},
 };
 
 } // namespace

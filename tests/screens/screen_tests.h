@@ -10,3 +10,4 @@ int RunAppTests(int argc, char** argv);
 int RunControlPlacesTests(int argc, char** argv);
 int RunBankScreenTests(int argc, char** argv);
 int RunImportAndHelpTests(int argc, char** argv);
+int RunAccessibilityTests(int argc, char** argv);

@@ -524,7 +524,7 @@ private slots:
         // Smaller than laid out: nothing moves, the window scrolls to show it.
         m_form->resize(500, 400);
         QCOMPARE(control(QStringLiteral("innerArea"))->size(), QSize(759, 564));
-        auto* scroll = Child<QScrollArea>(m_form.get(), QStringLiteral("innerScroll"));
+        auto* scroll = m_form->findChild<QScrollArea*>();
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(button(QStringLiteral("buildButton"))->geometry(), inicio);
