@@ -1,6 +1,5 @@
 #include "app/program_arguments.h"
 
-#include "bank/program_folder.h"
 #include "common/option_scanner.h"
 
 namespace {
@@ -25,12 +24,7 @@ ParsedProgramArguments ParseProgramArguments(std::span<const std::string_view> a
         return ProgramHelpRequested{};
     ProgramArguments parsed;
     OptionScanner options;
-    options.value("--carpeta", [&](std::string_view folder) -> OptionProblem {
-        if (folder.empty())
-            return "--carpeta necesita una carpeta";
-        parsed.programFolder = PathFromUtf8(folder);
-        return std::nullopt;
-    });
+    options.path("--carpeta", parsed.programFolder, "--carpeta necesita una carpeta");
     if (OptionProblem wrong = options.scan(arguments))
         return ProgramArgumentError{std::move(*wrong)};
     return parsed;

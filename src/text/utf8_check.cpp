@@ -1,35 +1,5 @@
 #include "text/utf8_check.h"
 
-namespace {
-
-struct LeadInfo {
-    std::uint8_t needed; // continuation bytes that follow; 0xFF for a byte that cannot lead
-    std::uint8_t low;    // allowed range of the first continuation byte
-    std::uint8_t high;
-};
-
-LeadInfo leadInfo(unsigned char c) {
-    if (c < 0x80)
-        return {0, 0x80, 0xBF};
-    if (c >= 0xC2 && c <= 0xDF)
-        return {1, 0x80, 0xBF};
-    if (c == 0xE0)
-        return {2, 0xA0, 0xBF}; // no overlong three-byte forms
-    if (c == 0xED)
-        return {2, 0x80, 0x9F}; // no surrogates
-    if (c >= 0xE1 && c <= 0xEF)
-        return {2, 0x80, 0xBF};
-    if (c == 0xF0)
-        return {3, 0x90, 0xBF}; // no overlong four-byte forms
-    if (c >= 0xF1 && c <= 0xF3)
-        return {3, 0x80, 0xBF};
-    if (c == 0xF4)
-        return {3, 0x80, 0x8F}; // nothing above U+10FFFF
-    return {0xFF, 0, 0};
-}
-
-} // namespace
-
 bool Utf8Check::feed(std::string_view bytes) {
     if (m_invalid)
         return false;
@@ -51,7 +21,7 @@ bool Utf8Check::feed(std::string_view bytes) {
             const unsigned char c = *p++;
             if (c < 0x80)
                 continue;
-            const LeadInfo info = leadInfo(c);
+            const Utf8Lead info = Utf8LeadOf(c);
             if (info.needed == 0xFF) {
                 m_invalid = true;
                 return false;

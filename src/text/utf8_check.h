@@ -25,6 +25,31 @@ private:
     bool m_multiByte = false;
 };
 
+/// What the first byte of a UTF-8 sequence says of the rest: how many continuation bytes follow
+/// (0xFF for a byte that starts none), the allowed range of the first of them (which rules
+/// out overlong forms, surrogates and code points beyond U+10FFFF), and its own bits of the code
+/// point.
+struct Utf8Lead {
+    std::uint8_t needed;
+    std::uint8_t low;
+    std::uint8_t high;
+    std::uint8_t bits;
+};
+
+inline Utf8Lead Utf8LeadOf(unsigned char c) {
+    if (c < 0x80)
+        return {0, 0x80, 0xBF, c};
+    if (c >= 0xC2 && c <= 0xDF)
+        return {1, 0x80, 0xBF, std::uint8_t(c & 0x1F)};
+    if (c >= 0xE0 && c <= 0xEF)
+        return {2, c == 0xE0 ? std::uint8_t(0xA0) : std::uint8_t(0x80),
+                c == 0xED ? std::uint8_t(0x9F) : std::uint8_t(0xBF), std::uint8_t(c & 0x0F)};
+    if (c >= 0xF0 && c <= 0xF4)
+        return {3, c == 0xF0 ? std::uint8_t(0x90) : std::uint8_t(0x80),
+                c == 0xF4 ? std::uint8_t(0x8F) : std::uint8_t(0xBF), std::uint8_t(c & 0x07)};
+    return {0xFF, 0, 0, 0};
+}
+
 /// A character decoded from UTF-8: its code point and the length of its sequence.
 struct Utf8Sequence {
     char32_t codePoint = 0;
@@ -38,41 +63,15 @@ struct Utf8Sequence {
 inline Utf8Sequence DecodeUtf8Sequence(std::string_view bytes) {
     if (bytes.empty())
         return {};
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char first = byte(0);
-    if (first < 0x80)
-        return {first, 1};
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    unsigned char low = 0x80; // the allowed range of the second byte
-    unsigned char high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-        codePoint = first & 0x1F;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        codePoint = first & 0x0F;
-        if (first == 0xE0)
-            low = 0xA0; // no overlong three-byte forms
-        if (first == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        codePoint = first & 0x07;
-        if (first == 0xF0)
-            low = 0x90; // no overlong four-byte forms
-        if (first == 0xF4)
-            high = 0x8F; // nothing above U+10FFFF
-    } else {
+    const Utf8Lead lead = Utf8LeadOf(static_cast<unsigned char>(bytes[0]));
+    if (lead.needed == 0xFF || bytes.size() <= lead.needed)
         return {};
-    }
-    if (bytes.size() < length)
-        return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(i);
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+    char32_t codePoint = lead.bits;
+    for (std::size_t i = 1; i <= lead.needed; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if (next < (i == 1 ? lead.low : 0x80) || next > (i == 1 ? lead.high : 0xBF))
             return {};
         codePoint = (codePoint << 6) | (next & 0x3F);
     }
-    return {codePoint, length};
+    return {codePoint, std::size_t(lead.needed) + 1};
 }

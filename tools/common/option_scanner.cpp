@@ -1,19 +1,10 @@
 #include "common/option_scanner.h"
 
+#include "common/tool_output.h"
+#include "text/system_paths.h"
+
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-// Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
-std::string joined(std::string_view first, std::string_view second, std::string_view third = {}) {
-    std::string text(first);
-    text += second;
-    text += third;
-    return text;
-}
-
-} // namespace
 
 OptionScanner::OptionScanner(std::string_view hint) : m_hint(hint) {}
 
@@ -31,13 +22,26 @@ OptionScanner& OptionScanner::value(std::string_view name, ValueHandler take) {
     return *this;
 }
 
+OptionScanner& OptionScanner::path(std::string_view name,
+                                   std::optional<std::filesystem::path>& into,
+                                   std::string_view emptyProblem) {
+    return value(
+        name,
+        [&into, problem = std::string(emptyProblem)](std::string_view given) -> OptionProblem {
+            if (given.empty())
+                return problem;
+            into = PathFromUtf8(given);
+            return std::nullopt;
+        });
+}
+
 OptionScanner& OptionScanner::bareArguments(ValueHandler take) {
     m_bareArguments = std::move(take);
     return *this;
 }
 
 std::string OptionScanner::strayArgument(std::string_view argument) const {
-    return joined("argumento de más: ", argument, m_hint);
+    return Joined("argumento de más: ", argument, m_hint);
 }
 
 bool OptionScanner::Asks(std::span<const std::string_view> arguments,
@@ -73,10 +77,10 @@ OptionProblem OptionScanner::scan(std::span<const std::string_view> arguments) c
         }
         const Option* option = find(name);
         if (!option)
-            return joined("opción desconocida: ", name, m_hint);
+            return Joined("opción desconocida: ", name, m_hint);
         if (option->flag) {
             if (inlineValue)
-                return joined("la opción ", name, " no lleva valor");
+                return Joined("la opción ", name, " no lleva valor");
             option->flag();
             continue;
         }
@@ -84,7 +88,7 @@ OptionProblem OptionScanner::scan(std::span<const std::string_view> arguments) c
         if (!given && i + 1 < arguments.size())
             given = arguments[++i];
         if (!given)
-            return joined("falta el valor de la opción ", name);
+            return Joined("falta el valor de la opción ", name);
         if (OptionProblem wrong = option->value(*given))
             return wrong;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -40,6 +41,10 @@ public:
     OptionScanner& flag(std::string_view name, bool& into);
     /// An option with a value; without one it is "falta el valor de la opción NAME".
     OptionScanner& value(std::string_view name, ValueHandler take);
+    /// An option whose value is a path, given in UTF-8 (PathFromUtf8); an empty value is
+    /// `emptyProblem` ("--carpeta necesita una carpeta").
+    OptionScanner& path(std::string_view name, std::optional<std::filesystem::path>& into,
+                        std::string_view emptyProblem);
     /// Where bare arguments go; without it each is "argumento de más: ARG" (strayArgument).
     OptionScanner& bareArguments(ValueHandler take);
 

@@ -10,6 +10,16 @@ std::string OneLine(std::string_view message) {
     return line;
 }
 
+// Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
+std::string Joined(std::string_view first, std::string_view second, std::string_view third) {
+    std::string text;
+    text.reserve(first.size() + second.size() + third.size());
+    text += first;
+    text += second;
+    text += third;
+    return text;
+}
+
 bool PrintText(std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
            std::fflush(stdout) == 0;

@@ -2,6 +2,7 @@
 
 #include "bank/program_folder.h"
 #include "common/option_scanner.h"
+#include "common/tool_output.h"
 
 namespace {
 
@@ -38,18 +39,9 @@ constexpr std::string_view HelpText =
     "2 si no se ha podido ninguna, si un argumento no es válido o si la escritura se ha\n"
     "detenido a medias (las preguntas escritas hasta entonces se quedan en el grupo).\n";
 
-// Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
-std::string message(std::string_view first, std::string_view value = {},
-                    std::string_view rest = {}) {
-    std::string text(first);
-    text += value;
-    text += rest;
-    return text;
-}
-
 BankArgumentError error(std::string_view first, std::string_view value = {},
                         std::string_view rest = {}) {
-    return BankArgumentError{message(first, value, rest)};
+    return BankArgumentError{Joined(first, value, rest)};
 }
 
 struct Options {
@@ -72,22 +64,12 @@ std::variant<Options, BankArgumentError> readOptions(std::span<const std::string
     scanner.value("--formato", [&](std::string_view format) -> OptionProblem {
         options.format = SourceFormatNamed(format);
         if (!options.format)
-            return message("--formato necesita gift, aiken o moodle, no «", format, "»");
+            return Joined("--formato necesita gift, aiken o moodle, no «", format, "»");
         return std::nullopt;
     });
-    scanner.value("--carpeta", [&](std::string_view folder) -> OptionProblem {
-        if (folder.empty())
-            return "--carpeta necesita una carpeta";
-        options.programFolder = PathFromUtf8(folder);
-        return std::nullopt;
-    });
+    scanner.path("--carpeta", options.programFolder, "--carpeta necesita una carpeta");
     if (takesOutput)
-        scanner.value("--salida", [&](std::string_view output) -> OptionProblem {
-            if (output.empty())
-                return "--salida necesita un nombre de fichero";
-            options.output = PathFromUtf8(output);
-            return std::nullopt;
-        });
+        scanner.path("--salida", options.output, "--salida necesita un nombre de fichero");
     scanner.bareArguments([&](std::string_view source) -> OptionProblem {
         if (!takesSource || options.source)
             return scanner.strayArgument(source);

@@ -3,6 +3,7 @@
 #include "bank/program_folder.h"
 #include "bank/test_versions.h"
 #include "common/option_scanner.h"
+#include "common/tool_output.h"
 
 #include "quorvane_version.h"
 
@@ -87,15 +88,6 @@ constexpr std::string_view HelpText =
 
 constexpr std::string_view VersionText = "quorvane-examen " QUORVANE_VERSION "\n";
 
-// Built by appending: GCC 12 warns falsely about "literal" + std::string&&.
-std::string message(std::string_view first, std::string_view value = {},
-                    std::string_view rest = {}) {
-    std::string text(first);
-    text += value;
-    text += rest;
-    return text;
-}
-
 /// Whole decimal digits only, in [0, max]; no sign, blank or other character.
 template <typename Number> std::optional<Number> decimal(std::string_view text, Number max) {
     if (text.empty() ||
@@ -139,11 +131,11 @@ OptionProblem takeGroup(std::string_view given, ExamArguments& parsed) {
     const std::optional<std::int16_t> count =
         decimal<std::int16_t>(given.substr(colon + 1), std::numeric_limits<std::int16_t>::max());
     if (!count || *count < 1)
-        return message("--grupo NOMBRE:N necesita un número de preguntas de 1 a 32767, no «", given,
-                       "»");
+        return Joined("--grupo NOMBRE:N necesita un número de preguntas de 1 a 32767, no «", given,
+                      "»");
     for (const SectionArgument& section : parsed.sections)
         if (section.group == group)
-            return message("el grupo «", group, "» está en dos --grupo; cada grupo va una vez");
+            return Joined("el grupo «", group, "» está en dos --grupo; cada grupo va una vez");
     parsed.sections.push_back(SectionArgument{std::string(group), *count, std::string(given)});
     return std::nullopt;
 }
@@ -151,16 +143,16 @@ OptionProblem takeGroup(std::string_view given, ExamArguments& parsed) {
 /// The combinations that cannot be taken together, and what --salida writes.
 OptionProblem checkCombinations(ExamArguments& parsed, bool sheetOptionGiven) {
     if (sheetOptionGiven && !parsed.answerSheets)
-        return message("--papel, --cifras-alumno y --alumnos van con --hojas");
+        return Joined("--papel, --cifras-alumno y --alumnos van con --hojas");
     if (parsed.answerSheets && parsed.output == "-")
-        return message("--hojas necesita --salida con un nombre de fichero: las hojas y el "
-                       "registro van a su lado");
+        return Joined("--hojas necesita --salida con un nombre de fichero: las hojas y el "
+                      "registro van a su lado");
     if (!parsed.sections.empty() && parsed.group)
-        return message("no se pueden mezclar --grupo NOMBRE y --grupo NOMBRE:N; dé a cada grupo su "
-                       "número de preguntas");
+        return Joined("no se pueden mezclar --grupo NOMBRE y --grupo NOMBRE:N; dé a cada grupo su "
+                      "número de preguntas");
     if (!parsed.sections.empty() && parsed.questionCount)
-        return message("--preguntas no va con --grupo NOMBRE:N: cada grupo lleva su número de "
-                       "preguntas");
+        return Joined("--preguntas no va con --grupo NOMBRE:N: cada grupo lleva su número de "
+                      "preguntas");
     // A folder is no file name of any kind: writing to it fails with the system's reason.
     std::error_code ec;
     if (parsed.output == "-" || std::filesystem::is_directory(parsed.output, ec))
@@ -173,8 +165,8 @@ OptionProblem checkCombinations(ExamArguments& parsed, bool sheetOptionGiven) {
     else if (extension == ".pdf")
         parsed.outputKind = OutputKind::Pdf;
     else
-        return message("--salida ha de terminar en .docx o en .pdf, no «",
-                       Utf8FromPath(parsed.output.filename()), "»");
+        return Joined("--salida ha de terminar en .docx o en .pdf, no «",
+                      Utf8FromPath(parsed.output.filename()), "»");
     return std::nullopt;
 }
 
@@ -212,14 +204,14 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
         else if (given == "carta")
             parsed.sheetPaper = SheetPaper::Letter;
         else
-            return message("--papel ha de ser a4 o carta, no «", given, "»");
+            return Joined("--papel ha de ser a4 o carta, no «", given, "»");
         return std::nullopt;
     });
     options.value("--cifras-alumno", [&](std::string_view given) -> OptionProblem {
         sheetOptionGiven = true;
         const std::optional<int> digits = decimal<int>(given, 10);
         if (!digits)
-            return message("--cifras-alumno necesita un número de 0 a 10, no «", given, "»");
+            return Joined("--cifras-alumno necesita un número de 0 a 10, no «", given, "»");
         parsed.studentDigits = *digits;
         return std::nullopt;
     });
@@ -230,19 +222,14 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
         parsed.classList = PathFromUtf8(given);
         return std::nullopt;
     });
-    options.value("--carpeta", [&](std::string_view folder) -> OptionProblem {
-        if (folder.empty())
-            return "--carpeta necesita una carpeta";
-        parsed.programFolder = PathFromUtf8(folder);
-        return std::nullopt;
-    });
+    options.path("--carpeta", parsed.programFolder, "--carpeta necesita una carpeta");
     options.value("--grupo", [&](std::string_view given) -> OptionProblem {
         return takeGroup(given, parsed);
     });
     options.value("--versiones", [&](std::string_view given) -> OptionProblem {
         const std::optional<int> count = decimal<int>(given, MaxTestVersions);
         if (!count || *count < 1)
-            return message("--versiones necesita un número de 1 a 26, no «", given, "»");
+            return Joined("--versiones necesita un número de 1 a 26, no «", given, "»");
         parsed.versionCount = *count;
         return std::nullopt;
     });
@@ -250,16 +237,15 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
         const std::optional<std::int16_t> count =
             decimal<std::int16_t>(given, std::numeric_limits<std::int16_t>::max());
         if (!count)
-            return message("--preguntas necesita un número entero de 0 a 32767, no «", given, "»");
+            return Joined("--preguntas necesita un número entero de 0 a 32767, no «", given, "»");
         parsed.questionCount = count;
         return std::nullopt;
     });
     options.value("--negrita", [&](std::string_view given) -> OptionProblem {
         const std::optional<std::array<bool, FormatRowCount>> rows = boldRows(given);
         if (!rows)
-            return message(
-                "--negrita necesita números de fila del 1 al 5 separados por comas, no «", given,
-                "»");
+            return Joined("--negrita necesita números de fila del 1 al 5 separados por comas, no «",
+                          given, "»");
         parsed.bold = *rows;
         return std::nullopt;
     });
@@ -267,8 +253,8 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
         const std::optional<std::uint32_t> seed =
             decimal<std::uint32_t>(given, std::numeric_limits<std::uint32_t>::max());
         if (!seed)
-            return message("--semilla necesita un número entero de 0 a 4294967295, no «", given,
-                           "»");
+            return Joined("--semilla necesita un número entero de 0 a 4294967295, no «", given,
+                          "»");
         parsed.seed = seed;
         return std::nullopt;
     });
@@ -282,7 +268,7 @@ ParsedArguments ParseExamArguments(std::span<const std::string_view> arguments) 
     if (OptionProblem wrong = options.scan(arguments))
         return ArgumentError{std::move(*wrong)};
     if (!haveOutput)
-        return ArgumentError{message("falta --salida FICHERO.docx (véase --help)")};
+        return ArgumentError{Joined("falta --salida FICHERO.docx (véase --help)")};
     if (OptionProblem wrong = checkCombinations(parsed, sheetOptionGiven))
         return ArgumentError{std::move(*wrong)};
     return parsed;

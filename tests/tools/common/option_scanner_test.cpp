@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,8 @@ TEST_P(OptionScannerCases, HandsEveryArgumentToItsHandlerInOrderOrSaysWhatIsWron
         seen += "[carpeta=" + std::string(folder) + "]";
         return std::nullopt;
     });
+    std::optional<std::filesystem::path> output;
+    options.path("--salida", output, "--salida necesita un nombre de fichero");
     options.bareArguments([&](std::string_view argument) -> OptionProblem {
         if (++bare > 2)
             return options.strayArgument(argument);
@@ -45,6 +49,8 @@ TEST_P(OptionScannerCases, HandsEveryArgumentToItsHandlerInOrderOrSaysWhatIsWron
         seen += "!" + *wrong;
     if (columns)
         seen += "[dos-columnas]";
+    if (output)
+        seen += "[salida=" + output->string() + "]";
     EXPECT_EQ(seen, GetParam().seen);
 }
 
@@ -61,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--grupo", "-1", "--grupo", "--clave"},
                  "[grupo=-1][grupo=--clave]"},
         ScanCase{"AFlagIntoABool", {"--dos-columnas"}, "[dos-columnas]"},
+        ScanCase{"APathTheLastOneLast",
+                 {"--salida", "a.docx", "--salida=Exámenes/b.docx"},
+                 "[salida=Exámenes/b.docx]"},
+        ScanCase{"AnEmptyPath", {"--salida="}, "!--salida necesita un nombre de fichero"},
         ScanCase{"BareArgumentsADashAmongThem", {"examen", "-"}, "[examen][-]"},
         ScanCase{"AnEmptyBareArgument", {""}, "[]"},
         ScanCase{"AHandlersProblemStopsTheScan",
