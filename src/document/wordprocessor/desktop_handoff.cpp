@@ -18,9 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #else
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <objbase.h>
