@@ -357,6 +357,29 @@ GroupExport ReadGroupForExport(const ProgramFolder& folder, std::string_view gro
                     "examen"});
         question.ordinal = static_cast<int>(result.questions.size()) + 1;
         result.questions.push_back(std::move(question));
+        result.files.push_back(file);
     }
     return result;
+}
+
+void LeaveOutWhatTheFormatCannotCarry(SourceFormat format, GroupExport& group) {
+    if (format != SourceFormat::Aiken)
+        return;
+    std::vector<InterchangeQuestion> kept;
+    std::vector<std::string> keptFiles;
+    for (std::size_t i = 0; i < group.questions.size(); ++i) {
+        if (TrimBlanks(WithoutControls(group.questions[i].text)).starts_with("ANSWER:")) {
+            group.skipped.push_back(
+                SourceNotice{0, group.files[i],
+                             "su texto empieza por «ANSWER:», que en Aiken es la línea de la "
+                             "respuesta correcta; expórtela en GIFT o Moodle XML"});
+            continue;
+        }
+        kept.push_back(std::move(group.questions[i]));
+        keptFiles.push_back(std::move(group.files[i]));
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        kept[i].ordinal = static_cast<int>(i) + 1;
+    group.questions = std::move(kept);
+    group.files = std::move(keptFiles);
 }

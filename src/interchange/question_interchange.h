@@ -80,6 +80,7 @@ struct GroupExport {
     std::vector<InterchangeQuestion> questions; ///< in the group's file order
     std::vector<SourceNotice> skipped;          ///< files left out, by name (line 0)
     std::vector<SourceNotice> warnings;         ///< files taken with answers left out
+    std::vector<std::string> files;             ///< the file of each question, by name
 };
 
 /// The questions of a group for export, in the order of its file list: the name from line 1
@@ -87,3 +88,8 @@ struct GroupExport {
 /// answer) dropped and control characters made blanks. A file without text or with fewer than
 /// two answers is skipped; one with more than 26 answer lines gives its first 26 and a warning.
 GroupExport ReadGroupForExport(const ProgramFolder& folder, std::string_view group);
+
+/// Moves to the skipped ones, with the reason, every question that `format` cannot carry so that
+/// it reads back: in Aiken, a text that starts with "ANSWER:", which Aiken reads as the line of
+/// the right answer (Aiken has no escapes).
+void LeaveOutWhatTheFormatCannotCarry(SourceFormat format, GroupExport& group);

@@ -227,6 +227,31 @@ TEST(ReadGroupForExport, TakesEachFileInOrderAndDropsThePinMark) {
     EXPECT_NE(exported.warnings[0].reason.find("30"), std::string::npos);
 }
 
+TEST(LeaveOutWhatTheFormatCannotCarry, LeavesOutOfAikenATextThatStartsWithItsAnswerMark) {
+    ScratchFolder scratch;
+    const ProgramFolder folder(scratch.path());
+    const fs::path group = folder.groupFolder("Claves");
+    WriteFile(group / "a.txt", "A\r\n\r\n  ANSWER: B es la clave\r\nsí\r\nno\r\n");
+    WriteFile(group / "b.txt", "B\r\n\r\n¿ANSWER: dentro?\r\nsí\r\nno\r\n");
+
+    GroupExport gift = ReadGroupForExport(folder, "Claves");
+    LeaveOutWhatTheFormatCannotCarry(SourceFormat::Gift, gift);
+    EXPECT_EQ(gift.questions.size(), 2u);
+    EXPECT_TRUE(gift.skipped.empty());
+
+    GroupExport aiken = ReadGroupForExport(folder, "Claves");
+    LeaveOutWhatTheFormatCannotCarry(SourceFormat::Aiken, aiken);
+    ASSERT_EQ(aiken.questions.size(), 1u);
+    EXPECT_EQ(aiken.files, std::vector<std::string>{"b.txt"});
+    ASSERT_EQ(aiken.skipped.size(), 1u);
+    EXPECT_EQ(aiken.skipped[0].name, "a.txt");
+    EXPECT_NE(aiken.skipped[0].reason.find("ANSWER:"), std::string::npos);
+    const ReadQuestionsResult back = ReadQuestions(
+        SourceFormat::Aiken, WriteQuestions(SourceFormat::Aiken, aiken.questions, ""));
+    ASSERT_EQ(back.questions.size(), 1u);
+    EXPECT_EQ(back.questions[0].text, "¿ANSWER: dentro?");
+}
+
 TEST(ReadGroupForExport, PutsTheStarredAnswerFirstWithoutItsMarks) {
     ScratchFolder scratch;
     const ProgramFolder folder(scratch.path());

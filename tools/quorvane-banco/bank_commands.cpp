@@ -67,7 +67,8 @@ CommandOutcome RunExport(const ExportArguments& arguments) {
         return failed("no existe el grupo " + inQuotes(arguments.group) + " en " +
                       inQuotes(Utf8FromPath(folder.questionBank())));
 
-    const GroupExport group = ReadGroupForExport(folder, arguments.group);
+    GroupExport group = ReadGroupForExport(folder, arguments.group);
+    LeaveOutWhatTheFormatCannotCarry(arguments.format, group);
     const bool toStandardOutput = arguments.output == "-";
     const std::string outputName = WithoutControls(Utf8FromPath(arguments.output));
     std::string report = "Grupo " + inQuotes(arguments.group) + ": " +
