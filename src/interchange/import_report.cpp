@@ -55,7 +55,7 @@ ImportReport ImportSource(const ProgramFolder& folder, const std::filesystem::pa
                           std::optional<SourceFormat> givenFormat, std::string_view group) {
     ImportReport outcome;
     const std::string sourceName = WithoutControls(Utf8FromPath(sourcePath.filename()));
-    const SourceBytes source = ReadSourceFile(sourcePath);
+    const SourceBytes source = ReadSourceFile(sourcePath, SourceByteLimit(sourcePath, givenFormat));
     if (!source.error.empty()) {
         outcome.error = withReason(source.error, source.cause) + "; no se ha importado nada";
         return outcome;

@@ -4,6 +4,7 @@
 
 #include "bank/question_bank.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -46,6 +47,39 @@ void refuseEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlC
 
 xmlEntity* noEntity(void*, const xmlChar*) {
     return nullptr;
+}
+
+class MoodleReader;
+
+/// The reader of the document being parsed on this thread: each <question> of the <quiz> is
+/// read as soon as it ends and dropped from the tree when the next one ends, so that the tree
+/// never holds more than two questions, however large the file. (Dropped at once, the text
+/// after it would be joined onto the text before it, which the parser does not expect.)
+thread_local MoodleReader* t_reader = nullptr;
+thread_local xmlNode* t_lastTaken = nullptr;
+
+void takeQuestion(MoodleReader& reader, const xmlNode* question);
+
+bool isNamed(const xmlNode* node, const char* name) {
+    return node && node->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+void endElementTakingQuestions(void* context, const xmlChar* localName, const xmlChar* prefix,
+                               const xmlChar* uri) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(context);
+    xmlNode* ended = ctxt->node;
+    xmlSAX2EndElementNs(context, localName, prefix, uri);
+    if (!isNamed(ended, "question") || !isNamed(ended->parent, "quiz") ||
+        ended->parent->parent != reinterpret_cast<xmlNode*>(ctxt->myDoc))
+        return;
+    if (ctxt->wellFormed && t_reader)
+        takeQuestion(*t_reader, ended);
+    if (t_lastTaken) {
+        xmlUnlinkNode(t_lastTaken);
+        xmlFreeNode(t_lastTaken);
+    }
+    t_lastTaken = ended;
 }
 
 bool named(const xmlNode* node, const char* name) {
@@ -245,6 +279,10 @@ private:
     int m_ordinal = 0;
 };
 
+void takeQuestion(MoodleReader& reader, const xmlNode* question) {
+    reader.question(question);
+}
+
 /// Where the first error of a parse was found: the parser goes on past it and reports more, the
 /// last of them often at the end of the file, far from the fault.
 struct FirstError {
@@ -269,13 +307,22 @@ std::string lineAndColumn(const FirstError& error) {
     return out + ")";
 }
 
+/// Whether the bytes have a lone CR to be made an LF (crLinesAsLf); never when they may be
+/// UTF-16, where a CR byte is half a character.
+bool hasLoneCr(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos)
+        return false;
+    for (std::size_t at = bytes.find('\r'); at != std::string_view::npos;
+         at = bytes.find('\r', at + 1))
+        if (at + 1 == bytes.size() || bytes[at + 1] != '\n')
+            return true;
+    return false;
+}
+
 /// The bytes with every lone CR made an LF, which is what XML makes of it anyway; the parser
-/// counts lines by LF only, so that a file with CR line ends would be all on line 1. Left as
-/// they are when the bytes may be UTF-16, where a CR byte is half a character.
+/// counts lines by LF only, so that a file with CR line ends would be all on line 1.
 std::string crLinesAsLf(std::string_view bytes) {
     std::string out(bytes);
-    if (out.find('\r') == std::string::npos || out.find('\0') != std::string::npos)
-        return out;
     for (std::size_t i = 0; i < out.size(); ++i)
         if (out[i] == '\r' && (i + 1 == out.size() || out[i + 1] != '\n'))
             out[i] = '\n';
@@ -336,24 +383,26 @@ ReadQuestionsResult ReadMoodleXml(std::string_view bytes) {
     ctxt->sax->getParameterEntity = noEntity;
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                         XML_PARSE_NOCDATA | XML_PARSE_BIG_LINES;
+    ctxt->sax->endElementNs = endElementTakingQuestions;
     FirstError firstError;
     xmlSetStructuredErrorFunc(&firstError, keepFirstError);
-    const std::string text = crLinesAsLf(bytes);
+    MoodleReader reader;
+    t_reader = &reader;
+    t_lastTaken = nullptr;
+    const std::string converted = hasLoneCr(bytes) ? crLinesAsLf(bytes) : std::string();
+    const std::string_view text = converted.empty() ? bytes : std::string_view(converted);
     std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlCtxtReadMemory(
         ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
+    t_reader = nullptr;
+    t_lastTaken = nullptr; // the last one stays in the tree, which goes with the document
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (t_refused)
         return failure("el fichero XML declara un DOCTYPE o entidades, que no se leen por "
                        "seguridad (una exportación de Moodle no los lleva)");
     if (!doc || !ctxt->wellFormed)
         return failure("el fichero no es XML bien formado" + lineAndColumn(firstError));
-    const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!named(root, "quiz"))
+    if (!named(xmlDocGetRootElement(doc.get()), "quiz"))
         return failure("el fichero XML no es de preguntas de Moodle (no empieza por <quiz>)");
-    MoodleReader reader;
-    for (const xmlNode* c = root->children; c; c = c->next)
-        if (named(c, "question"))
-            reader.question(c);
     return std::move(reader.result);
 }
 

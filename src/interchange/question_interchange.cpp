@@ -138,6 +138,12 @@ SourceBytes ReadSourceFile(const fs::path& path, std::uintmax_t limit) {
 #endif
 }
 
+std::uintmax_t SourceByteLimit(const fs::path& path, std::optional<SourceFormat> format) {
+    const bool moodle =
+        format ? *format == SourceFormat::Moodle : lower(Utf8FromPath(path.extension())) == ".xml";
+    return moodle ? MaxMoodleSourceBytes : MaxSourceBytes;
+}
+
 std::optional<SourceFormat> GuessSourceFormat(const fs::path& path, std::string_view bytes) {
     const std::string extension = lower(Utf8FromPath(path.extension()));
     if (extension == ".gift")

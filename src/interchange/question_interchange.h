@@ -22,6 +22,14 @@ std::string_view SourceFormatTitle(SourceFormat format);
 
 /// The largest source read; a bigger file is no question bank anyone typed or exported.
 inline constexpr std::uintmax_t MaxSourceBytes = 64u << 20;
+/// The largest Moodle XML source: it is read a question at a time, so that the export of a
+/// whole large bank (110,000 questions are about 70 MB) comes back in.
+inline constexpr std::uintmax_t MaxMoodleSourceBytes = 1024u << 20;
+
+/// The limit for a source: MaxMoodleSourceBytes for Moodle XML, given or named by the extension
+/// ".xml", else MaxSourceBytes.
+std::uintmax_t SourceByteLimit(const std::filesystem::path& path,
+                               std::optional<SourceFormat> format);
 
 struct SourceBytes {
     std::string bytes;

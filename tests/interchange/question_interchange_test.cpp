@@ -42,6 +42,23 @@ TEST(ReadSourceFile, RefusesAFileOverTheLimitWithoutReadingIt) {
     EXPECT_EQ(ReadSourceFile(small, 11).bytes, "0123456789A");
 }
 
+// A Moodle XML export of a whole large group is larger than any typed bank, and comes back in.
+TEST(ReadSourceFile, TakesAMoodleXmlFileOverTheLimitOfTheOtherFormats) {
+    ScratchFolder scratch;
+    const fs::path xml = scratch.path() / "grupo.xml";
+    WriteFile(xml, "");
+    fs::resize_file(xml, MaxSourceBytes + 1);
+    EXPECT_EQ(SourceByteLimit(xml, std::nullopt), MaxMoodleSourceBytes);
+    EXPECT_EQ(SourceByteLimit(scratch.path() / "grupo.gift", std::nullopt), MaxSourceBytes);
+    EXPECT_EQ(SourceByteLimit(scratch.path() / "grupo.txt", SourceFormat::Moodle),
+              MaxMoodleSourceBytes);
+    EXPECT_EQ(SourceByteLimit(xml, SourceFormat::Gift), MaxSourceBytes);
+    EXPECT_FALSE(ReadSourceFile(xml).error.empty());
+    const SourceBytes source = ReadSourceFile(xml, SourceByteLimit(xml, std::nullopt));
+    EXPECT_EQ(source.error, "");
+    EXPECT_EQ(source.bytes.size(), MaxSourceBytes + 1);
+}
+
 TEST(ReadSourceFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     ScratchFolder scratch;
     const fs::path pipe = scratch.path() / "tubo.gift";
