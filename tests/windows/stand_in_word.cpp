@@ -216,11 +216,11 @@ public:
     }
 
 private:
-    // Without a document Word has neither a selection nor an active document.
+    // Without a document Word has neither a selection nor an active document or window.
     bool reachable(const std::string& path) const {
         if (m_session->documents > 0)
             return true;
-        return path != "selection" && path != "ActiveDocument";
+        return path != "selection" && path != "ActiveDocument" && path != "ActiveWindow";
     }
 
     std::atomic<LONG> m_references{1};

@@ -180,7 +180,8 @@ TEST_F(WordThroughCom, AFailedDocumentsAddLeavesEveryLaterStepSilent) {
     EXPECT_EQ(got[2], "put Visible = bool true");
     // Without a document every later operation ends at its first read, and sends nothing more.
     for (std::size_t i = 3; i < got.size(); ++i)
-        EXPECT_TRUE(got[i] == "get selection failed" || got[i] == "get ActiveDocument failed")
+        EXPECT_TRUE(got[i] == "get selection failed" || got[i] == "get ActiveDocument failed" ||
+                    got[i] == "get ActiveWindow failed")
             << i << ": " << got[i];
     EXPECT_EQ(module.liveObjects(), 0);
 }
