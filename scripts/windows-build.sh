@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows side (the core libraries, the exam maker and their tests) with
-# MinGW-w64 and runs the tests under Wine, in a private Wine prefix inside the build folder.
-# The Qt screens are not built: Debian has no Qt for MinGW.
+# Cross-builds the Windows side (the core libraries, the exam maker, the screens and the program,
+# and their tests) with MinGW-w64 and runs the tests under Wine, in a private Wine prefix inside
+# the build folder. Debian has no Qt for MinGW: scripts/windows-qt.sh builds one from Debian's
+# source once and keeps it in a cache outside the clone.
 # Then quorvane-examen.exe under Wine makes an exam that LibreOffice on Linux must read with the
 # same text as the Linux exam maker's for the same seed.
 # Usage: scripts/windows-build.sh [BUILD_FOLDER [LINUX_BUILD_FOLDER]]
@@ -12,13 +13,14 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 install_missing cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev \
-    wine64 googletest util-linux binutils
+    wine64 googletest util-linux binutils qt6-translations-l10n fonts-liberation2
 
 build=${1:-build/windows}
 linux_build=${2:-$build-linux}
 jobs=${QUORVANE_JOBS:-$(nproc)}
+qt=$(scripts/windows-qt.sh)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DQUORVANE_GUI=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_PREFIX_PATH="$qt" -DQUORVANE_GUI=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # Wine's server for the prefix is stopped when the script ends, whatever happens.
@@ -60,7 +62,9 @@ fi
 echo "quorvane-examen.exe: LibreOffice reads the same text as from the Linux exam maker" \
      "($(wc -l <"$compare/linux.txt") lines)"
 # The version resource: file and product version 1.00, in Spanish.
-if ! strings -e l "$build/bin/quorvane-examen.exe" | grep -qx "1.00"; then
-    echo "FAILED: quorvane-examen.exe carries no version resource" >&2
-    exit 1
-fi
+for program in quorvane-examen quorvane; do
+    if ! strings -e l "$build/bin/$program.exe" | grep -qx "1.00"; then
+        echo "FAILED: $program.exe carries no version resource" >&2
+        exit 1
+    fi
+done

@@ -7,8 +7,13 @@
 
 bool InstallQtTranslations(QCoreApplication& app, const QLocale& locale) {
     auto* translator = new QTranslator(&app);
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+#ifdef QUORVANE_QT_TRANSLATIONS_BUILT_IN
+    // A Qt linked into the program has no translations folder; they are among its resources.
+    const QString folder = QStringLiteral(":/qt-translations");
+#else
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
         delete translator;
         return false;
     }

@@ -10,6 +10,7 @@ class QSoundEffect;
 
 /// The program's sound cues: a WAV file of the program folder's sound folder, played in the
 /// background through one shared player, so that a new cue cuts off the one still playing.
+/// Qt Multimedia plays them on Linux, the system's PlaySoundW on Windows.
 class SoundCue {
 public:
     /// `beep` stands in for the system's beep (tests); by default QApplication::beep.
@@ -27,5 +28,7 @@ public:
 private:
     ProgramFolder m_folder;
     std::function<void()> m_beep;
+#ifndef _WIN32
     std::unique_ptr<QSoundEffect> m_player;
+#endif
 };

@@ -314,6 +314,9 @@ private slots:
     }
 
     void aGroupNamedInWindows1252BytesShowsDecodedAndReachesItsFolder() {
+#ifdef _WIN32
+        QSKIP("Windows names files in UTF-16: a name is never bytes of another encoding");
+#endif
         ProgramFolderFixture fixture;
         const std::string name = "Geograf\xED"
                                  "a"; // as a bank copied from Windows names it
