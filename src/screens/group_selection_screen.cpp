@@ -34,8 +34,10 @@ QString fromUtf8(const std::string& text) {
 constexpr int FolderNameRole = Qt::UserRole;
 constexpr int QuestionCountRole = Qt::UserRole + 1;
 
+// With the system's own separators throughout (on Windows a folder given with "/" would
+// otherwise show both kinds).
 QString pathText(const std::filesystem::path& path) {
-    return fromUtf8(Utf8FromPath(path));
+    return fromUtf8(Utf8FromPath(std::filesystem::path(path).make_preferred()));
 }
 
 QLabel* heading(const char* text, QRect place, QWidget* parent) {

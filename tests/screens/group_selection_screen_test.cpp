@@ -258,7 +258,7 @@ private slots:
         if (bank == "empty")
             std::filesystem::create_directories(base / "Preguntas");
         if (bank == "empty group")
-            std::filesystem::create_directories(base / "Preguntas" / "Vacío");
+            std::filesystem::create_directories(base / "Preguntas" / PathFromUtf8("Vacío"));
         open(ProgramFolder(base));
         if (bank == "empty group")
             QCOMPARE(list()->item(0)->text(), QStringLiteral("Vacío (0)"));
@@ -267,7 +267,8 @@ private slots:
         QTest::mouseClick(aceptar(), Qt::LeftButton);
         QVERIFY(ok.seen);
         QVERIFY2(ok.text.startsWith(start), qPrintable(ok.text));
-        const QString path = QDir::cleanPath(root.path() + QLatin1Char('/') + folder);
+        const QString path =
+            QDir::toNativeSeparators(QDir::cleanPath(root.path() + QLatin1Char('/') + folder));
         QVERIFY2(ok.text.contains(QStringLiteral("«%1»").arg(path)), qPrintable(ok.text));
         QVERIFY2(ok.text.contains(QStringLiteral("un archivo de texto por pregunta")),
                  qPrintable(ok.text));
