@@ -1,6 +1,7 @@
 #include "screen_tests.h"
 #include "screens_fixture.h"
 
+#include "bank/program_folder.h"
 #include "bank/question_bank.h"
 #include "screens/bank_screen.h"
 #include "support/scoped_environment.h"
@@ -178,6 +179,9 @@ private slots:
         QVERIFY(!fs::exists(alfa("001.txt")));
         QCOMPARE(texts(groups()), (QStringList{"Alfa (5)", "Beta (2)"}));
 
+#ifdef _WIN32
+        QSKIP("The Recycle Bin is the system's own (under Wine the Linux user's trash)");
+#endif
         questions()->setCurrentRow(4);
         MessageBoxAnswer yes(QMessageBox::Yes);
         QTest::mouseClick(pushButton("trashQuestionButton"), Qt::LeftButton);
@@ -198,11 +202,11 @@ private slots:
         QTest::mouseClick(pushButton("renameGroupButton"), Qt::LeftButton);
         QVERIFY(refused.seen);
         QVERIFY(refused.text.contains(QStringLiteral("«:»")));
-        QVERIFY(fs::is_directory(m_fixture->root() / "Preguntas" / "Física"));
+        QVERIFY(fs::is_directory(m_fixture->root() / "Preguntas" / PathFromUtf8("Física")));
 
         type("groupNameField", QStringLiteral("Química"));
         QTest::mouseClick(pushButton("renameGroupButton"), Qt::LeftButton);
-        QVERIFY(fs::is_directory(m_fixture->root() / "Preguntas" / "Química"));
+        QVERIFY(fs::is_directory(m_fixture->root() / "Preguntas" / PathFromUtf8("Química")));
         QVERIFY(texts(groups()).contains(QStringLiteral("Química (0)")));
     }
 
