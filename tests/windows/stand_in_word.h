@@ -3,9 +3,9 @@
 // A stand-in for Word's automation server, for the Windows tests only: it answers every
 // property read with a new object and records every member reached in a file beside its own
 // module ("<module>.log"), one line each, as RecordingAutomationObject writes them. Like Word,
-// "selection" and "ActiveDocument" fail until "Documents.Add" has made a document. The member
-// paths listed in "<module>.fail", one a line, fail. It registers as "Word.Application" in
-// HKEY_CLASSES_ROOT, which Wine reads (it does not read a user's own classes): the tests run it
+// "selection", "ActiveDocument" and "ActiveWindow" fail until "Documents.Add" has made a
+// document. The member paths listed in "<module>.fail", one a line, fail. It registers as
+// "Word.Application" in HKEY_CLASSES_ROOT, which Wine reads (it does not read a user's own classes): the tests run it
 // in their private Wine prefix only, never on a real system.
 
 #include <windows.h>
