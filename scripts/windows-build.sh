@@ -68,3 +68,10 @@ for program in quorvane-examen quorvane; do
         exit 1
     fi
 done
+
+# ---------------------------------------------------------------------------------------------
+# The installer, made with NSIS and tried under Wine in a prefix of its own; the installed
+# program's pictures of the screenshot tour are kept in $build/pictures.
+install_missing nsis xvfb xauth
+setup=$(scripts/windows-installer.sh "$build")
+tests/windows/installer-test.sh "$setup" "$build/pictures"
