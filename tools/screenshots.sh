@@ -7,6 +7,9 @@
 #   tools/screenshots.sh [FOLDER]     pictures into FOLDER (default build/screenshots/pictures)
 #   BUILD=DIR JOBS=N                  the build folder (an existing one keeps its settings; a new
 #                                     one builds in Release) and the number of compile jobs
+#   WINDOWS_BUILD=DIR                 also the pictures of quorvane.exe of that Windows build
+#                                     (scripts/windows-build.sh) on Windows' own platform under
+#                                     Wine, into FOLDER/windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -28,3 +31,10 @@ mkdir -p "$out"
 LANG=es_ES.UTF-8 LANGUAGE=es QUORVANE_SCREENSHOTS="$out" \
     timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/quorvane"
 ls "$out"
+if [ -n "${WINDOWS_BUILD:-}" ]; then
+    mkdir -p "$out/windows"
+    QUORVANE_SCREENSHOTS="Z:$(realpath "$out/windows")" timeout 120 \
+        tests/windows/run-on-desktop.sh "$WINDOWS_BUILD/wine-desktop-prefix" \
+        "$WINDOWS_BUILD/bin/quorvane.exe" -platform windows >/dev/null 2>&1
+    ls "$out/windows"
+fi
