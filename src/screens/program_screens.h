@@ -34,8 +34,18 @@ public:
     TestScreen* testScreen() const { return m_test.get(); }
     /// The bank, import and help windows, once opened.
     BankScreen* bankScreen() const { return m_bank.get(); }
-    ImportScreen* importScreen() const { return m_import.get(); }
-    HelpScreen* helpScreen() const { return m_help.get(); }
+#ifdef QUORVANE_WITH_IMPORT
+    ImportScreen* importScreen() const {
+        return m_import.get();
+    }
+#else
+    ImportScreen* importScreen() const {
+        return nullptr;
+    }
+#endif
+    HelpScreen* helpScreen() const {
+        return m_help.get();
+    }
 
 private:
     void showGroupSelection();
@@ -52,6 +62,9 @@ private:
     std::unique_ptr<GroupSelectionScreen> m_groupSelection;
     std::unique_ptr<TestScreen> m_test;
     std::unique_ptr<BankScreen> m_bank;
+#ifdef QUORVANE_WITH_IMPORT
+    // A build without the interchange library (Windows) has no import screen.
     std::unique_ptr<ImportScreen> m_import;
+#endif
     std::unique_ptr<HelpScreen> m_help;
 };

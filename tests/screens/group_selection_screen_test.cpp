@@ -306,7 +306,13 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), list());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), counts());
-        for (const char* next : {"bankButton", "importButton", "helpButton"}) {
+#ifdef QUORVANE_WITH_IMPORT
+        const std::vector<const char*> buttons{"bankButton", "importButton", "helpButton"};
+#else
+        // A build without the interchange library (Windows) hides the import button.
+        const std::vector<const char*> buttons{"bankButton", "helpButton"};
+#endif
+        for (const char* next : buttons) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(next));
         }
