@@ -59,7 +59,7 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     setWindowTitle(QStringLiteral("Quorvane " QUORVANE_VERSION));
     setWindowIcon(ProgramIcon());
     // The row of the bank, the import and the guide lies below the screen's first controls.
-    setFixedSize(Px(5745), Px(6930));
+    setFixedSize(Px(5745), Px(7440));
     SetWindowColour(this, QColor(255, 255, 255));
 
     m_groupHeading =
@@ -120,9 +120,13 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
                     TwipsRect(360, 6270, 2415, 450));
     m_importButton = smallButton(QStringLiteral("I&mportar…"), "importButton",
                                  QStringLiteral("Importar preguntas de GIFT, Aiken o Moodle XML"),
-                                 TwipsRect(2835, 6270, 1860, 450));
+                                 TwipsRect(2835, 6270, 2580, 450));
+    m_markingButton = smallButton(QStringLiteral("&Corregir hojas de respuestas…"), "markingButton",
+                                  QStringLiteral("Corregir las hojas de respuestas escaneadas"),
+                                  TwipsRect(360, 6780, 4335, 450));
     m_helpButton = smallButton(QStringLiteral("?"), "helpButton", QStringLiteral("Ayuda (F1)"),
-                               TwipsRect(4755, 6270, 660, 450));
+                               TwipsRect(4755, 6780, 660, 450));
+    connect(m_markingButton, &QPushButton::clicked, this, &GroupSelectionScreen::markingRequested);
     connect(m_bankButton, &QPushButton::clicked, this, &GroupSelectionScreen::bankRequested);
     connect(m_importButton, &QPushButton::clicked, this, &GroupSelectionScreen::importRequested);
     connect(m_helpButton, &QPushButton::clicked, this, &GroupSelectionScreen::helpRequested);
@@ -130,12 +134,17 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     // A build without the interchange library (no libxml2) has nothing to import with.
     m_importButton->hide();
 #endif
+#ifndef QUORVANE_WITH_MARKING
+    // Nor one without the marking library anything to mark with.
+    m_markingButton->hide();
+#endif
 
     setTabOrder(m_acceptButton, m_groupList);
     setTabOrder(m_groupList, m_countBox);
     setTabOrder(m_countBox, m_bankButton);
     setTabOrder(m_bankButton, m_importButton);
-    setTabOrder(m_importButton, m_helpButton);
+    setTabOrder(m_importButton, m_markingButton);
+    setTabOrder(m_markingButton, m_helpButton);
     m_acceptButton->setFocus();
 }
 

@@ -34,9 +34,10 @@ public:
 signals:
     /// "ACEPTAR" was pressed: the test screen is to be shown, loaded the first time only.
     void acceptRequested();
-    /// "Banco de preguntas", "Importar" and "?" were pressed.
+    /// "Banco de preguntas", "Importar", "Corregir" and "?" were pressed.
     void bankRequested();
     void importRequested();
+    void markingRequested();
     void helpRequested();
 
 protected:
@@ -62,6 +63,7 @@ private:
     QPushButton* m_acceptButton = nullptr;
     QPushButton* m_bankButton = nullptr;
     QPushButton* m_importButton = nullptr;
+    QPushButton* m_markingButton = nullptr;
     QPushButton* m_helpButton = nullptr;
 
     bool m_countTyped = false;    // the count box shows a text typed since the last choice

@@ -6,6 +6,9 @@
 #ifdef QUORVANE_WITH_IMPORT
 #include "screens/import_screen.h"
 #endif
+#ifdef QUORVANE_WITH_MARKING
+#include "screens/marking_screen.h"
+#endif
 #include "screens/start_screen.h"
 #include "screens/test_screen.h"
 
@@ -53,6 +56,8 @@ void ProgramScreens::showGroupSelection() {
                 &ProgramScreens::showImportScreen);
         connect(m_groupSelection.get(), &GroupSelectionScreen::helpRequested, this,
                 &ProgramScreens::showHelp);
+        connect(m_groupSelection.get(), &GroupSelectionScreen::markingRequested, this,
+                &ProgramScreens::showMarkingScreen);
         // F1 opens the guide from every window of the program.
         auto* help = new QShortcut(QKeySequence::HelpContents, m_groupSelection.get());
         help->setContext(Qt::ApplicationShortcut);
@@ -79,6 +84,22 @@ void ProgramScreens::showTestScreen() {
     m_test->activateWindow();
 }
 
+ImportScreen* ProgramScreens::importScreen() const {
+#ifdef QUORVANE_WITH_IMPORT
+    return static_cast<ImportScreen*>(m_import.get());
+#else
+    return nullptr;
+#endif
+}
+
+MarkingScreen* ProgramScreens::markingScreen() const {
+#ifdef QUORVANE_WITH_MARKING
+    return static_cast<MarkingScreen*>(m_marking.get());
+#else
+    return nullptr;
+#endif
+}
+
 void ProgramScreens::showBankScreen() {
     if (!m_bank) {
         m_bank = std::make_unique<BankScreen>(m_folder);
@@ -91,10 +112,11 @@ void ProgramScreens::showBankScreen() {
 void ProgramScreens::showImportScreen() {
 #ifdef QUORVANE_WITH_IMPORT
     if (!m_import) {
-        m_import = std::make_unique<ImportScreen>(m_folder);
-        connect(m_import.get(), &ImportScreen::bankChanged, this, &ProgramScreens::bankChanged);
+        auto screen = std::make_unique<ImportScreen>(m_folder);
+        connect(screen.get(), &ImportScreen::bankChanged, this, &ProgramScreens::bankChanged);
+        m_import = std::move(screen);
     }
-    m_import->listGroups();
+    importScreen()->listGroups();
     bringForward(*m_import);
 #endif
 }
@@ -103,6 +125,15 @@ void ProgramScreens::showHelp() {
     if (!m_help)
         m_help = std::make_unique<HelpScreen>();
     bringForward(*m_help);
+}
+
+void ProgramScreens::showMarkingScreen() {
+#ifdef QUORVANE_WITH_MARKING
+    if (!m_marking)
+        m_marking = std::make_unique<MarkingScreen>(m_folder);
+    markingScreen()->listExams();
+    bringForward(*m_marking);
+#endif
 }
 
 void ProgramScreens::bankChanged() {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -12,6 +13,7 @@ class BankScreen;
 class GroupSelectionScreen;
 class HelpScreen;
 class ImportScreen;
+class MarkingScreen;
 class TestScreen;
 class StartScreen;
 struct TestSelection;
@@ -32,20 +34,11 @@ public:
     StartScreen* startScreen() const { return m_start; }
     GroupSelectionScreen* groupSelectionScreen() const { return m_groupSelection.get(); }
     TestScreen* testScreen() const { return m_test.get(); }
-    /// The bank, import and help windows, once opened.
+    /// The bank, import, help and marking windows, once opened.
     BankScreen* bankScreen() const { return m_bank.get(); }
-#ifdef QUORVANE_WITH_IMPORT
-    ImportScreen* importScreen() const {
-        return m_import.get();
-    }
-#else
-    ImportScreen* importScreen() const {
-        return nullptr;
-    }
-#endif
-    HelpScreen* helpScreen() const {
-        return m_help.get();
-    }
+    ImportScreen* importScreen() const;
+    HelpScreen* helpScreen() const { return m_help.get(); }
+    MarkingScreen* markingScreen() const;
 
 private:
     void showGroupSelection();
@@ -53,6 +46,7 @@ private:
     void showBankScreen();
     void showImportScreen();
     void showHelp();
+    void showMarkingScreen();
     void bankChanged();
 
     ProgramFolder m_folder;
@@ -62,9 +56,8 @@ private:
     std::unique_ptr<GroupSelectionScreen> m_groupSelection;
     std::unique_ptr<TestScreen> m_test;
     std::unique_ptr<BankScreen> m_bank;
-#ifdef QUORVANE_WITH_IMPORT
-    // A build without the interchange library (Windows) has no import screen.
-    std::unique_ptr<ImportScreen> m_import;
-#endif
+    // The import and marking screens exist only in builds with their libraries.
+    std::unique_ptr<QWidget> m_import;
     std::unique_ptr<HelpScreen> m_help;
+    std::unique_ptr<QWidget> m_marking;
 };

@@ -25,6 +25,9 @@ constexpr ScreenTestClass Classes[] = {
     {"BankScreen", RunBankScreenTests},
     {"ImportAndHelp", RunImportAndHelpTests},
     {"Accessibility", RunAccessibilityTests},
+#ifdef QUORVANE_WITH_MARKING
+    {"MarkingScreen", RunMarkingScreenTests},
+#endif
 };
 
 } // namespace

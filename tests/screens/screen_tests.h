@@ -11,3 +11,4 @@ int RunControlPlacesTests(int argc, char** argv);
 int RunBankScreenTests(int argc, char** argv);
 int RunImportAndHelpTests(int argc, char** argv);
 int RunAccessibilityTests(int argc, char** argv);
+int RunMarkingScreenTests(int argc, char** argv);
