@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
         QCOMPARE(QApplication::focusWidget(), aceptar());
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane 1.00"));
-        QCOMPARE(m_form->size(), QSize(383, 462));
+        QCOMPARE(m_form->size(), QSize(383, 496));
     }
 
     void withoutGroupsNothingIsSelectedAndNoCuePlays() {
@@ -300,18 +300,21 @@ private slots:
         QVERIFY(m_form->isVisible());
     }
 
-    void focusOrderIsAceptarGroupsCountsThenTheBankImportAndHelp() {
+    void focusOrderIsAceptarGroupsCountsThenTheBankImportMarkingAndHelp() {
         open(m_fixture.folder());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), counts());
+        // A build without the interchange or the marking library (Windows) hides its button.
+        std::vector<const char*> buttons{"bankButton"};
 #ifdef QUORVANE_WITH_IMPORT
-        const std::vector<const char*> buttons{"bankButton", "importButton", "helpButton"};
-#else
-        // A build without the interchange library (Windows) hides the import button.
-        const std::vector<const char*> buttons{"bankButton", "helpButton"};
+        buttons.push_back("importButton");
 #endif
+#ifdef QUORVANE_WITH_MARKING
+        buttons.push_back("markingButton");
+#endif
+        buttons.push_back("helpButton");
         for (const char* next : buttons) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(next));
