@@ -5,8 +5,8 @@
 // module ("<module>.log"), one line each, as RecordingAutomationObject writes them. Like Word,
 // "selection", "ActiveDocument" and "ActiveWindow" fail until "Documents.Add" has made a
 // document. The member paths listed in "<module>.fail", one a line, fail. It registers as
-// "Word.Application" in HKEY_CLASSES_ROOT, which Wine reads (it does not read a user's own classes): the tests run it
-// in their private Wine prefix only, never on a real system.
+// "Word.Application" in HKEY_CLASSES_ROOT, which Wine reads (it does not read a user's own
+// classes): the tests run it in their private Wine prefix only, never on a real system.
 
 #include <windows.h>
 
