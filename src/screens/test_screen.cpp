@@ -530,9 +530,28 @@ void TestScreen::makeDocument() {
     const std::vector<SectionedTest> all =
         versions > 1 ? DrawTestVersions(*m_random, std::move(shown), versions)
                      : std::vector<SectionedTest>{std::move(shown)};
+    sayWhatTheDocumentCannotHold(all, versions);
     ComposeExamDocument(all, formatRows(), layoutOptions(),
                         m_answerKeyCheck->isChecked() ? AnswerKey::With : AnswerKey::Without,
                         *operations);
+}
+
+void TestScreen::sayWhatTheDocumentCannotHold(const std::vector<SectionedTest>& all,
+                                              int versions) {
+    // The document is made all the same; what it cannot be as asked is said first, once.
+    QStringList said;
+    if (versions > 1 && !all.empty()) {
+        const long long different = DifferentVersionsUpTo(all.front(), versions);
+        if (different < versions)
+            said << QStringLiteral("Esta prueba solo admite %1 versiones distintas: de la %2 en "
+                                   "adelante se repiten.")
+                        .arg(different)
+                        .arg(fromUtf8(VersionLetter(int(different))));
+    }
+    if (m_answerKeyCheck->isChecked() && m_withoutAnswersCheck->isChecked())
+        said << QStringLiteral("Con «Sin respuestas» no hay clave: el documento va sin ella.");
+    if (!said.isEmpty())
+        ShowNotice(this, said.join(QStringLiteral("\n\n")));
 }
 
 void TestScreen::buildTest() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/program_folder.h"
+#include "bank/test_question.h"
 #include "bank/test_selection.h"
 #include "document/layout_options.h"
 #include "screens/screen_services.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -68,6 +70,7 @@ private:
     void updateScrollButtons();
     void updateTitle();
     void layOutForHeight(int height);
+    void sayWhatTheDocumentCannotHold(const std::vector<SectionedTest>& all, int versions);
     void sayWhatTheBuildLeftOut(int built);
 
     FormatRow formatRow(int r) const;

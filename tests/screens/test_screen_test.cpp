@@ -370,6 +370,32 @@ private slots:
         QCOMPARE(lines.back(), std::string("ReleaseApplication()"));
     }
 
+    void theDocumentButtonSaysWhatTheDocumentCannotBeAsAsked() {
+        // "Beta" has one question of two answers: two different orders at most.
+        m_selection = TestSelection{"Beta", 1};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        combo(QStringLiteral("versionsList"))->setCurrentIndex(9);
+        QTest::mouseClick(box(QStringLiteral("answerKeyCheck")), Qt::LeftButton);
+        QTest::mouseClick(box(QStringLiteral("withoutAnswersCheck")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        {
+            MessageBoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+            QVERIFY(ok.seen);
+            QVERIFY2(ok.text.contains(QStringLiteral(
+                         "solo admite 2 versiones distintas: de la C en adelante se repiten")),
+                     qPrintable(ok.text));
+            QVERIFY2(ok.text.contains(QStringLiteral("no hay clave")), qPrintable(ok.text));
+        }
+        // The document is made all the same, its ten versions without a key.
+        QCOMPARE(m_recorded.documentsStarted, 1);
+        const std::vector<std::string>& lines = m_recorded.operations.lines();
+        QCOMPARE(std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.starts_with("AddTable("); }),
+                 0);
+    }
+
     void guardarWritesTheRowsFile() {
         combo(QStringLiteral("titleBox_1"))->setEditText(QStringLiteral(" Segundo "));
         combo(QStringLiteral("fontBox_1"))->setEditText(QStringLiteral("Verdana"));
