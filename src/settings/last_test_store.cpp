@@ -51,7 +51,31 @@ std::optional<std::int16_t> parseCount(std::string_view value) {
     return static_cast<std::int16_t>(number);
 }
 
+// A group's name that a line can hold and give back.
+bool storable(const std::string& group) {
+    return !group.empty() && group.find_first_of("\r\n") == std::string::npos;
+}
+
+// "5:Historia": the count, a colon, the group's name (which may hold colons itself).
+std::optional<LastPart> parsePart(std::string_view value) {
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos || colon + 1 == value.size())
+        return std::nullopt;
+    const std::optional<std::int16_t> count = parseCount(value.substr(0, colon));
+    if (!count)
+        return std::nullopt;
+    return LastPart{std::string(value.substr(colon + 1)), *count};
+}
+
 void take(LastTest& last, std::string_view key, std::string_view value) {
+    if (key == "parte") {
+        if (std::optional<LastPart> part = parsePart(value)) {
+            if (!last.parts)
+                last.parts.emplace();
+            last.parts->push_back(std::move(*part));
+        }
+        return;
+    }
     if (key == "grupo") {
         if (!value.empty())
             last.group = std::string(value);
@@ -106,8 +130,7 @@ LastTest LastTestStore::load() const {
 
 SaveResult LastTestStore::save(const LastTest& last) const {
     std::vector<std::string> lines;
-    if (last.group && !last.group->empty() &&
-        last.group->find_first_of("\r\n") == std::string::npos)
+    if (last.group && storable(*last.group))
         lines.push_back("grupo=" + *last.group);
     if (last.questionCount)
         lines.push_back("preguntas=" + std::to_string(*last.questionCount));
@@ -121,6 +144,12 @@ SaveResult LastTestStore::save(const LastTest& last) const {
     }
     if (last.versions)
         lines.push_back("versiones=" + std::to_string(*last.versions));
+    if (last.parts) {
+        for (const LastPart& part : *last.parts) {
+            if (part.questionCount >= 1 && storable(part.group))
+                lines.push_back("parte=" + std::to_string(part.questionCount) + ":" + part.group);
+        }
+    }
 
     // UTF-8 as it stands, whatever characters the group holds.
     std::string bytes;
@@ -134,4 +163,21 @@ SaveResult LastTestStore::save(const LastTest& last) const {
     if (!replaced.replaced)
         result.error = SpanishReason(replaced.problem, replaced.cause);
     return result;
+}
+
+SaveResult LastTestStore::update(const LastTest& changes) const {
+    LastTest last = load();
+    const auto over = [](auto& field, const auto& change) {
+        if (change)
+            field = change;
+    };
+    over(last.group, changes.group);
+    over(last.questionCount, changes.questionCount);
+    for (const BoolKey& entry : BoolKeys)
+        over(last.*entry.field, changes.*entry.field);
+    for (std::size_t r = 0; r < last.bold.size(); ++r)
+        over(last.bold[r], changes.bold[r]);
+    over(last.versions, changes.versions);
+    over(last.parts, changes.parts);
+    return save(last);
 }

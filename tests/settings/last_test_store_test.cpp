@@ -33,6 +33,7 @@ LastTest everyField() {
     last.bold = {true, false, std::nullopt, true, false};
     last.versions = 4;
     last.answerKey = true;
+    last.parts = {{{"Historia: Edad Media", 5}, {"Matemáticas", 32767}}};
     return last;
 }
 
@@ -58,6 +59,71 @@ TEST_F(LastTestStoreTest, WritesOneKeyValueLinePerStoredFieldInUtf8) {
     ASSERT_TRUE(store.save(last).saved);
     EXPECT_EQ(ReadFile(file()), "grupo=Matem\xC3\xA1ticas\r\npreguntas=10\r\ndos_columnas=0\r\n"
                                 "negrita5=1\r\nversiones=2\r\n");
+}
+
+TEST_F(LastTestStoreTest, WritesEachPartAsItsCountAndGroupInTheirOrder) {
+    LastTest last;
+    last.parts = {{{"Zeta", 2}, {"Alfa:Beta", 7}}};
+    ASSERT_TRUE(store.save(last).saved);
+    EXPECT_EQ(ReadFile(file()), "parte=2:Zeta\r\nparte=7:Alfa:Beta\r\n");
+}
+
+TEST_F(LastTestStoreTest, PartsThatCouldNotBeReadBackAreLeftOut) {
+    LastTest last;
+    last.parts = {{{"Uno", 0}, {"", 3}, {"Dos\r", 4}, {"Tres", 5}, {"Cuatro", -1}}};
+    ASSERT_TRUE(store.save(last).saved);
+    LastTest expected;
+    expected.parts = {{{"Tres", 5}}};
+    EXPECT_EQ(store.load(), expected);
+}
+
+TEST_F(LastTestStoreTest, NoPartsAreReadBackAsNone) {
+    LastTest last;
+    last.parts.emplace();
+    last.versions = 2;
+    ASSERT_TRUE(store.save(last).saved);
+    EXPECT_EQ(ReadFile(file()), "versiones=2\r\n");
+    EXPECT_FALSE(store.load().parts.has_value());
+}
+
+TEST_F(LastTestStoreTest, AnUpdateChangesOnlyTheFieldsItIsGiven) {
+    ASSERT_TRUE(store.save(everyField()).saved);
+    LastTest changes;
+    changes.group = "Otro";
+    changes.lineBetweenColumns = true;
+    changes.bold[2] = false;
+    changes.bold[0] = false;
+    changes.versions = 9;
+    changes.parts.emplace(); // the parts are gone
+    ASSERT_TRUE(store.update(changes).saved);
+    LastTest expected = everyField();
+    expected.group = "Otro";
+    expected.lineBetweenColumns = true;
+    expected.bold[2] = false;
+    expected.bold[0] = false;
+    expected.versions = 9;
+    expected.parts.reset();
+    EXPECT_EQ(store.load(), expected);
+}
+
+TEST_F(LastTestStoreTest, AnUpdateOfEveryFieldReplacesThemAll) {
+    LastTest first;
+    first.questionCount = 3;
+    first.oneSided = false;
+    first.answerSheets = false;
+    first.answerKey = false;
+    first.parts = {{{"Viejo", 1}}};
+    ASSERT_TRUE(store.save(first).saved);
+    ASSERT_TRUE(store.update(everyField()).saved);
+    EXPECT_EQ(store.load(), everyField());
+}
+
+TEST_F(LastTestStoreTest, AnUpdateOfAFileWithDamagedLinesKeepsItsGoodOnes) {
+    WriteFile(file(), "preguntas=abc\nclave=1\nnegrita3=1\nparte=x:Uno\n");
+    LastTest changes;
+    changes.questionCount = 12;
+    ASSERT_TRUE(store.update(changes).saved);
+    EXPECT_EQ(ReadFile(file()), "preguntas=12\r\nclave=1\r\nnegrita3=1\r\n");
 }
 
 TEST_F(LastTestStoreTest, AGroupNameWithALineEndIsNotStored) {
