@@ -182,9 +182,15 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
     m_columnLineCheck = optionBox(QStringLiteral("columnLineCheck"), "Línea entre columnas",
                                   TwipsRect(1800, 2520, 3015, 375), m_innerArea);
     m_narrowMarginsCheck = optionBox(QStringLiteral("narrowMarginsCheck"), "Reducir márgenes",
-                                     TwipsRect(4200, 2520, 3015, 375), m_innerArea);
-    for (QCheckBox* option :
-         {m_twoColumnsCheck, m_columnLineCheck, m_narrowMarginsCheck, m_withoutAnswersCheck})
+                                     TwipsRect(4200, 2520, 2100, 375), m_innerArea);
+    // Above "Sin respuestas", left of "Preguntas": for printing on one side of the paper.
+    m_oneSidedCheck = optionBox(QStringLiteral("oneSidedCheck"), "Una cara",
+                                TwipsRect(120, 1560, 1695, 375), m_innerArea);
+    m_oneSidedCheck->setToolTip(
+        QStringLiteral("Para imprimir por una cara: cada versión (y la clave) empieza en la "
+                       "página siguiente, no en la siguiente impar"));
+    for (QCheckBox* option : {m_twoColumnsCheck, m_columnLineCheck, m_narrowMarginsCheck,
+                              m_withoutAnswersCheck, m_oneSidedCheck})
         option->setFont(ArialFont(9.75));
     // Raised by every change of the tick by the user, never by the program. The other two
     // ticks are only read when the document is made.
@@ -280,11 +286,11 @@ void TestScreen::addVersionOptions() {
     // In the free space of the options row, beside "Reducir márgenes", in the options' look.
     m_versionsLabel = new QLabel(QStringLiteral("Versiones"), m_innerArea);
     m_versionsLabel->setObjectName(QStringLiteral("versionsLabel"));
-    m_versionsLabel->setGeometry(TwipsRect(7320, 2520, 1005, 375));
+    m_versionsLabel->setGeometry(TwipsRect(6360, 2520, 900, 375));
     m_versionsLabel->setFont(ArialFont(9.75));
     m_versionsList = new QComboBox(m_innerArea);
     m_versionsList->setObjectName(QStringLiteral("versionsList"));
-    m_versionsList->setGeometry(TwipsRect(8340, 2535, 735, 360));
+    m_versionsList->setGeometry(TwipsRect(7320, 2535, 735, 360));
     m_versionsList->setFont(ArialFont(9.75));
     m_versionsList->setAccessibleName(QStringLiteral("Versiones"));
     for (int count = 1; count <= MaxScreenVersions; ++count)
@@ -293,7 +299,7 @@ void TestScreen::addVersionOptions() {
     // A wheel notch over the list while working elsewhere changes nothing in it.
     GuardWheel(m_versionsList);
     m_answerKeyCheck = optionBox(QStringLiteral("answerKeyCheck"), "Clave",
-                                 TwipsRect(9300, 2520, 900, 375), m_innerArea);
+                                 TwipsRect(8220, 2520, 825, 375), m_innerArea);
     m_answerKeyCheck->setFont(ArialFont(9.75));
 }
 
@@ -339,6 +345,7 @@ void TestScreen::setFocusOrder() {
         m_columnLineCheck,
         m_narrowMarginsCheck,
         m_withoutAnswersCheck,
+        m_oneSidedCheck,
         m_versionsList,
         m_answerKeyCheck,
         m_changeGroupButton,
@@ -479,6 +486,7 @@ LayoutOptions TestScreen::layoutOptions() const {
     layout.LineBetweenColumns = m_columnLineCheck->isChecked();
     layout.NarrowMargins = m_narrowMarginsCheck->isChecked();
     layout.WithoutAnswers = m_withoutAnswersCheck->isChecked();
+    layout.OneSided = m_oneSidedCheck->isChecked();
     return layout;
 }
 

@@ -25,9 +25,9 @@ class RandomSource;
 class TestAssembly;
 
 /// The test screen: the format panel (five format rows with their "GUARDAR" buttons and the
-/// four layout options), the question view with "Inicio" and its scroll buttons, the Word
-/// button and the exit button. It has no title bar; closing it by the window system ends the
-/// program, as the exit button does after its question.
+/// layout options, "Versiones" and "Clave"), the question view with "Inicio" and its scroll
+/// buttons, the Word button and the exit button. It has no title bar; closing it by the window
+/// system ends the program, as the exit button does after its question.
 class TestScreen final : public QWidget {
     Q_OBJECT
 
@@ -103,6 +103,7 @@ private:
     QCheckBox* m_columnLineCheck = nullptr;
     QCheckBox* m_narrowMarginsCheck = nullptr;
     QCheckBox* m_withoutAnswersCheck = nullptr;
+    QCheckBox* m_oneSidedCheck = nullptr; // "Una cara": each version on the next page
     QLabel* m_versionsLabel = nullptr;
     QComboBox* m_versionsList = nullptr;   // "Versiones", 1 to 10
     QCheckBox* m_answerKeyCheck = nullptr; // "Clave"

@@ -85,13 +85,12 @@ private slots:
         QVERIFY(!m_form->TestBuilt());
 
         QVERIFY(!box(QStringLiteral("columnLineCheck"))->isVisible());
-        const QStringList shown = {"titleBox_0",      "titleBox_2",         "fontBox_4",
-                                   "sizeBox_4",       "saveButton_4",       "boldCheck_4",
-                                   "twoColumnsCheck", "narrowMarginsCheck", "withoutAnswersCheck",
-                                   "questionsLabel",  "answersLabel",       "buildButton",
-                                   "scrollUp",        "scrollDown",         "exitButton",
-                                   "documentButton",  "questionView",       "questionSurface",
-                                   "rowLine_0"};
+        const QStringList shown = {
+            "titleBox_0",          "titleBox_2",    "fontBox_4",       "sizeBox_4",
+            "saveButton_4",        "boldCheck_4",   "twoColumnsCheck", "narrowMarginsCheck",
+            "withoutAnswersCheck", "oneSidedCheck", "questionsLabel",  "answersLabel",
+            "buildButton",         "scrollUp",      "scrollDown",      "exitButton",
+            "documentButton",      "questionView",  "questionSurface", "rowLine_0"};
         for (const QString& name : shown)
             QVERIFY2(control(name)->isVisible(), qPrintable(name));
         for (QCheckBox* check : m_form->findChildren<QCheckBox*>())
@@ -396,6 +395,55 @@ private slots:
                  0);
     }
 
+    // "Una cara" starts each version and the key on the next page instead of the next odd one,
+    // and changes nothing else of the document.
+    void unaCaraStartsEachPartOnTheNextPage_data() {
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<int>("breaks");
+        QTest::newRow("one version, no key") << 1 << false << 0;
+        QTest::newRow("one version and the key") << 1 << true << 1;
+        QTest::newRow("three versions and the key") << 3 << true << 3;
+    }
+    void unaCaraStartsEachPartOnTheNextPage() {
+        QFETCH(int, versions);
+        QFETCH(bool, key);
+        QFETCH(int, breaks);
+        auto* oneSided = box(QStringLiteral("oneSidedCheck"));
+        QVERIFY(oneSided->isVisible());
+        QCOMPARE(oneSided->text(), QStringLiteral("Una cara"));
+        QVERIFY(!oneSided->isChecked());
+        combo(QStringLiteral("versionsList"))->setCurrentIndex(versions - 1);
+        if (key)
+            QTest::mouseClick(box(QStringLiteral("answerKeyCheck")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+        const std::vector<std::string> twoSided = m_recorded.operations.lines();
+        QTest::mouseClick(oneSided, Qt::LeftButton);
+        QVERIFY(oneSided->isChecked());
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+        QCOMPARE(m_recorded.documentsStarted, 2);
+        const std::vector<std::string>& both = m_recorded.operations.lines();
+        const std::vector<std::string> onePage(both.begin() + long(twoSided.size()), both.end());
+
+        const auto count = [](const std::vector<std::string>& lines, const std::string& line) {
+            return std::count(lines.begin(), lines.end(), line);
+        };
+        QCOMPARE(count(twoSided, "InsertSectionBreak(OddPage)"), breaks);
+        QCOMPARE(count(twoSided, "InsertSectionBreak(NewPage)"), 0);
+        QCOMPARE(count(onePage, "InsertSectionBreak(OddPage)"), 0);
+        QCOMPARE(count(onePage, "InsertSectionBreak(NewPage)"), breaks);
+        // One version is the rows as shown both times: the breaks are the only difference.
+        if (versions == 1) {
+            std::vector<std::string> expected = twoSided;
+            std::replace(expected.begin(), expected.end(),
+                         std::string("InsertSectionBreak(OddPage)"),
+                         std::string("InsertSectionBreak(NewPage)"));
+            QCOMPARE(onePage, expected);
+        }
+    }
+
     void guardarWritesTheRowsFile() {
         combo(QStringLiteral("titleBox_1"))->setEditText(QStringLiteral(" Segundo "));
         combo(QStringLiteral("fontBox_1"))->setEditText(QStringLiteral("Verdana"));
@@ -595,15 +643,16 @@ private slots:
 
     void focusOrderFollowsThePanelsList() {
         const QStringList expected = {
-            "questionView", "questionSurface", "buildButton",        "scrollDown",
-            "exitButton",   "documentButton",  "saveButton_0",       "saveButton_1",
-            "saveButton_2", "boldCheck_0",     "boldCheck_1",        "boldCheck_2",
-            "titleBox_0",   "titleBox_1",      "titleBox_2",         "fontBox_0",
-            "fontBox_1",    "fontBox_2",       "sizeBox_0",          "sizeBox_1",
-            "sizeBox_2",    "fontBox_3",       "sizeBox_3",          "saveButton_3",
-            "boldCheck_3",  "fontBox_4",       "sizeBox_4",          "saveButton_4",
-            "boldCheck_4",  "twoColumnsCheck", "narrowMarginsCheck", "withoutAnswersCheck",
-            "versionsList", "answerKeyCheck",  "changeGroupButton",  "questionView",
+            "questionView",  "questionSurface", "buildButton",        "scrollDown",
+            "exitButton",    "documentButton",  "saveButton_0",       "saveButton_1",
+            "saveButton_2",  "boldCheck_0",     "boldCheck_1",        "boldCheck_2",
+            "titleBox_0",    "titleBox_1",      "titleBox_2",         "fontBox_0",
+            "fontBox_1",     "fontBox_2",       "sizeBox_0",          "sizeBox_1",
+            "sizeBox_2",     "fontBox_3",       "sizeBox_3",          "saveButton_3",
+            "boldCheck_3",   "fontBox_4",       "sizeBox_4",          "saveButton_4",
+            "boldCheck_4",   "twoColumnsCheck", "narrowMarginsCheck", "withoutAnswersCheck",
+            "oneSidedCheck", "versionsList",    "answerKeyCheck",     "changeGroupButton",
+            "questionView",
         };
         control(QStringLiteral("questionView"))->setFocus(Qt::TabFocusReason);
         QStringList visited;
