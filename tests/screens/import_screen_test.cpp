@@ -97,7 +97,8 @@ private slots:
         HelpScreen help;
         const QString text = help.guideText();
         for (const char* topic :
-             {"Banco de preguntas", "Importar", "línea 3", "Versiones", "anular", "Preguntas"})
+             {"Selección del grupo", "Banco de preguntas", "Importar", "Corregir", "línea 3",
+              "Versiones", "anular", "Preguntas"})
             QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
         QVERIFY(!help.windowTitle().isEmpty());
     }
