@@ -2,6 +2,7 @@
 
 #include "screens/wheel_guard.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -18,6 +19,12 @@ void MakeFreeTextCombo(QComboBox* combo) {
     QObject::disconnect(combo->lineEdit(), &QLineEdit::returnPressed, combo, nullptr);
     // A wheel notch over the field while working elsewhere changes nothing in it.
     GuardWheel(combo);
+    // A long text shows its beginning again once the field is left.
+    QObject::connect(qApp, &QApplication::focusChanged, combo, [combo](QWidget* old, QWidget* now) {
+        if (old && (old == combo || combo->isAncestorOf(old)) && now != combo &&
+            !combo->isAncestorOf(now))
+            combo->lineEdit()->setCursorPosition(0);
+    });
 }
 
 void SetFreeText(QComboBox* combo, const QString& text) {

@@ -69,7 +69,7 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     m_countHeading->setObjectName(QStringLiteral("countHeading"));
 
     // Created in the focus order: "ACEPTAR", the groups, the counts.
-    m_acceptButton = new QPushButton(QStringLiteral("ACEPTAR"), this);
+    m_acceptButton = new QPushButton(QStringLiteral("&ACEPTAR"), this);
     m_acceptButton->setObjectName(QStringLiteral("acceptButton"));
     m_acceptButton->setGeometry(TwipsRect(360, 5160, 5055, 975));
     m_acceptButton->setFont(ArialFont(27.75, true));

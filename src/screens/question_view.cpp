@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -136,6 +137,51 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
             moveSurfaceTop(target - m_surfaceTop);
     });
     updateScrollBar();
+
+    // A row that the keyboard reaches comes into sight.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (const int i = rowOf(now))
+            bringRowIntoSight(i);
+    });
+}
+
+void QuestionView::bringRowIntoSight(int i) {
+    // Row i stands from the top of its text box to its line, in twips on the surface; it is
+    // brought in by whole steps, its top first when it is taller than the frame.
+    const int top = textTop + RowPitch * i;
+    const int bottom = lineTop + RowPitch * i;
+    const int frameHeight = m_viewport->height() * TwipsPerPixel;
+    int steps = 0;
+    while (top + m_surfaceTop - RowPitch * steps < 0)
+        --steps;
+    while (steps >= 0 && bottom + m_surfaceTop - RowPitch * steps > frameHeight &&
+           top + m_surfaceTop - RowPitch * (steps + 1) >= 0)
+        ++steps;
+    if (steps != 0)
+        scrollRows(steps);
+}
+
+void QuestionView::keyPressEvent(QKeyEvent* event) {
+    // On the view and its surface: a frame of rows up or down, or the first or last row.
+    const int page = std::max(1, m_viewport->height() * TwipsPerPixel / RowPitch);
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        scrollRows(-page);
+        break;
+    case Qt::Key_PageDown:
+        scrollRows(page);
+        break;
+    case Qt::Key_Home:
+        scrollRows(-rowCount() - 1);
+        break;
+    case Qt::Key_End:
+        scrollRows(rowCount() + 1);
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void QuestionView::placeScrollBar() {

@@ -84,6 +84,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -106,6 +107,7 @@ private:
     void keepWithinTheRows();
     void updateScrollBar();
     void placeScrollBar();
+    void bringRowIntoSight(int i);
 
     void highlightQuestion(int i);
     void clearHighlight(int i);

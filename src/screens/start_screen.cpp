@@ -96,7 +96,7 @@ StartScreen::StartScreen(ScreenServices services, QWidget* parent)
         m_labels[i] = label;
     }
 
-    m_continueButton = new QPushButton(QStringLiteral("CONTINUAR"), this);
+    m_continueButton = new QPushButton(QStringLiteral("&CONTINUAR"), this);
     m_continueButton->setObjectName(QStringLiteral("continueButton"));
     m_continueButton->setGeometry(TwipsRect(0, 6720, 7455, 690));
     m_continueButton->setFont(ArialFont(27.75, true));

@@ -27,6 +27,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <system_error>
 
@@ -213,7 +214,7 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
     nameButton(m_scrollDown, QStringLiteral("Bajar"));
     connect(m_scrollDown, &QPushButton::clicked, this, &TestScreen::showRowsBelow);
 
-    m_buildButton = faceButton(QStringLiteral("buildButton"), QStringLiteral("Inicio"),
+    m_buildButton = faceButton(QStringLiteral("buildButton"), QStringLiteral("&Inicio"),
                                TwipsRect(120, 7710, 7095, 705), QColor(0, 255, 0), m_innerArea);
     m_buildButton->setFont(ArialFont(18, true));
     connect(m_buildButton, &QPushButton::clicked, this, &TestScreen::buildTest);
@@ -222,6 +223,7 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
         pictureButton(QStringLiteral("documentButton"), QStringLiteral("word_document.png"),
                       TwipsRect(7320, 7680, 735, 735), m_innerArea);
     nameButton(m_documentButton, QStringLiteral("Crear el documento del examen"));
+    m_documentButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
     connect(m_documentButton, &QPushButton::clicked, this, &TestScreen::makeDocument);
 
     m_exitButton = pictureButton(QStringLiteral("exitButton"), QStringLiteral("exit_cross.png"),
@@ -232,7 +234,7 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
 
     // Below the lower arrow, beside the document button.
     m_changeGroupButton =
-        faceButton(QStringLiteral("changeGroupButton"), QStringLiteral("Cambiar grupo"),
+        faceButton(QStringLiteral("changeGroupButton"), QStringLiteral("Cambiar &grupo"),
                    TwipsRect(8160, 7710, 3105, 705), QColor(255, 128, 0), m_innerArea);
     m_changeGroupButton->setFont(ArialFont(12, true));
     connect(m_changeGroupButton, &QPushButton::clicked, this, &TestScreen::changeGroupRequested);
@@ -250,7 +252,13 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
     connect(m_view, &QuestionView::scrolled, this, &TestScreen::updateScrollButtons);
     updateScrollButtons();
 
+    // Escape asks to leave, as the exit button does.
+    auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(leave, &QShortcut::activated, this, &TestScreen::askToLeave);
+
     setFocusOrder();
+    // The first step on this screen is to draw a test.
+    m_buildButton->setFocus();
 }
 
 TestScreen::~TestScreen() = default;

@@ -52,9 +52,9 @@ private slots:
         QVERIFY(test && test->isVisible());
         QVERIFY(selectionScreen->isVisible());
         QCOMPARE(recorded.cues.back(), std::string("CONTINUAR.WAV"));
-        // In front, with the focus on the first control of its keyboard order.
+        // In front, with the focus on "Inicio", the first step there.
         QVERIFY(QTest::qWaitForWindowActive(test));
-        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(test, QStringLiteral("questionView")));
+        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(test, QStringLiteral("buildButton")));
 
         QTest::mouseClick(Child<QPushButton>(test, QStringLiteral("buildButton")), Qt::LeftButton);
         auto* question = Child<QuestionTextBox>(test, QStringLiteral("questionBox_3"));

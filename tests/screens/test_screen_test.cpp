@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -602,6 +603,58 @@ private slots:
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(button(QStringLiteral("buildButton"))->geometry(), inicio);
+    }
+
+    void theKeyboardReachesEveryStep() {
+        // The focus starts on "Inicio"; Alt+I draws, Alt+E makes the document.
+        QCOMPARE(QApplication::focusWidget(), button(QStringLiteral("buildButton")));
+        QCOMPARE(button(QStringLiteral("buildButton"))->text(), QStringLiteral("&Inicio"));
+        // A mnemonic presses its button as a click that shows, a moment later.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+        QTRY_VERIFY(m_form->TestBuilt());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(m_recorded.documentsStarted, 1);
+        // A long title shows its beginning once the field is left.
+        QComboBox* title = combo(QStringLiteral("titleBox_0"));
+        title->setFocus();
+        QVERIFY(title->lineEdit()->hasFocus());
+        title->lineEdit()->setText(QString(200, QLatin1Char('x')));
+        title->lineEdit()->end(false);
+        button(QStringLiteral("saveButton_0"))->setFocus();
+        QCOMPARE(title->lineEdit()->cursorPosition(), 0);
+        // Escape asks to leave, No by default.
+        {
+            MessageBoxAnswer no(QMessageBox::No);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(no.seen);
+            QCOMPARE(no.text, QStringLiteral("¿Quieres salir del programa?"));
+            QCOMPARE(no.defaultButton, QMessageBox::No);
+        }
+        QCOMPARE(m_recorded.endCalls, 0);
+    }
+
+    void pageKeysAndTheFocusMoveTheTestWithinItsRows() {
+        m_fixture->addGroup("Muchas", 30);
+        m_selection = TestSelection{"Muchas", 30};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QWidget* view = control(QStringLiteral("questionView"));
+        QWidget* surface = control(QStringLiteral("questionSurface"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(surface->y(), -3 * 80); // three rows of 1200 twips fit in the frame
+        QTest::keyClick(view, Qt::Key_End);
+        auto* bar = Child<QScrollBar>(m_form.get(), QStringLiteral("questionScrollBar"));
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(surface->y(), 0);
+        // A row that takes the focus comes into sight.
+        auto* last = control(QStringLiteral("answerList_30"));
+        last->setFocus(Qt::TabFocusReason);
+        const QRect inFrame = QRect(last->mapTo(view, QPoint(0, 0)), last->size());
+        QVERIFY(view->contentsRect().contains(inFrame));
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void inicioOverAnEditedTestAsksFirst() {
