@@ -10,12 +10,12 @@
 #include "screens/message_boxes.h"
 #include "screens/pictures.h"
 #include "screens/program_screens.h"
+#include "screens/program_style.h"
 #include "screens/start_screen.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include <cstdio>
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     }
 
     // The classic look: faces painted flat in their own colours, as the screens are drawn.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+    if (QStyle* style = screens::CreateProgramStyle())
         QApplication::setStyle(style);
     QApplication::setWindowIcon(screens::ProgramIcon());
     InstallQtTranslations(app, QLocale::system());

@@ -316,50 +316,28 @@ int TestScreen::versionCount() const {
 }
 
 void TestScreen::setFocusOrder() {
-    // The rows of the question view, made after the panel, come right after the surface: the
-    // panel's controls are put after the last of them.
-    setTabOrder(m_view, m_view->surface());
-    const std::vector<QWidget*> order = {
-        m_view->lastRowControl(),
-        m_buildButton,
-        m_scrollUp,
-        m_scrollDown,
-        m_exitButton,
-        m_documentButton,
-        m_saveButtons[0],
-        m_saveButtons[1],
-        m_saveButtons[2],
-        m_boldChecks[0],
-        m_boldChecks[1],
-        m_boldChecks[2],
-        m_titleBoxes[0],
-        m_titleBoxes[1],
-        m_titleBoxes[2],
-        m_fontBoxes[0],
-        m_fontBoxes[1],
-        m_fontBoxes[2],
-        m_sizeBoxes[0],
-        m_sizeBoxes[1],
-        m_sizeBoxes[2],
-        m_fontBoxes[3],
-        m_sizeBoxes[3],
-        m_saveButtons[3],
-        m_boldChecks[3],
-        m_fontBoxes[4],
-        m_sizeBoxes[4],
-        m_saveButtons[4],
-        m_boldChecks[4],
-        m_twoColumnsCheck,
-        m_columnLineCheck,
-        m_narrowMarginsCheck,
-        m_withoutAnswersCheck,
-        m_oneSidedCheck,
-        m_versionsList,
-        m_answerKeyCheck,
-        m_changeGroupButton,
-    };
+    // By rows as they stand: each format row (title, font, size, Negrita, then its GUARDAR),
+    // the options, the test (its arrows, the view and its rows), then Inicio, the document,
+    // "Cambiar grupo" and the exit.
+    std::vector<QWidget*> order;
+    for (int r = 0; r < FormatRowCount; ++r) {
+        if (r < TitleRowCount)
+            order.push_back(m_titleBoxes[r]);
+        order.insert(order.end(),
+                     {m_fontBoxes[r], m_sizeBoxes[r], m_boldChecks[r], m_saveButtons[r]});
+    }
+    order.insert(order.end(), {m_oneSidedCheck, m_withoutAnswersCheck, m_twoColumnsCheck,
+                               m_columnLineCheck, m_narrowMarginsCheck, m_versionsList,
+                               m_answerKeyCheck, m_scrollUp, m_scrollDown, m_view});
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // The rows of the question view, made as they come into sight, follow the surface: what
+    // comes after the test is put after the last of them.
+    setTabOrder(m_view, m_view->surface());
+    const std::vector<QWidget*> after = {m_view->lastRowControl(), m_buildButton, m_documentButton,
+                                         m_changeGroupButton, m_exitButton};
+    for (std::size_t i = 1; i < after.size(); ++i)
+        setTabOrder(after[i - 1], after[i]);
 }
 
 void TestScreen::load() {
@@ -552,8 +530,7 @@ void TestScreen::makeDocument() {
                         *operations);
 }
 
-void TestScreen::sayWhatTheDocumentCannotHold(const std::vector<SectionedTest>& all,
-                                              int versions) {
+void TestScreen::sayWhatTheDocumentCannotHold(const std::vector<SectionedTest>& all, int versions) {
     // The document is made all the same; what it cannot be as asked is said first, once.
     QStringList said;
     if (versions > 1 && !all.empty()) {

@@ -9,19 +9,19 @@
 #include "bank/question_bank.h"
 #include "bank/random_source.h"
 #include "bank/test_selection.h"
-#include "support/recording_document_operations.h"
 #include "screens/group_selection_screen.h"
+#include "screens/program_style.h"
 #include "screens/question_view.h"
 #include "screens/screen_services.h"
 #include "screens/test_screen.h"
 #include "support/forwarding_document_operations.h"
+#include "support/recording_document_operations.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setStyle(screens::CreateProgramStyle());
     BadInputScreensTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -228,6 +228,66 @@ private slots:
         QVERIFY(field.red() > field.green() && field.green() > field.blue());
     }
 
+    void theFocusShowsAsAFrameOnEveryFace_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("CONTINUAR") << "startScreen"
+                                   << "continueButton";
+        QTest::newRow("ACEPTAR") << "groupSelectionScreen"
+                                 << "acceptButton";
+        QTest::newRow("Inicio, green") << "testScreen"
+                                       << "buildButton";
+        QTest::newRow("GUARDAR, cyan") << "testScreen"
+                                       << "saveButton_0";
+        QTest::newRow("lower arrow, blue") << "testScreen"
+                                           << "scrollDown";
+        QTest::newRow("exit, red") << "testScreen"
+                                   << "exitButton";
+        QTest::newRow("Cambiar grupo, orange") << "testScreen"
+                                               << "changeGroupButton";
+        QTest::newRow("document, a picture") << "testScreen"
+                                             << "documentButton";
+        QTest::newRow("Negrita") << "testScreen"
+                                 << "boldCheck_0";
+        QTest::newRow("Versiones") << "testScreen"
+                                   << "versionsList";
+    }
+    void theFocusShowsAsAFrameOnEveryFace() {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QWidget* screen = this->window(window);
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        auto* widget = Child<QWidget>(screen, control);
+        QVERIFY(widget && widget->isEnabled());
+        widget->clearFocus();
+        QVERIFY(!widget->hasFocus());
+        const QImage without = widget->grab().toImage();
+        widget->setFocus(Qt::TabFocusReason);
+        QVERIFY(widget->hasFocus());
+        const QImage with = widget->grab().toImage();
+        // The pixels the focus changed that stand out from the face at 3:1 or more, and how far
+        // they spread.
+        const QColor face = widget->palette().color(widget->backgroundRole());
+        int standing = 0;
+        QRect spread;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y))
+                    continue;
+                spread |= QRect(x, y, 1, 1);
+                if (contrast(with.pixelColor(x, y), face) >= 3)
+                    ++standing;
+            }
+        // At least an unbroken line around what the focus changed: a dotted line, or one the
+        // colour of the face, is not seen.
+        QVERIFY2(!spread.isEmpty(), qPrintable(control));
+        const int around = 2 * (spread.width() + spread.height()) - 4;
+        QVERIFY2(standing >= around,
+                 qPrintable(
+                     QStringLiteral("%1: %2 of %3 pixels").arg(control).arg(standing).arg(around)));
+    }
+
     void aQuestionsTextIsReadWithoutTheFocus() {
         auto* box = Child<QuestionTextBox>(m_test.get(), QStringLiteral("questionBox_2"));
         QVERIFY(!box->editor());

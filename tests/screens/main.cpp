@@ -1,7 +1,8 @@
 #include "screen_tests.h"
 
+#include "screens/program_style.h"
+
 #include <QApplication>
-#include <QStyleFactory>
 
 #include <cstring>
 #include <vector>
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The look the program runs with.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setStyle(screens::CreateProgramStyle());
 
     std::vector<char*> arguments(argv, argv + argc);
     const ScreenTestClass* only = nullptr;

@@ -694,29 +694,73 @@ private slots:
         QVERIFY(!none.seen);
     }
 
-    void focusOrderFollowsThePanelsList() {
-        const QStringList expected = {
-            "questionView",  "questionSurface", "buildButton",        "scrollDown",
-            "exitButton",    "documentButton",  "saveButton_0",       "saveButton_1",
-            "saveButton_2",  "boldCheck_0",     "boldCheck_1",        "boldCheck_2",
-            "titleBox_0",    "titleBox_1",      "titleBox_2",         "fontBox_0",
-            "fontBox_1",     "fontBox_2",       "sizeBox_0",          "sizeBox_1",
-            "sizeBox_2",     "fontBox_3",       "sizeBox_3",          "saveButton_3",
-            "boldCheck_3",   "fontBox_4",       "sizeBox_4",          "saveButton_4",
-            "boldCheck_4",   "twoColumnsCheck", "narrowMarginsCheck", "withoutAnswersCheck",
-            "oneSidedCheck", "versionsList",    "answerKeyCheck",     "changeGroupButton",
+    void focusOrderGoesByRows_data() {
+        QTest::addColumn<bool>("built");
+        QTest::newRow("before Inicio") << false;
+        QTest::newRow("with a test of three rows") << true;
+    }
+    void focusOrderGoesByRows() {
+        QFETCH(bool, built);
+        if (built)
+            QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QStringList expected = {
+            "titleBox_0",
+            "fontBox_0",
+            "sizeBox_0",
+            "boldCheck_0",
+            "saveButton_0",
+            "titleBox_1",
+            "fontBox_1",
+            "sizeBox_1",
+            "boldCheck_1",
+            "saveButton_1",
+            "titleBox_2",
+            "fontBox_2",
+            "sizeBox_2",
+            "boldCheck_2",
+            "saveButton_2",
+            "fontBox_3",
+            "sizeBox_3",
+            "boldCheck_3",
+            "saveButton_3",
+            "fontBox_4",
+            "sizeBox_4",
+            "boldCheck_4",
+            "saveButton_4",
+            // The options, "Una cara" first as it stands above the others.
+            "oneSidedCheck",
+            "withoutAnswersCheck",
+            "twoColumnsCheck",
+            "narrowMarginsCheck",
+            "versionsList",
+            "answerKeyCheck",
+            // The upper arrow is disabled at the top, so the keyboard passes it by.
+            "scrollDown",
             "questionView",
+            "questionSurface",
         };
-        control(QStringLiteral("questionView"))->setFocus(Qt::TabFocusReason);
+        if (built)
+            for (int i = 1; i <= 3; ++i)
+                expected << QStringLiteral("questionBox_%1").arg(i)
+                         << QStringLiteral("answerList_%1").arg(i);
+        expected << "buildButton"
+                 << "documentButton"
+                 << "changeGroupButton"
+                 << "exitButton"
+                 << "titleBox_0";
+        combo(QStringLiteral("titleBox_0"))->setFocus(Qt::TabFocusReason);
         QStringList visited;
         for (int step = 0; step < expected.size(); ++step) {
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus);
-            visited.append(focus->objectName());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            // A question's text box takes the keyboard in its editor; a field, in its line.
+            QWidget* control = focus;
+            while (control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
+                control = control->parentWidget();
+            visited.append(control->objectName());
+            QTest::keyClick(focus, Qt::Key_Tab);
         }
-        // "Línea entre columnas" is hidden after the load, and the upper arrow disabled at the
-        // top, so the keyboard passes them by.
+        // "Línea entre columnas" is hidden after the load, so the keyboard passes it by.
         QCOMPARE(visited, expected);
     }
 };
