@@ -191,6 +191,10 @@ fs::path ProgramFolder::examsFolder() const {
     return m_root / PathFromUtf8("Exámenes");
 }
 
+fs::path ProgramFolder::answerSheetsFolder() const {
+    return m_root / PathFromUtf8("Hojas de respuestas");
+}
+
 fs::path ProgramFolder::questionCountListFile() const {
     return configurationFolder() / "numeropreguntas.txt";
 }

@@ -55,6 +55,9 @@ public:
     std::filesystem::path configurationFolder() const;
     /// "Exámenes": the records of the exams made with answer sheets.
     std::filesystem::path examsFolder() const;
+    /// "Hojas de respuestas": the answer sheets made on the test screen, each with its exam
+    /// record beside it.
+    std::filesystem::path answerSheetsFolder() const;
     /// "datos configuracion/numeropreguntas.txt".
     std::filesystem::path questionCountListFile() const;
     /// "sonidos/<name>"; the installed sample's when this folder has no such file and there is

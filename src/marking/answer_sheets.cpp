@@ -127,6 +127,23 @@ AnswerSheetFiles AnswerSheetFilesFor(const fs::path& document, const fs::path& e
             examsFolder / PathFromUtf8(stem + "-" + exam + ".quorvane.json")};
 }
 
+SheetsDocumentName FreeSheetsDocumentName(const fs::path& folder, const std::string& stem) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec))
+        return {{},
+                "no se puede crear la carpeta " + quoted(folder) + ": " +
+                    SpanishReason(ec ? ec : std::make_error_code(std::errc::not_a_directory))};
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? stem : stem + "-" + std::to_string(n);
+        const fs::path document = folder / PathFromUtf8(name + ".docx");
+        const AnswerSheetFiles files = AnswerSheetFilesFor(document, {}, {});
+        if (!fs::exists(fs::symlink_status(files.sheets, ec)) &&
+            !fs::exists(fs::symlink_status(files.record, ec)))
+            return {document, {}};
+    }
+}
+
 AnswerSheetOutcome WriteAnswerSheets(std::span<const SectionedTest> versions,
                                      std::span<const std::string> titles, const fs::path& document,
                                      const fs::path& examsFolder,

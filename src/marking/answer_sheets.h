@@ -38,6 +38,18 @@ AnswerSheetFiles AnswerSheetFilesFor(const std::filesystem::path& document,
                                      const std::filesystem::path& examsFolder,
                                      const std::string& exam);
 
+/// A name for the exam document of answer sheets whose document is no file of its own (the test
+/// screen hands its document to the word processor unsaved), or why there is none.
+struct SheetsDocumentName {
+    std::filesystem::path document; ///< empty when the folder cannot be made
+    std::string error;              ///< why not, in Spanish
+};
+
+/// "STEM.docx" in `folder`, made when missing, or "STEM-2.docx", "STEM-3.docx"... the first
+/// whose sheets and record (AnswerSheetFilesFor) are both free. Nothing is written there.
+SheetsDocumentName FreeSheetsDocumentName(const std::filesystem::path& folder,
+                                          const std::string& stem);
+
 /// What became of the answer sheets: written, or why not, in Spanish.
 struct AnswerSheetOutcome {
     bool written = false;

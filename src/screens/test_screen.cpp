@@ -7,6 +7,9 @@
 #include "bank/test_versions.h"
 #include "document/exam_document_composer.h"
 #include "document/word_automation.h"
+#ifdef QUORVANE_WITH_MARKING
+#include "marking/answer_sheets.h"
+#endif
 #include "screens/busy_cursor.h"
 #include "screens/font_list.h"
 #include "screens/free_text_combo.h"
@@ -21,6 +24,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
@@ -309,6 +313,16 @@ void TestScreen::addVersionOptions() {
     m_answerKeyCheck = optionBox(QStringLiteral("answerKeyCheck"), "Clave",
                                  TwipsRect(8220, 2520, 825, 375), m_innerArea);
     m_answerKeyCheck->setFont(ArialFont(9.75));
+    m_answerSheetsCheck = optionBox(QStringLiteral("answerSheetsCheck"), "Hojas de respuestas",
+                                    TwipsRect(9120, 2520, 2220, 375), m_innerArea);
+    m_answerSheetsCheck->setFont(ArialFont(9.75));
+    m_answerSheetsCheck->setToolTip(
+        QStringLiteral("Con el documento, las hojas de respuestas en PDF y el registro del "
+                       "examen para corregirlas"));
+#ifndef QUORVANE_WITH_MARKING
+    // A build without the marking library has no sheets to make.
+    m_answerSheetsCheck->hide();
+#endif
 }
 
 int TestScreen::versionCount() const {
@@ -326,9 +340,10 @@ void TestScreen::setFocusOrder() {
         order.insert(order.end(),
                      {m_fontBoxes[r], m_sizeBoxes[r], m_boldChecks[r], m_saveButtons[r]});
     }
-    order.insert(order.end(), {m_oneSidedCheck, m_withoutAnswersCheck, m_twoColumnsCheck,
-                               m_columnLineCheck, m_narrowMarginsCheck, m_versionsList,
-                               m_answerKeyCheck, m_scrollUp, m_scrollDown, m_view});
+    order.insert(order.end(),
+                 {m_oneSidedCheck, m_withoutAnswersCheck, m_twoColumnsCheck, m_columnLineCheck,
+                  m_narrowMarginsCheck, m_versionsList, m_answerKeyCheck, m_answerSheetsCheck,
+                  m_scrollUp, m_scrollDown, m_view});
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     // The rows of the question view, made as they come into sight, follow the surface: what
@@ -525,9 +540,53 @@ void TestScreen::makeDocument() {
         versions > 1 ? DrawTestVersions(*m_random, std::move(shown), versions)
                      : std::vector<SectionedTest>{std::move(shown)};
     sayWhatTheDocumentCannotHold(all, versions);
+    // The sheets first: sheets that cannot be made leave no document whose sheets are missing.
+    QString sheetsWhere;
+    if (m_answerSheetsCheck->isChecked() && !makeAnswerSheets(all, sheetsWhere))
+        return;
     ComposeExamDocument(all, formatRows(), layoutOptions(),
                         m_answerKeyCheck->isChecked() ? AnswerKey::With : AnswerKey::Without,
                         *operations);
+    if (!sheetsWhere.isEmpty())
+        ShowNotice(this, sheetsWhere);
+}
+
+bool TestScreen::makeAnswerSheets(const std::vector<SectionedTest>& versions, QString& where) {
+#ifdef QUORVANE_WITH_MARKING
+    // The document goes to the word processor unsaved: the sheets and the record are named after
+    // the moment they were made, in a folder of their own of the program folder.
+    const std::string stem = QDateTime::currentDateTime()
+                                 .toString(QStringLiteral("'examen-'yyyy-MM-dd-HHmm"))
+                                 .toStdString();
+    const SheetsDocumentName name = FreeSheetsDocumentName(m_folder.answerSheetsFolder(), stem);
+    AnswerSheetOutcome outcome;
+    if (name.error.empty()) {
+        const BusyCursor busy; // every sheet is drawn into the PDF
+        const FormatRows rows = formatRows();
+        const std::array<std::string, TitleRowCount> titles = {rows[0].titleText, rows[1].titleText,
+                                                               rows[2].titleText};
+        outcome = WriteAnswerSheets(versions, titles, name.document, m_folder.examsFolder(), {});
+    } else {
+        outcome.error = name.error;
+    }
+    if (!outcome.written) {
+        ShowNotice(this, QStringLiteral("No se han podido hacer las hojas de respuestas: %1. "
+                                        "No se ha creado el documento.")
+                             .arg(fromUtf8(outcome.error)));
+        return false;
+    }
+    where = QStringLiteral("Las hojas de respuestas (%1) están en «%2».\n\nEl registro del "
+                           "examen, que la corrección necesita, está a su lado y en «%3».")
+                .arg(outcome.pageCount == 1 ? QStringLiteral("1 página")
+                                            : QStringLiteral("%1 páginas").arg(outcome.pageCount),
+                     fromUtf8(Utf8FromPath(outcome.files.sheets)),
+                     fromUtf8(Utf8FromPath(m_folder.examsFolder())));
+    return true;
+#else
+    (void)versions;
+    (void)where;
+    return true;
+#endif
 }
 
 void TestScreen::sayWhatTheDocumentCannotHold(const std::vector<SectionedTest>& all, int versions) {

@@ -25,9 +25,9 @@ class RandomSource;
 class TestAssembly;
 
 /// The test screen: the format panel (five format rows with their "GUARDAR" buttons and the
-/// layout options, "Versiones" and "Clave"), the question view with "Inicio" and its scroll
-/// buttons, the Word button and the exit button. It has no title bar; closing it by the window
-/// system ends the program, as the exit button does after its question.
+/// layout options, "Versiones", "Clave" and "Hojas de respuestas"), the question view with "Inicio"
+/// and its scroll buttons, the Word button and the exit button. It has no title bar; closing it by
+/// the window system ends the program, as the exit button does after its question.
 class TestScreen final : public QWidget {
     Q_OBJECT
 
@@ -64,6 +64,7 @@ private:
     void saveRow(int r);
     bool askToLeave();
     void makeDocument();
+    bool makeAnswerSheets(const std::vector<SectionedTest>& versions, QString& where);
     void buildTest();
     void showRowsAbove();
     void showRowsBelow();
@@ -105,8 +106,9 @@ private:
     QCheckBox* m_withoutAnswersCheck = nullptr;
     QCheckBox* m_oneSidedCheck = nullptr; // "Una cara": each version on the next page
     QLabel* m_versionsLabel = nullptr;
-    QComboBox* m_versionsList = nullptr;   // "Versiones", 1 to 10
-    QCheckBox* m_answerKeyCheck = nullptr; // "Clave"
+    QComboBox* m_versionsList = nullptr;      // "Versiones", 1 to 10
+    QCheckBox* m_answerKeyCheck = nullptr;    // "Clave"
+    QCheckBox* m_answerSheetsCheck = nullptr; // "Hojas de respuestas"; hidden without marking
     QPushButton* m_scrollUp = nullptr;
     QPushButton* m_scrollDown = nullptr;
     QPushButton* m_buildButton = nullptr;    // "Inicio"

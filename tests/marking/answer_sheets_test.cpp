@@ -94,6 +94,31 @@ TEST(AnswerSheetFilesFor, PutsTheSheetsAndTheRecordBesideTheDocumentAndTheCopyIn
               fs::path("/p/Exámenes/examen final-0123456789abcdef.quorvane.json"));
 }
 
+TEST(FreeSheetsDocumentName, MakesTheFolderAndNumbersPastEveryTakenSheetOrRecord) {
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path() / "Hojas de respuestas";
+    const SheetsDocumentName first = FreeSheetsDocumentName(folder, "examen-2026-12-25-1405");
+    EXPECT_EQ(first.error, "");
+    EXPECT_EQ(first.document, folder / "examen-2026-12-25-1405.docx");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(FolderNames(folder).empty()) << "nothing written";
+
+    // A sheets file takes the plain name, a record alone the second.
+    WriteFile(folder / "examen-2026-12-25-1405-hojas.pdf", "hojas");
+    WriteFile(folder / "examen-2026-12-25-1405-2.quorvane.json", "registro");
+    EXPECT_EQ(FreeSheetsDocumentName(folder, "examen-2026-12-25-1405").document,
+              folder / "examen-2026-12-25-1405-3.docx");
+}
+
+TEST(FreeSheetsDocumentName, SaysWhyWhenTheFolderCannotBeMade) {
+    ScratchFolder scratch;
+    WriteFile(scratch.path() / "Hojas de respuestas", "un fichero donde iría la carpeta");
+    const SheetsDocumentName name =
+        FreeSheetsDocumentName(scratch.path() / "Hojas de respuestas", "examen");
+    EXPECT_TRUE(name.document.empty());
+    EXPECT_EQ(name.error.rfind("no se puede crear la carpeta «", 0), 0u) << name.error;
+}
+
 class WritingAnswerSheets : public testing::Test {
 protected:
     ScratchFolder scratch;

@@ -7,6 +7,9 @@
 #include "screens/font_list.h"
 #include "screens/question_text_box.h"
 #include "screens/test_screen.h"
+#ifdef QUORVANE_WITH_MARKING
+#include "marking/exam_record.h"
+#endif
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,12 +20,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -445,6 +452,135 @@ private slots:
         }
     }
 
+#ifdef QUORVANE_WITH_MARKING
+    // "Hojas de respuestas" beside "Clave": the sheets of the very versions the document holds.
+    void hojasDeRespuestasWritesTheSheetsAndTheRecordOfTheDocumentsVersions() {
+        auto* sheets = box(QStringLiteral("answerSheetsCheck"));
+        QVERIFY(sheets->isVisible());
+        QCOMPARE(sheets->text(), QStringLiteral("Hojas de respuestas"));
+        combo(QStringLiteral("versionsList"))->setCurrentIndex(1);
+        QTest::mouseClick(sheets, Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        const fs::path sheetsFolder = m_fixture->root() / "Hojas de respuestas";
+        const fs::path exams = m_fixture->root() / fs::u8path("Exámenes");
+        {
+            MessageBoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+            QVERIFY(ok.seen);
+            const std::vector<std::string> made = FolderNames(sheetsFolder);
+            QCOMPARE(made.size(), std::size_t(2));
+            const std::string stem = made[1].substr(0, made[1].size() - 14); // ".quorvane.json"
+            QVERIFY2(QRegularExpression(QStringLiteral("^examen-\\d{4}-\\d\\d-\\d\\d-\\d{4}$"))
+                         .match(QString::fromStdString(stem))
+                         .hasMatch(),
+                     stem.c_str());
+            QCOMPARE(made[0], stem + "-hojas.pdf");
+            QCOMPARE(ok.text,
+                     QStringLiteral("Las hojas de respuestas (2 páginas) están en «%1».\n\n"
+                                    "El registro del examen, que la corrección necesita, "
+                                    "está a su lado y en «%2».")
+                         .arg(QString::fromStdString((sheetsFolder / made[0]).string()),
+                              QString::fromStdString(exams.string())));
+        }
+        const std::vector<std::string> made = FolderNames(sheetsFolder);
+        const std::vector<std::string> copies = FolderNames(exams);
+        QCOMPARE(copies.size(), std::size_t(1));
+        QCOMPARE(ReadFile(exams / copies[0]), ReadFile(sheetsFolder / made[1]));
+        const ExamRecordReading reading = ReadExamRecordFile(sheetsFolder / made[1]);
+        QVERIFY2(reading.record, reading.error.c_str());
+        QCOMPARE(copies[0], made[1].substr(0, made[1].size() - 14) + "-" + reading.record->exam +
+                                ".quorvane.json");
+
+        // Each version's questions and right letters are those the document prints: the right
+        // answer of "Pregunta N" is "Respuesta NA".
+        std::vector<std::vector<std::pair<std::string, char>>> printed;
+        std::string question;
+        char label = 0;
+        static const QRegularExpression number(
+            QStringLiteral("^TypeText\\(\"(\\d+)\\.\\\\tPregunta (\\d+)"));
+        static const QRegularExpression letter(QStringLiteral("^TypeText\\(\"([a-z])\\)\"\\)$"));
+        static const QRegularExpression right(
+            QStringLiteral("^TypeText\\(\"\\\\tRespuesta (\\d+)A\\\\r\"\\)$"));
+        for (const std::string& line : m_recorded.operations.lines()) {
+            const QString text = QString::fromStdString(line);
+            if (const QRegularExpressionMatch m = number.match(text); m.hasMatch()) {
+                if (m.captured(1) == QStringLiteral("1"))
+                    printed.emplace_back();
+                question = "Alfa/p" + m.captured(2).toStdString() + ".txt";
+            } else if (const QRegularExpressionMatch m = letter.match(text); m.hasMatch()) {
+                label = m.captured(1).at(0).toLatin1();
+            } else if (const QRegularExpressionMatch m = right.match(text); m.hasMatch()) {
+                QCOMPARE("Alfa/p" + m.captured(1).toStdString() + ".txt", question);
+                printed.back().emplace_back(question, label);
+            }
+        }
+        const ExamRecord& record = *reading.record;
+        QCOMPARE(record.versions.size(), std::size_t(2));
+        QCOMPARE(printed.size(), std::size_t(2));
+        for (std::size_t v = 0; v < 2; ++v) {
+            QCOMPARE(record.versions[v].questions.size(), std::size_t(3));
+            QCOMPARE(printed[v].size(), std::size_t(3));
+            for (std::size_t q = 0; q < 3; ++q) {
+                const RecordQuestion& recorded = record.versions[v].questions[q];
+                QCOMPARE(recorded.file, printed[v][q].first);
+                QCOMPARE(recorded.letters, std::string("abc"));
+                QCOMPARE(recorded.right, std::optional<char>(printed[v][q].second));
+            }
+        }
+        QCOMPARE(record.title, std::string("Examen final"));
+
+        // Another press makes another exam beside it, never over the first.
+        MessageBoxAnswer again(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+        QVERIFY(again.seen);
+        QCOMPARE(FolderNames(sheetsFolder).size(), std::size_t(4));
+        QCOMPARE(FolderNames(exams).size(), std::size_t(2));
+        QCOMPARE(ReadFile(sheetsFolder / made[1]), ReadFile(exams / copies[0]));
+        QCOMPARE(m_recorded.documentsStarted, 2);
+    }
+
+    void hojasDeRespuestasUntickedWritesNoSheets() {
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+        QCOMPARE(m_recorded.documentsStarted, 1);
+        QVERIFY(!fs::exists(m_fixture->root() / "Hojas de respuestas"));
+        QVERIFY(!fs::exists(m_fixture->root() / fs::u8path("Exámenes")));
+    }
+
+    // Sheets that cannot be made are said with the reason, and no document goes out without
+    // them; nothing is left of them.
+    void hojasDeRespuestasThatCannotBeMadeStopTheDocument_data() {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::newRow("the sheets' folder") << QStringLiteral("Hojas de respuestas");
+        QTest::newRow("the exams' folder") << QStringLiteral("Exámenes");
+    }
+    void hojasDeRespuestasThatCannotBeMadeStopTheDocument() {
+        QFETCH(QString, inTheWay);
+        const fs::path file = m_fixture->root() / fs::u8path(inTheWay.toStdString());
+        WriteFile(file, "un fichero donde iría la carpeta");
+        QTest::mouseClick(box(QStringLiteral("answerSheetsCheck")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+        QVERIFY(ok.seen);
+        QVERIFY2(ok.text.startsWith(
+                     QStringLiteral(
+                         "No se han podido hacer las hojas de respuestas: no se puede crear la "
+                         "carpeta «%1»: ")
+                         .arg(QString::fromStdString(file.string()))),
+                 qPrintable(ok.text));
+        QVERIFY2(ok.text.endsWith(QStringLiteral(". No se ha creado el documento.")),
+                 qPrintable(ok.text));
+        QVERIFY(m_recorded.operations.lines().empty());
+        QCOMPARE(ReadFile(file), std::string("un fichero donde iría la carpeta"));
+        for (const char* folder : {"Hojas de respuestas", "Exámenes"}) {
+            const fs::path path = m_fixture->root() / fs::u8path(folder);
+            if (fs::is_directory(path))
+                QVERIFY(FolderNames(path).empty());
+        }
+    }
+#endif
+
     void guardarWritesTheRowsFile() {
         combo(QStringLiteral("titleBox_1"))->setEditText(QStringLiteral(" Segundo "));
         combo(QStringLiteral("fontBox_1"))->setEditText(QStringLiteral("Verdana"));
@@ -739,6 +875,11 @@ private slots:
             "questionView",
             "questionSurface",
         };
+#ifdef QUORVANE_WITH_MARKING
+        // A build without the marking library hides the box.
+        expected.insert(expected.indexOf(QStringLiteral("answerKeyCheck")) + 1,
+                        QStringLiteral("answerSheetsCheck"));
+#endif
         if (built)
             for (int i = 1; i <= 3; ++i)
                 expected << QStringLiteral("questionBox_%1").arg(i)
