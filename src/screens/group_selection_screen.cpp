@@ -8,6 +8,7 @@
 #include "screens/message_boxes.h"
 #include "screens/pictures.h"
 #include "screens/screen_look.h"
+#include "settings/last_test_store.h"
 
 #include "quorvane_version.h"
 
@@ -156,8 +157,10 @@ void GroupSelectionScreen::load() {
     // A bank of many groups, or one on a slow share, takes a while to list.
     const BusyCursor busy;
 
-    // Steps 2 and 3: the groups, and the first one chosen.
-    listGroups({}, true);
+    // Steps 2 and 3: the groups, and the first one chosen; the last test's group instead when
+    // it is still there.
+    const LastTest last = LastTestStore(m_folder.configurationFolder()).load();
+    listGroups(last.group.value_or(std::string()), true);
 
     // Steps 4 and 5: the counts in file order, and the first one shown.
     const QuestionCountList counts = ReadQuestionCountList(m_folder);
@@ -170,7 +173,19 @@ void GroupSelectionScreen::load() {
     // Step 6: the default count; an entry that is not a number leaves QuestionCount as it is.
     if (counts.defaultCount)
         m_selection.QuestionCount = *counts.defaultCount;
+    if (last.questionCount)
+        showCount(*last.questionCount);
     m_countTyped = false;
+}
+
+void GroupSelectionScreen::showCount(std::int16_t count) {
+    // The entry of that number when the list has one, else the number as if typed.
+    m_selection.QuestionCount = count;
+    const int entry = m_countBox->findText(QString::number(count));
+    if (entry >= 0)
+        m_countBox->setCurrentIndex(entry);
+    else
+        SetFreeText(m_countBox, QString::number(count));
 }
 
 void GroupSelectionScreen::reloadGroups() {
@@ -190,9 +205,19 @@ void GroupSelectionScreen::listGroups(const std::string& chosen, bool announce) 
         // entry keeps the folder's real name; it shows the name decoded as text files are, so
         // that a name in Windows-1252 bytes reads right and still reaches its folder.
         // Each group shows its number of questions, "Historia (34)".
+        // The chosen group is found by its folder's name, or by its shown name (as the last
+        // test's is kept).
+        enum class Found { None, ByShownName, ByFolderName } found = Found::None;
         for (const std::string& group : ListGroups(m_folder)) {
-            if (group == chosen)
-                chosenRow = m_groupList->count();
+            if (!chosen.empty() && found != Found::ByFolderName) {
+                if (group == chosen) {
+                    chosenRow = m_groupList->count();
+                    found = Found::ByFolderName;
+                } else if (found == Found::None && DecodeText(group) == chosen) {
+                    chosenRow = m_groupList->count();
+                    found = Found::ByShownName;
+                }
+            }
             const int questions = int(ListQuestionFiles(m_folder, group).size());
             auto* item = new QListWidgetItem(
                 QStringLiteral("%1 (%2)").arg(fromUtf8(DecodeText(group))).arg(questions));
@@ -309,9 +334,19 @@ void GroupSelectionScreen::acceptSelection() {
     }
     if (!bankHasTheChosenGroupsQuestions())
         return;
+    rememberSelection();
     if (m_services.soundCue)
         m_services.soundCue("CONTINUAR.WAV");
     emit acceptRequested();
+}
+
+void GroupSelectionScreen::rememberSelection() {
+    LastTest chosen;
+    if (!m_selection.SelectedGroup.empty())
+        chosen.group = DecodeText(m_selection.SelectedGroup);
+    chosen.questionCount = m_selection.QuestionCount;
+    // Kept for the next start when the folder can be written; the test goes on either way.
+    (void)LastTestStore(m_folder.configurationFolder()).update(chosen);
 }
 
 void GroupSelectionScreen::closeEvent(QCloseEvent* event) {

@@ -23,7 +23,8 @@ public:
                          QWidget* parent = nullptr);
 
     /// The load, before the window is first shown: places the window, lists the groups and
-    /// chooses the first one, lists the counts and sets the default QuestionCount. A step that
+    /// chooses the first one, lists the counts and sets the default QuestionCount; the last
+    /// test's group and count instead, when kept and the group is still there. A step that
     /// fails (no groups, no count file) is skipped.
     void load();
 
@@ -48,6 +49,8 @@ private:
     void chooseGroup(int index);
     void chooseCount(int index);
     void acceptSelection();
+    void rememberSelection();
+    void showCount(std::int16_t count);
     void listGroups(const std::string& chosen, bool announce);
     bool takeTypedCount();
     bool bankHasTheChosenGroupsQuestions();

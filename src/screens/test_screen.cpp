@@ -18,6 +18,7 @@
 #include "screens/question_view.h"
 #include "screens/screen_look.h"
 #include "screens/wheel_guard.h"
+#include "settings/last_test_store.h"
 #include "text/spanish_reasons.h"
 #include "text/text_encoding.h"
 
@@ -416,8 +417,11 @@ void TestScreen::load() {
         WidenDropDownToEntries(m_titleBoxes[r]);
     }
 
-    // 9.
-    m_columnLineCheck->hide();
+    // 9. The last document's ticks, Negrita boxes, versions and key; "Línea entre columnas"
+    // only with two columns, the answers' row only with answers.
+    restoreChoices();
+    updateColumnLineCheck();
+    updateAnswersRow();
 }
 
 bool TestScreen::TestBuilt() const {
@@ -527,6 +531,7 @@ void TestScreen::makeDocument() {
                                         "el documento."));
         return;
     }
+    rememberChoices();
     std::unique_ptr<DocumentOperations> operations = m_services.createDocumentOperations
                                                          ? m_services.createDocumentOperations()
                                                          : std::make_unique<WordAutomation>();
@@ -587,6 +592,37 @@ bool TestScreen::makeAnswerSheets(const std::vector<SectionedTest>& versions, QS
     (void)where;
     return true;
 #endif
+}
+
+std::vector<std::pair<QCheckBox*, std::optional<bool>*>> TestScreen::keptTicks(LastTest& last) {
+    std::vector<std::pair<QCheckBox*, std::optional<bool>*>> ticks = {
+        {m_twoColumnsCheck, &last.twoColumns},       {m_columnLineCheck, &last.lineBetweenColumns},
+        {m_narrowMarginsCheck, &last.narrowMargins}, {m_withoutAnswersCheck, &last.withoutAnswers},
+        {m_answerKeyCheck, &last.answerKey},
+    };
+    for (int r = 0; r < FormatRowCount; ++r)
+        ticks.emplace_back(m_boldChecks[r], &last.bold[std::size_t(r)]);
+    return ticks;
+}
+
+void TestScreen::restoreChoices() {
+    // A value the file does not hold, or one the screen does not offer, leaves its default.
+    LastTest last = LastTestStore(m_folder.configurationFolder()).load();
+    for (const auto& [box, tick] : keptTicks(last)) {
+        if (*tick)
+            box->setChecked(**tick);
+    }
+    if (last.versions && *last.versions <= MaxScreenVersions)
+        m_versionsList->setCurrentIndex(*last.versions - 1);
+}
+
+void TestScreen::rememberChoices() {
+    LastTest chosen;
+    for (const auto& [box, tick] : keptTicks(chosen))
+        *tick = box->isChecked();
+    chosen.versions = std::int16_t(versionCount());
+    // Kept for the next start when the folder can be written; the document is made either way.
+    (void)LastTestStore(m_folder.configurationFolder()).update(chosen);
 }
 
 void TestScreen::sayWhatTheDocumentCannotHold(const std::vector<SectionedTest>& all, int versions) {

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -23,6 +25,7 @@ class QScrollArea;
 class QuestionView;
 class RandomSource;
 class TestAssembly;
+struct LastTest;
 
 /// The test screen: the format panel (five format rows with their "GUARDAR" buttons and the
 /// layout options, "Versiones", "Clave" and "Hojas de respuestas"), the question view with "Inicio"
@@ -65,6 +68,9 @@ private:
     bool askToLeave();
     void makeDocument();
     bool makeAnswerSheets(const std::vector<SectionedTest>& versions, QString& where);
+    std::vector<std::pair<QCheckBox*, std::optional<bool>*>> keptTicks(LastTest& last);
+    void restoreChoices();
+    void rememberChoices();
     void buildTest();
     void showRowsAbove();
     void showRowsBelow();

@@ -238,7 +238,15 @@ private slots:
         for (const std::string& line : m_operations.lines())
             found = found || line.find(part) != std::string::npos;
         QVERIFY2(found, qPrintable(typed));
-        QVERIFY(Snapshot::of(m_root) == before);
+        // Only the last test's choices (and their folder's time) are written, for the next start.
+        Snapshot after = Snapshot::of(m_root);
+        const std::string kept = "datos configuracion/ultima-prueba.txt";
+        QVERIFY(after.entries.count(kept) == 1 && !before.entries.count(kept));
+        for (const std::string& entry : {kept, std::string("datos configuracion")})
+            after.entries.erase(entry);
+        Snapshot untouched = before;
+        untouched.entries.erase("datos configuracion");
+        QVERIFY2(after == untouched, untouched.differences(after).c_str());
     }
 
     void failedSaveSaysSoWithTheFileAndKeepsEveryFile_data() {

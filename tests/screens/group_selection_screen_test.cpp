@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 class GroupSelectionScreenTest final : public QObject {
@@ -61,6 +62,8 @@ private slots:
     void init() {
         m_recorded = RecordedServices();
         m_selection = TestSelection();
+        // Each test starts as the first start does: no last test kept by an earlier one.
+        std::filesystem::remove(m_fixture.folder().configurationFolder() / "ultima-prueba.txt");
     }
     void cleanup() { m_form.reset(); }
 

@@ -26,6 +26,7 @@ constexpr ScreenTestClass Classes[] = {
     {"BankScreen", RunBankScreenTests},
     {"ImportAndHelp", RunImportAndHelpTests},
     {"Accessibility", RunAccessibilityTests},
+    {"RememberedChoices", RunRememberedChoicesTests},
 #ifdef QUORVANE_WITH_MARKING
     {"MarkingScreen", RunMarkingScreenTests},
 #endif

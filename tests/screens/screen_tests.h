@@ -12,3 +12,4 @@ int RunBankScreenTests(int argc, char** argv);
 int RunImportAndHelpTests(int argc, char** argv);
 int RunAccessibilityTests(int argc, char** argv);
 int RunMarkingScreenTests(int argc, char** argv);
+int RunRememberedChoicesTests(int argc, char** argv);
