@@ -598,7 +598,7 @@ std::vector<std::pair<QCheckBox*, std::optional<bool>*>> TestScreen::keptTicks(L
     std::vector<std::pair<QCheckBox*, std::optional<bool>*>> ticks = {
         {m_twoColumnsCheck, &last.twoColumns},       {m_columnLineCheck, &last.lineBetweenColumns},
         {m_narrowMarginsCheck, &last.narrowMargins}, {m_withoutAnswersCheck, &last.withoutAnswers},
-        {m_answerKeyCheck, &last.answerKey},
+        {m_oneSidedCheck, &last.oneSided},           {m_answerKeyCheck, &last.answerKey},
     };
     for (int r = 0; r < FormatRowCount; ++r)
         ticks.emplace_back(m_boldChecks[r], &last.bold[std::size_t(r)]);

@@ -29,9 +29,10 @@ namespace {
 const QStringList keptTicks = {
     QStringLiteral("twoColumnsCheck"),    QStringLiteral("columnLineCheck"),
     QStringLiteral("narrowMarginsCheck"), QStringLiteral("withoutAnswersCheck"),
-    QStringLiteral("answerKeyCheck"),     QStringLiteral("boldCheck_0"),
-    QStringLiteral("boldCheck_1"),        QStringLiteral("boldCheck_2"),
-    QStringLiteral("boldCheck_3"),        QStringLiteral("boldCheck_4"),
+    QStringLiteral("answerKeyCheck"),     QStringLiteral("oneSidedCheck"),
+    QStringLiteral("boldCheck_0"),        QStringLiteral("boldCheck_1"),
+    QStringLiteral("boldCheck_2"),        QStringLiteral("boldCheck_3"),
+    QStringLiteral("boldCheck_4"),
 };
 
 // Bytes no key=value reading can take anything from.
@@ -176,9 +177,10 @@ private slots:
         QTest::addColumn<bool>("answersRowShown");
         QTest::newRow("no file") << QByteArray() << QStringList() << "1" << false << true;
         QTest::newRow("every tick")
-            << QByteArray("dos_columnas=1\r\nlinea_entre_columnas=1\r\nreducir_margenes=1\r\n"
-                          "sin_respuestas=1\r\nclave=1\r\nnegrita1=1\r\nnegrita2=1\r\n"
-                          "negrita3=1\r\nnegrita4=1\r\nnegrita5=1\r\nversiones=10\r\n")
+            << QByteArray(
+                   "dos_columnas=1\r\nlinea_entre_columnas=1\r\nreducir_margenes=1\r\n"
+                   "sin_respuestas=1\r\nclave=1\r\nuna_cara=1\r\nnegrita1=1\r\nnegrita2=1\r\n"
+                   "negrita3=1\r\nnegrita4=1\r\nnegrita5=1\r\nversiones=10\r\n")
             << keptTicks << "10" << true << false;
         QTest::newRow("a line kept under one column")
             << QByteArray("dos_columnas=0\nlinea_entre_columnas=1\nnegrita4=1\nversiones=3\n")
@@ -219,8 +221,8 @@ private slots:
             auto form = openTest();
             for (const QString& name :
                  {QStringLiteral("answerKeyCheck"), QStringLiteral("twoColumnsCheck"),
-                  QStringLiteral("columnLineCheck"), QStringLiteral("boldCheck_0"),
-                  QStringLiteral("boldCheck_3")})
+                  QStringLiteral("columnLineCheck"), QStringLiteral("oneSidedCheck"),
+                  QStringLiteral("boldCheck_0"), QStringLiteral("boldCheck_3")})
                 QTest::mouseClick(Child<QCheckBox>(form.get(), name), Qt::LeftButton);
             Child<QComboBox>(form.get(), QStringLiteral("versionsList"))->setCurrentIndex(2);
             {
@@ -242,6 +244,7 @@ private slots:
         expected.narrowMargins = false;
         expected.withoutAnswers = false;
         expected.answerKey = false;
+        expected.oneSided = true;
         expected.bold = {true, false, false, true, false};
         expected.versions = 3;
         QCOMPARE(kept(), expected);
@@ -253,7 +256,8 @@ private slots:
                 checked << name;
         QCOMPARE(checked,
                  (QStringList{QStringLiteral("twoColumnsCheck"), QStringLiteral("columnLineCheck"),
-                              QStringLiteral("boldCheck_0"), QStringLiteral("boldCheck_3")}));
+                              QStringLiteral("oneSidedCheck"), QStringLiteral("boldCheck_0"),
+                              QStringLiteral("boldCheck_3")}));
         QVERIFY(Child<QCheckBox>(again.get(), QStringLiteral("columnLineCheck"))->isVisible());
         QCOMPARE(Child<QComboBox>(again.get(), QStringLiteral("versionsList"))->currentText(),
                  QStringLiteral("3"));
