@@ -600,6 +600,10 @@ std::vector<std::pair<QCheckBox*, std::optional<bool>*>> TestScreen::keptTicks(L
         {m_narrowMarginsCheck, &last.narrowMargins}, {m_withoutAnswersCheck, &last.withoutAnswers},
         {m_oneSidedCheck, &last.oneSided},           {m_answerKeyCheck, &last.answerKey},
     };
+#ifdef QUORVANE_WITH_MARKING
+    // Only where the box is offered: a hidden tick would still ask for sheets.
+    ticks.emplace_back(m_answerSheetsCheck, &last.answerSheets);
+#endif
     for (int r = 0; r < FormatRowCount; ++r)
         ticks.emplace_back(m_boldChecks[r], &last.bold[std::size_t(r)]);
     return ticks;

@@ -27,6 +27,9 @@ namespace {
 
 // The ticks the test screen keeps between runs, by their control names.
 const QStringList keptTicks = {
+#ifdef QUORVANE_WITH_MARKING
+    QStringLiteral("answerSheetsCheck"),
+#endif
     QStringLiteral("twoColumnsCheck"),    QStringLiteral("columnLineCheck"),
     QStringLiteral("narrowMarginsCheck"), QStringLiteral("withoutAnswersCheck"),
     QStringLiteral("answerKeyCheck"),     QStringLiteral("oneSidedCheck"),
@@ -177,10 +180,10 @@ private slots:
         QTest::addColumn<bool>("answersRowShown");
         QTest::newRow("no file") << QByteArray() << QStringList() << "1" << false << true;
         QTest::newRow("every tick")
-            << QByteArray(
-                   "dos_columnas=1\r\nlinea_entre_columnas=1\r\nreducir_margenes=1\r\n"
-                   "sin_respuestas=1\r\nclave=1\r\nuna_cara=1\r\nnegrita1=1\r\nnegrita2=1\r\n"
-                   "negrita3=1\r\nnegrita4=1\r\nnegrita5=1\r\nversiones=10\r\n")
+            << QByteArray("dos_columnas=1\r\nlinea_entre_columnas=1\r\nreducir_margenes=1\r\n"
+                          "sin_respuestas=1\r\nclave=1\r\nuna_cara=1\r\nhojas_respuestas="
+                          "1\r\nnegrita1=1\r\nnegrita2=1\r\n"
+                          "negrita3=1\r\nnegrita4=1\r\nnegrita5=1\r\nversiones=10\r\n")
             << keptTicks << "10" << true << false;
         QTest::newRow("a line kept under one column")
             << QByteArray("dos_columnas=0\nlinea_entre_columnas=1\nnegrita4=1\nversiones=3\n")
@@ -245,6 +248,9 @@ private slots:
         expected.withoutAnswers = false;
         expected.answerKey = false;
         expected.oneSided = true;
+#ifdef QUORVANE_WITH_MARKING
+        expected.answerSheets = false;
+#endif
         expected.bold = {true, false, false, true, false};
         expected.versions = 3;
         QCOMPARE(kept(), expected);
