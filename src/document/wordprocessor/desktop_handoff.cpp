@@ -37,9 +37,27 @@ std::vector<fs::path> HandToDesktop(const std::vector<Document>& documents) {
     return handOff ? handOff->kept : std::vector<fs::path>{};
 }
 
+DocumentProperties HandOffProperties(const Document& document, std::time_t when) {
+    DocumentProperties properties;
+    properties.created = when;
+    for (const Paragraph& paragraph : document.paragraphs) {
+        std::string text;
+        for (const Run& run : paragraph.runs)
+            text += run.text;
+        std::replace_if(
+            text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+        const std::size_t first = text.find_first_not_of(' ');
+        if (first == std::string::npos)
+            continue;
+        properties.title = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+        break;
+    }
+    return properties;
+}
+
 std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documents,
-                                            const DocumentOpener& open,
-                                            const DocumentKeeper& keep) {
+                                            const DocumentOpener& open, const DocumentKeeper& keep,
+                                            std::time_t when) {
     if (documents.empty())
         return std::nullopt;
     const std::optional<fs::path> folder = CreatePrivateTemporaryFolder();
@@ -48,7 +66,7 @@ std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documen
     HandOffFiles handOff{*folder, {}, {}};
     for (std::size_t i = 0; i < documents.size(); ++i) {
         fs::path file = *folder / ("documento" + std::to_string(i + 1) + ".docx");
-        if (!WriteDocx(documents[i], file).replaced) {
+        if (!WriteDocx(documents[i], file, HandOffProperties(documents[i], when)).replaced) {
             std::error_code ec;
             fs::remove_all(*folder, ec);
             return std::nullopt;

@@ -45,8 +45,16 @@ struct HandOffFiles {
 /// be kept it stays where it is, and that is where it is kept. The folder is removed when it
 /// ends up empty. None, and nothing opened, when the folder cannot be made or a document cannot
 /// be written (what was written is removed again). No documents: no folder.
+/// Each file carries `HandOffProperties` of its document at `when`.
 std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documents,
-                                            const DocumentOpener& open, const DocumentKeeper& keep);
+                                            const DocumentOpener& open, const DocumentKeeper& keep,
+                                            std::time_t when = std::time(nullptr));
+
+/// The core properties a handed-off document carries, so that the word processor shows its
+/// title and offers it as the name when the document is saved: as title the text of its first
+/// paragraph that has some (the exam's first title line), tabs and line breaks as blanks and
+/// without the blanks around it; made at `when`.
+DocumentProperties HandOffProperties(const Document& document, std::time_t when);
 
 /// Copies `file` into `folder` as "Examen-AAAAMMDD-HHMMSS.docx" from the local time `when`,
 /// never over an existing file: when that name is taken, "Examen-AAAAMMDD-HHMMSS-2.docx",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -114,6 +115,14 @@ struct Document {
     std::vector<Paragraph> paragraphs{Paragraph{}};
     std::vector<Table> tables;
     std::vector<Footer> footers = {};
+};
+
+/// What a .docx says of itself in its core properties: the title that a word processor shows and
+/// offers as the file name when the document is saved, and when it was made. An empty title and
+/// no time: no core properties at all.
+struct DocumentProperties {
+    std::string title;                       // UTF-8
+    std::optional<std::time_t> created = {}; ///< also the last change
 };
 
 } // namespace wordprocessor

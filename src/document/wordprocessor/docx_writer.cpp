@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -41,7 +42,7 @@ constexpr std::string_view FooterContentType =
 constexpr std::string_view RelationshipsNamespace =
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 
-constexpr std::string_view PackageRelationships =
+constexpr std::string_view PackageRelationshipsStart =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
@@ -49,8 +50,15 @@ constexpr std::string_view PackageRelationships =
     "<Relationship Id=\"rId2\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
     "extended-properties\" "
-    "Target=\"docProps/app.xml\"/>"
-    "</Relationships>";
+    "Target=\"docProps/app.xml\"/>";
+constexpr std::string_view CoreRelationship =
+    "<Relationship Id=\"rId3\" "
+    "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+    "core-properties\" "
+    "Target=\"docProps/core.xml\"/>";
+constexpr std::string_view CoreContentType =
+    "<Override PartName=\"/docProps/core.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>";
 
 constexpr std::string_view DocumentRelationshipsStart =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -688,6 +696,7 @@ struct DocxStream::State {
     RunPropertiesCache properties;
     CharacterFormat markFormat;
     int nextBookmark = 0;
+    bool withCore = false; // docProps/core.xml written, to be named in the content types
     bool ok = true;
     bool finished = false;
 
@@ -698,10 +707,66 @@ struct DocxStream::State {
     }
 };
 
-DocxStream::DocxStream(ByteSink& sink) : m_state(std::make_unique<State>(sink)) {
+namespace {
+
+bool saysSomething(const DocumentProperties& properties) {
+    return !properties.title.empty() || properties.created.has_value();
+}
+
+// "2026-12-25T12:19:52Z".
+std::string utcTime(std::time_t when) {
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &when);
+#else
+    ::gmtime_r(&when, &utc);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::string corePart(const DocumentProperties& properties) {
+    std::string out(XmlDeclaration);
+    out += "<cp:coreProperties "
+           "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+    if (!properties.title.empty()) {
+        out += "<dc:title>";
+        appendEscaped(out, properties.title);
+        out += "</dc:title>";
+    }
+    if (properties.created) {
+        const std::string when = utcTime(*properties.created);
+        for (const char* element : {"dcterms:created", "dcterms:modified"}) {
+            out += '<';
+            out += element;
+            out += " xsi:type=\"dcterms:W3CDTF\">";
+            out += when;
+            out += "</";
+            out += element;
+            out += '>';
+        }
+    }
+    out += "</cp:coreProperties>";
+    return out;
+}
+
+} // namespace
+
+DocxStream::DocxStream(ByteSink& sink, const DocumentProperties& properties)
+    : m_state(std::make_unique<State>(sink)) {
     State& s = *m_state;
+    s.withCore = saysSomething(properties);
+    std::string relationships(PackageRelationshipsStart);
+    if (s.withCore)
+        relationships += CoreRelationship;
+    relationships += "</Relationships>";
     // The content types come last, once the footers are known.
-    s.ok = s.zip.addEntry("_rels/.rels", plainPart(PackageRelationships)) &&
+    s.ok = s.zip.addEntry("_rels/.rels", plainPart(relationships)) &&
+           (!s.withCore || s.zip.addEntry("docProps/core.xml", corePart(properties))) &&
            s.zip.beginEntry("word/document.xml");
     s.out.reserve(DocumentPieceBytes + 4096);
     s.out = XmlDeclaration;
@@ -776,6 +841,8 @@ bool DocxStream::finish(const PageSetup& page, std::span<const Footer> footers) 
         return s.ok = false;
 
     std::string contentTypes(ContentTypesStart);
+    if (s.withCore)
+        contentTypes += CoreContentType;
     std::string relationships(DocumentRelationshipsStart);
     for (std::size_t f = 0; f < footers.size(); ++f) {
         const std::string name = "footer" + std::to_string(f + 1) + ".xml";
@@ -824,8 +891,8 @@ bool DocxStream::finish(const PageSetup& page, std::span<const Footer> footers) 
                   s.zip.addEntry("[Content_Types].xml", plainPart(contentTypes)) && s.zip.finish();
 }
 
-bool WriteDocx(const Document& document, ByteSink& sink) {
-    DocxStream stream(sink);
+bool WriteDocx(const Document& document, ByteSink& sink, const DocumentProperties& properties) {
+    DocxStream stream(sink, properties);
     std::size_t table = 0;
     for (std::size_t i = 0; i < document.paragraphs.size(); ++i) {
         // Each table stands before the paragraph it names.
@@ -839,18 +906,20 @@ bool WriteDocx(const Document& document, ByteSink& sink) {
     return stream.finish(document.page, document.footers);
 }
 
-std::optional<std::string> DocxBytes(const Document& document) {
+std::optional<std::string> DocxBytes(const Document& document,
+                                     const DocumentProperties& properties) {
     std::string bytes;
     StringSink sink(bytes);
-    if (!WriteDocx(document, sink))
+    if (!WriteDocx(document, sink, properties))
         return std::nullopt;
     return bytes;
 }
 
-ReplaceResult WriteDocx(const Document& document, const std::filesystem::path& path) {
+ReplaceResult WriteDocx(const Document& document, const std::filesystem::path& path,
+                        const DocumentProperties& properties) {
     ReplacementFile file(path);
     ReplacementFileSink sink(file);
-    const bool made = WriteDocx(document, sink);
+    const bool made = WriteDocx(document, sink, properties);
     // A failed write has its reason in the file; commit() gives it and removes the new file.
     if (made || !file.ok())
         return file.commit();

@@ -30,7 +30,10 @@ private:
 /// ranges are brought into them. A table stands before the paragraph it names.
 /// An empty paragraph takes the format it was ended with (`emptyMarkFormat`), else the character
 /// format of the text before it, for its own height.
-std::optional<std::string> DocxBytes(const Document& document);
+/// With `properties` that say something, the package carries them as its core properties
+/// (docProps/core.xml): the title escaped as any text, the time in UTC.
+std::optional<std::string> DocxBytes(const Document& document,
+                                     const DocumentProperties& properties = {});
 
 /// A .docx written into a sink as its paragraphs come, for a document that is never held
 /// whole: the parts before document.xml at once, then document.xml streamed through the
@@ -40,7 +43,7 @@ std::optional<std::string> DocxBytes(const Document& document);
 /// got is not a whole .docx.
 class DocxStream {
 public:
-    explicit DocxStream(ByteSink& sink);
+    explicit DocxStream(ByteSink& sink, const DocumentProperties& properties = {});
     ~DocxStream();
     DocxStream(const DocxStream&) = delete;
     DocxStream& operator=(const DocxStream&) = delete;
@@ -63,11 +66,12 @@ private:
 /// Writes the document as a .docx into `sink`, document.xml streamed through the compressor
 /// as it is made. False when the container cannot be made or the sink refuses bytes; what the
 /// sink got then is not a whole .docx.
-bool WriteDocx(const Document& document, ByteSink& sink);
+bool WriteDocx(const Document& document, ByteSink& sink, const DocumentProperties& properties = {});
 
 /// Writes the document as a .docx, streamed into a new file beside `path` that is flushed and
 /// renamed over it once whole (see ReplacementFile), so a failure never leaves a half-written
 /// file and a written exam survives a crash. Not replaced, with the reason, on failure.
-ReplaceResult WriteDocx(const Document& document, const std::filesystem::path& path);
+ReplaceResult WriteDocx(const Document& document, const std::filesystem::path& path,
+                        const DocumentProperties& properties = {});
 
 } // namespace wordprocessor

@@ -75,6 +75,18 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The time the hand-offs of the tests that give one are made at.
+constexpr std::time_t When = 1798200000;
+
+/// Whether `bytes` are the .docx that a hand-off begun at `before` (or a second or two later)
+/// writes for `document`.
+bool HandedOffAsWritten(const std::string& bytes, const Document& document, std::time_t before) {
+    for (std::time_t when = before; when <= std::time(nullptr); ++when)
+        if (bytes == DocxBytes(document, HandOffProperties(document, when)))
+            return true;
+    return false;
+}
+
 std::vector<Document> TwoDocuments() {
     Document first;
     first.paragraphs = {Paragraph{0, 0, {Run{"Primero", CharacterFormat{}}}}};
@@ -108,7 +120,8 @@ TEST(HandDocumentsTo, WritesEachDocumentIntoAFolderOnlyTheOwnerCanEnterAndOpensE
         [](const fs::path& file) -> std::optional<fs::path> {
             ADD_FAILURE() << "an opened file was kept: " << file;
             return std::nullopt;
-        });
+        },
+        When);
     ASSERT_TRUE(handOff);
     EXPECT_TRUE(handOff->kept.empty());
     EXPECT_EQ(handOff->folder.parent_path(), tmp.path());
@@ -123,8 +136,10 @@ TEST(HandDocumentsTo, WritesEachDocumentIntoAFolderOnlyTheOwnerCanEnterAndOpensE
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], handOff->folder / "documento1.docx");
     EXPECT_EQ(opened[1], handOff->folder / "documento2.docx");
-    EXPECT_EQ(contentsWhenOpened[0], DocxBytes(documents[0]).value());
-    EXPECT_EQ(contentsWhenOpened[1], DocxBytes(documents[1]).value());
+    EXPECT_EQ(contentsWhenOpened[0],
+              DocxBytes(documents[0], HandOffProperties(documents[0], When)));
+    EXPECT_EQ(contentsWhenOpened[1],
+              DocxBytes(documents[1], HandOffProperties(documents[1], When)));
     // The word processor reads the files after we have gone on: they stay.
     EXPECT_TRUE(fs::exists(opened[0]));
     EXPECT_TRUE(fs::exists(opened[1]));
@@ -161,6 +176,42 @@ TEST(CreatePrivateTemporaryFolder, TakesTmpWhenTmpdirIsRelativeOrMissing) {
     }
 }
 
+struct TitleCase {
+    const char* name;
+    std::vector<Paragraph> paragraphs;
+    std::string title;
+};
+
+class HandOffTitle : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(HandOffTitle, IsTheFirstLineWithTextAndTheTimeOfTheHandOff) {
+    Document document;
+    document.paragraphs = GetParam().paragraphs;
+    const DocumentProperties properties = HandOffProperties(document, When);
+    EXPECT_EQ(properties.title, GetParam().title);
+    EXPECT_EQ(properties.created, When);
+}
+
+Paragraph Line(std::vector<std::string> runs) {
+    Paragraph paragraph;
+    for (std::string& text : runs)
+        paragraph.runs.push_back(Run{std::move(text), CharacterFormat{}});
+    return paragraph;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, HandOffTitle,
+    testing::Values(
+        TitleCase{
+            "FirstTitleLine", {Line({"Examen tipo test"}), Line({"Nombre:"})}, "Examen tipo test"},
+        TitleCase{"RunsJoined", {Line({"Historia ", "de España"})}, "Historia de España"},
+        TitleCase{"EmptyFirstTitlePassedOver",
+                  {Line({}), Line({"  \t "}), Line({"Nombre:\tCurso:"})},
+                  "Nombre: Curso:"},
+        TitleCase{"BlanksAroundLeftOut", {Line({"  Tema 3\nrepaso \t"})}, "Tema 3 repaso"},
+        TitleCase{"NoTextNoTitle", {Line({}), Line({" "})}, ""}),
+    [](const testing::TestParamInfo<TitleCase>& info) { return info.param.name; });
+
 TEST(HandDocumentsTo, KeepsWhatNoOpenerTookAndLeavesNoTemporaryFolderBehind) {
     ScratchFolder tmp;
     ScratchFolder keptFolder;
@@ -174,11 +225,13 @@ TEST(HandDocumentsTo, KeepsWhatNoOpenerTookAndLeavesNoTemporaryFolderBehind) {
             const fs::path copy = keptFolder.path() / "guardado.docx";
             fs::copy_file(file, copy);
             return copy;
-        });
+        },
+        When);
     ASSERT_TRUE(handOff);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(handOff->kept, std::vector<fs::path>{keptFolder.path() / "guardado.docx"});
-    EXPECT_EQ(ReadFile(keptFolder.path() / "guardado.docx"), DocxBytes(documents[1]).value());
+    EXPECT_EQ(ReadFile(keptFolder.path() / "guardado.docx"),
+              DocxBytes(documents[1], HandOffProperties(documents[1], When)));
     // The opened file stays for its program; the kept one is gone from the temporary folder.
     EXPECT_TRUE(fs::exists(handOff->files[0]));
     EXPECT_FALSE(fs::exists(handOff->files[1]));
@@ -416,6 +469,7 @@ TEST(HandToDesktop, OpensEachDocumentWithSofficeFromThePathAsANewDocument) {
     ScopedEnvironment tmpdir("TMPDIR", temporary.string());
     const std::vector<Document> one = {TwoDocuments().front()};
 
+    const std::time_t before = std::time(nullptr);
     HandToDesktop(one);
 
     ASSERT_TRUE(WaitForFile(record));
@@ -426,7 +480,7 @@ TEST(HandToDesktop, OpensEachDocumentWithSofficeFromThePathAsANewDocument) {
     const fs::path file = arguments[2];
     EXPECT_EQ(file.parent_path().parent_path(), temporary);
     EXPECT_EQ(file.filename(), "documento1.docx");
-    EXPECT_EQ(ReadFile(record.string() + ".copy"), DocxBytes(one.front()).value());
+    EXPECT_TRUE(HandedOffAsWritten(ReadFile(record.string() + ".copy"), one.front(), before));
 }
 
 /// A desktop of stand-ins: a folder for programs, which is the whole PATH, a home folder, a
@@ -456,6 +510,7 @@ protected:
 
 TEST_F(HandToDesktopTest, WithNoProgramOnThePathKeepsEveryDocumentInTheHomeFolder) {
     const std::vector<Document> documents = TwoDocuments();
+    const std::time_t before = std::time(nullptr);
     const std::vector<fs::path> kept = HandToDesktop(documents);
 
     ASSERT_EQ(kept.size(), 2u);
@@ -463,7 +518,7 @@ TEST_F(HandToDesktopTest, WithNoProgramOnThePathKeepsEveryDocumentInTheHomeFolde
         EXPECT_EQ(kept[i].parent_path(), home());
         const std::string name = kept[i].filename().string();
         EXPECT_TRUE(name.starts_with("Examen-") && name.ends_with(".docx")) << name;
-        EXPECT_EQ(ReadFile(kept[i]), DocxBytes(documents[i]).value());
+        EXPECT_TRUE(HandedOffAsWritten(ReadFile(kept[i]), documents[i], before));
     }
     EXPECT_NE(kept[0], kept[1]);
     EXPECT_TRUE(fs::is_empty(temporary()));
@@ -479,11 +534,12 @@ TEST_F(HandToDesktopTest, WhenNeitherProgramStartsKeepsTheDocumentInTheDocuments
     ScopedEnvironment configVariable("XDG_CONFIG_HOME", config.string());
     const std::vector<Document> one = {TwoDocuments().front()};
 
+    const std::time_t before = std::time(nullptr);
     const std::vector<fs::path> kept = HandToDesktop(one);
 
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].parent_path(), documents());
-    EXPECT_EQ(ReadFile(kept[0]), DocxBytes(one.front()).value());
+    EXPECT_TRUE(HandedOffAsWritten(ReadFile(kept[0]), one.front(), before));
     EXPECT_TRUE(fs::is_empty(temporary()));
     EXPECT_TRUE(fs::is_empty(home()));
 }

@@ -73,6 +73,11 @@ std::vector<std::string> Select(xmlDoc* doc, const std::string& expression) {
                        BAD_CAST "http://schemas.openxmlformats.org/package/2006/content-types");
     xmlXPathRegisterNs(context, BAD_CAST "rel",
                        BAD_CAST "http://schemas.openxmlformats.org/package/2006/relationships");
+    xmlXPathRegisterNs(context, BAD_CAST "cp",
+                       BAD_CAST
+                       "http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
+    xmlXPathRegisterNs(context, BAD_CAST "dc", BAD_CAST "http://purl.org/dc/elements/1.1/");
+    xmlXPathRegisterNs(context, BAD_CAST "dcterms", BAD_CAST "http://purl.org/dc/terms/");
     xmlXPathObject* result = xmlXPathEvalExpression(BAD_CAST expression.c_str(), context);
     EXPECT_NE(result, nullptr) << expression;
     if (result && result->nodesetval) {
@@ -219,6 +224,33 @@ TEST(DocxBytes, GivesEveryPartOneFixedTimeSoTheSameDocumentAlwaysGivesTheSameByt
         EXPECT_EQ(entry.dosTime, 0) << entry.name;
     }
     EXPECT_EQ(DocxBytes(Document{}), DocxBytes(Document{}));
+}
+
+TEST(DocxBytes, CarriesATitleAndATimeAsThePackagesCoreProperties) {
+    // 2026-12-25 12:19:52 UTC; a title with XML's special characters and a control character.
+    const DocumentProperties properties{"Examen <1º> & \x01repaso", std::time_t{1798201192}};
+    const Archive archive = Unzip(DocxBytes(Document{}, properties).value());
+    ASSERT_TRUE(archive.parts.count("docProps/core.xml"));
+    const XmlDoc core = Parse(archive.parts.at("docProps/core.xml"), "core.xml");
+    EXPECT_EQ(SelectOne(core.get(), "/cp:coreProperties/dc:title"), "Examen <1º> & repaso");
+    EXPECT_EQ(SelectOne(core.get(), "/cp:coreProperties/dcterms:created"), "2026-12-25T12:19:52Z");
+    EXPECT_EQ(SelectOne(core.get(), "/cp:coreProperties/dcterms:modified"), "2026-12-25T12:19:52Z");
+    // Named by the package, with its content type.
+    const XmlDoc rels = Parse(archive.parts.at("_rels/.rels"), "rels");
+    EXPECT_EQ(SelectOne(rels.get(), "//rel:Relationship[@Target='docProps/core.xml']/@Type"),
+              "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+              "core-properties");
+    const XmlDoc types = Parse(archive.parts.at("[Content_Types].xml"), "types");
+    EXPECT_EQ(SelectOne(types.get(), "//ct:Override[@PartName='/docProps/core.xml']/@ContentType"),
+              "application/vnd.openxmlformats-package.core-properties+xml");
+
+    // A title alone; and nothing to say gives no part, the bytes of a document without.
+    const Archive titled = Unzip(DocxBytes(Document{}, DocumentProperties{"Historia"}).value());
+    const XmlDoc titledCore = Parse(titled.parts.at("docProps/core.xml"), "core.xml");
+    EXPECT_EQ(SelectOne(titledCore.get(), "/cp:coreProperties/dc:title"), "Historia");
+    EXPECT_TRUE(Select(titledCore.get(), "//dcterms:created").empty());
+    EXPECT_FALSE(Unzip(DocxBytes(Document{}).value()).parts.count("docProps/core.xml"));
+    EXPECT_EQ(DocxBytes(Document{}, DocumentProperties{}), DocxBytes(Document{}));
 }
 
 TEST(DocxBytes, StylesGiveANewDocumentItsDefaults) {
