@@ -7,6 +7,10 @@
 #   tools/screenshots.sh [FOLDER]     pictures into FOLDER (default build/screenshots/pictures)
 #   BUILD=DIR JOBS=N                  the build folder (an existing one keeps its settings; a new
 #                                     one builds in Release) and the number of compile jobs
+# Then the whole cycle of tests/screens/cycle_walk_test.cpp (the bank, an import, a test with
+# versions and answer sheets, the sheets filled in, the grades) on the X display with a window
+# manager, into FOLDER/cycle.
+#
 #   WINDOWS_BUILD=DIR                 also the pictures of quorvane.exe of that Windows build
 #                                     (scripts/windows-build.sh) on Windows' own platform under
 #                                     Wine, into FOLDER/windows
@@ -15,7 +19,7 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 # A new build folder configures the tests too.
-install_missing "${QUORVANE_BUILD_PACKAGES[@]}" "${QUORVANE_TEST_PACKAGES[@]}"
+install_missing "${QUORVANE_BUILD_PACKAGES[@]}" "${QUORVANE_TEST_PACKAGES[@]}" openbox
 
 build=${BUILD:-build/screenshots}
 out=${1:-$build/pictures}
@@ -31,6 +35,16 @@ mkdir -p "$out"
 LANG=es_ES.UTF-8 LANGUAGE=es QUORVANE_SCREENSHOTS="$out" \
     timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/quorvane"
 ls "$out"
+
+if cmake --build "$build" --target screens_cycle_tests -j "${JOBS:-$(nproc)}" >/dev/null 2>&1; then
+    mkdir -p "$out/cycle"
+    LANG=es_ES.UTF-8 LANGUAGE=es QUORVANE_SCREENSHOTS="$out/cycle" \
+        timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec "$0" -platform xcb' \
+        "$build/tests/screens/screens_cycle_tests" >"$out/cycle/walk.log" 2>&1 ||
+        echo "The walk of the whole cycle failed: $out/cycle/walk.log" >&2
+    ls "$out/cycle"
+fi
 if [ -n "${WINDOWS_BUILD:-}" ]; then
     mkdir -p "$out/windows"
     QUORVANE_SCREENSHOTS="Z:$(realpath "$out/windows")" timeout 120 \
