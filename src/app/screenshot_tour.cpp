@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -91,6 +92,25 @@ void RunScreenshotTour(ProgramScreens& screens, const QString& folder) {
             answerNextMessageBox(folder, QStringLiteral("7-exit-question"));
             click(screens.testScreen(), "exitButton");
         },
+        [&screens] {
+            // Back to the selection: a test of two parts, Historia then Geografía.
+            click(screens.testScreen(), "changeGroupButton");
+            QWidget* selection = screens.groupSelectionScreen();
+            auto* groups = selection->findChild<QListWidget*>(QStringLiteral("groupList"));
+            for (const char* group : {"Historia", "Geografía"}) {
+                const QList<QListWidgetItem*> found = groups->findItems(
+                    QString::fromUtf8(group) + QLatin1Char(' '), Qt::MatchStartsWith);
+                if (!found.isEmpty())
+                    groups->setCurrentItem(found.front());
+                click(selection, "addPartButton");
+            }
+        },
+        [&screens, folder] {
+            save(screens.groupSelectionScreen(), folder, QStringLiteral("8-selection-parts"));
+            click(screens.groupSelectionScreen(), "acceptButton");
+        },
+        [&screens] { click(screens.testScreen(), "buildButton"); },
+        [&screens, folder] { save(screens.testScreen(), folder, QStringLiteral("9-test-parts")); },
         [] { QCoreApplication::exit(0); },
     });
     // One step after another, each once the window system has shown the last one's result.

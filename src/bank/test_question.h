@@ -63,6 +63,8 @@ struct TestSection {
     std::vector<std::string> tooManyAnswersFiles{};
     /// The files left out or short, in the order they were drawn (TestAssembly::fileWarnings).
     std::vector<QuestionFileWarning> fileWarnings{};
+    /// The number of question files the group listed when the section was drawn.
+    std::size_t listedFiles = 0;
 };
 
 /// A whole test, one section or several, in order; the numbers run on across the sections.

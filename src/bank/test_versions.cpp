@@ -109,6 +109,7 @@ SectionedTest BuildTestSections(RandomSource& random, const ProgramFolder& folde
                               ListQuestionFiles(folder, request.group));
         assembly.drawFirstPicks();
         TestSection section{request.group, assembly.BuildTest()};
+        section.listedFiles = assembly.files().size();
         section.cutFiles = assembly.cutFiles();
         section.severalRightFiles = assembly.severalRightFiles();
         section.tooManyAnswersFiles = assembly.tooManyAnswersFiles();

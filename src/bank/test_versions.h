@@ -1,6 +1,7 @@
 #pragma once
 
 #include "test_question.h"
+#include "test_selection.h"
 
 #include <cstdint>
 #include <span>
@@ -12,12 +13,6 @@ class RandomSource;
 
 /// The most versions of one test: one letter each, A to Z.
 inline constexpr int MaxTestVersions = 26;
-
-/// One section asked for: a group and the number of questions to draw from it.
-struct SectionRequest {
-    std::string group;
-    std::int16_t questionCount = 0;
-};
 
 /// Draws every section from its group, in order, as the test screen draws a test: the picks of
 /// a section (lowered to its number of files when larger), then one answer order per question,

@@ -13,12 +13,15 @@
 #include "quorvane_version.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "text/text_encoding.h"
 
@@ -34,6 +37,14 @@ QString fromUtf8(const std::string& text) {
 // of its question files at the load.
 constexpr int FolderNameRole = Qt::UserRole;
 constexpr int QuestionCountRole = Qt::UserRole + 1;
+
+// The height of the parts' band, in twips: everything from "ACEPTAR" down stands this much
+// lower.
+constexpr int partsBand = 1650;
+
+QString questionsText(int count) {
+    return count == 1 ? QStringLiteral("1 pregunta") : QStringLiteral("%1 preguntas").arg(count);
+}
 
 // With the system's own separators throughout (on Windows a folder given with "/" would
 // otherwise show both kinds).
@@ -59,8 +70,9 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     setObjectName(QStringLiteral("groupSelectionScreen"));
     setWindowTitle(QStringLiteral("Quorvane " QUORVANE_VERSION));
     setWindowIcon(ProgramIcon());
-    // The row of the bank, the import and the guide lies below the screen's first controls.
-    setFixedSize(Px(5745), Px(7440));
+    // The parts of a test of several groups lie between the counts and "ACEPTAR"; the row of
+    // the bank, the import and the guide below them.
+    setFixedSize(Px(5745), Px(7440 + partsBand));
     SetWindowColour(this, QColor(255, 255, 255));
 
     m_groupHeading =
@@ -72,7 +84,7 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     // Created in the focus order: "ACEPTAR", the groups, the counts.
     m_acceptButton = new QPushButton(QStringLiteral("&ACEPTAR"), this);
     m_acceptButton->setObjectName(QStringLiteral("acceptButton"));
-    m_acceptButton->setGeometry(TwipsRect(360, 5160, 5055, 975));
+    m_acceptButton->setGeometry(TwipsRect(360, 5160 + partsBand, 5055, 975));
     m_acceptButton->setFont(ArialFont(27.75, true));
     SetFaceColour(m_acceptButton, QColor(0, 255, 0));
     m_acceptButton->setAutoDefault(true);
@@ -93,7 +105,7 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     m_countBox = new QComboBox(this);
     m_countBox->setObjectName(QStringLiteral("countBox"));
     MakeFreeTextCombo(m_countBox);
-    m_countBox->setGeometry(TwipsRect(360, 4560, 5055, 525));
+    m_countBox->setGeometry(TwipsRect(360, 4560, 2895, 525));
     m_countBox->setFont(ArialFont(18));
     m_countBox->setAccessibleName(QStringLiteral("Número de preguntas"));
     m_countBox->setAccessibleDescription(m_countBox->accessibleName());
@@ -104,6 +116,56 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     // A typed count is taken by "ACEPTAR" or when the field is left.
     connect(m_countBox->lineEdit(), &QLineEdit::textEdited, this, [this] { m_countTyped = true; });
     m_countBox->installEventFilter(this);
+
+    m_addPartButton = new QPushButton(QStringLiteral("&Añadir al examen"), this);
+    m_addPartButton->setObjectName(QStringLiteral("addPartButton"));
+    m_addPartButton->setGeometry(TwipsRect(3315, 4560, 2100, 525));
+    m_addPartButton->setFont(ArialFont(9.75, true));
+    m_addPartButton->setToolTip(
+        QStringLiteral("Añadir al examen el grupo elegido con este número de preguntas, como una "
+                       "parte con su título"));
+    m_addPartButton->setAccessibleName(QStringLiteral("Añadir al examen"));
+    m_addPartButton->setAccessibleDescription(m_addPartButton->toolTip());
+    m_addPartButton->setAutoDefault(true);
+    connect(m_addPartButton, &QPushButton::clicked, this, &GroupSelectionScreen::addPart);
+
+    m_partsHeading = heading("Partes del examen", TwipsRect(360, 5190, 4215, 375), this);
+    m_partsHeading->setObjectName(QStringLiteral("partsHeading"));
+    m_partList = new QListWidget(this);
+    m_partList->setObjectName(QStringLiteral("partList"));
+    m_partList->setGeometry(TwipsRect(360, 5610, 3855, 1080));
+    m_partList->setFont(ArialFont(12, true));
+    m_partList->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetFieldColour(m_partList, QColor(192, 80, 0));
+    SetTextColour(m_partList, QColor(255, 255, 255));
+    m_partList->setAccessibleName(QStringLiteral("Partes del examen"));
+    m_partList->setToolTip(
+        QStringLiteral("Sin partes, el examen es del grupo elegido; con ellas, de cada grupo "
+                       "el número de preguntas que dice, en este orden (Supr quita la parte)"));
+    m_partList->installEventFilter(this);
+    connect(m_partList, &QListWidget::currentRowChanged, this,
+            &GroupSelectionScreen::updatePartButtons);
+    m_partsHeading->setBuddy(m_partList);
+    const auto partButton = [this](const QString& text, const char* name, const QString& tip,
+                                   int top) {
+        auto* pushButton = new QPushButton(text, this);
+        pushButton->setObjectName(QString::fromLatin1(name));
+        pushButton->setGeometry(TwipsRect(4275, top, 1140, 360));
+        pushButton->setFont(ArialFont(9.75, true));
+        pushButton->setToolTip(tip);
+        pushButton->setAccessibleName(tip);
+        return pushButton;
+    };
+    m_partUpButton = partButton(QStringLiteral("S&ubir"), "partUpButton",
+                                QStringLiteral("Subir la parte elegida"), 5610);
+    m_partDownButton = partButton(QStringLiteral("Ba&jar"), "partDownButton",
+                                  QStringLiteral("Bajar la parte elegida"), 5970);
+    m_removePartButton = partButton(QStringLiteral("&Quitar"), "removePartButton",
+                                    QStringLiteral("Quitar la parte elegida del examen"), 6330);
+    connect(m_partUpButton, &QPushButton::clicked, this, [this] { movePart(-1); });
+    connect(m_partDownButton, &QPushButton::clicked, this, [this] { movePart(1); });
+    connect(m_removePartButton, &QPushButton::clicked, this, &GroupSelectionScreen::removePart);
+    updatePartButtons();
 
     auto smallButton = [this](const QString& text, const char* name, const QString& tip,
                               QRect place) {
@@ -118,15 +180,15 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     m_bankButton =
         smallButton(QStringLiteral("&Banco de preguntas"), "bankButton",
                     QStringLiteral("Banco de preguntas: ver, escribir y ordenar las preguntas"),
-                    TwipsRect(360, 6270, 2415, 450));
+                    TwipsRect(360, 6270 + partsBand, 2415, 450));
     m_importButton = smallButton(QStringLiteral("I&mportar…"), "importButton",
                                  QStringLiteral("Importar preguntas de GIFT, Aiken o Moodle XML"),
-                                 TwipsRect(2835, 6270, 2580, 450));
+                                 TwipsRect(2835, 6270 + partsBand, 2580, 450));
     m_markingButton = smallButton(QStringLiteral("&Corregir hojas de respuestas…"), "markingButton",
                                   QStringLiteral("Corregir las hojas de respuestas escaneadas"),
-                                  TwipsRect(360, 6780, 4335, 450));
+                                  TwipsRect(360, 6780 + partsBand, 4335, 450));
     m_helpButton = smallButton(QStringLiteral("?"), "helpButton", QStringLiteral("Ayuda (F1)"),
-                               TwipsRect(4755, 6780, 660, 450));
+                               TwipsRect(4755, 6780 + partsBand, 660, 450));
     connect(m_markingButton, &QPushButton::clicked, this, &GroupSelectionScreen::markingRequested);
     connect(m_bankButton, &QPushButton::clicked, this, &GroupSelectionScreen::bankRequested);
     connect(m_importButton, &QPushButton::clicked, this, &GroupSelectionScreen::importRequested);
@@ -142,7 +204,12 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
 
     setTabOrder(m_acceptButton, m_groupList);
     setTabOrder(m_groupList, m_countBox);
-    setTabOrder(m_countBox, m_bankButton);
+    setTabOrder(m_countBox, m_addPartButton);
+    setTabOrder(m_addPartButton, m_partList);
+    setTabOrder(m_partList, m_partUpButton);
+    setTabOrder(m_partUpButton, m_partDownButton);
+    setTabOrder(m_partDownButton, m_removePartButton);
+    setTabOrder(m_removePartButton, m_bankButton);
     setTabOrder(m_bankButton, m_importButton);
     setTabOrder(m_importButton, m_markingButton);
     setTabOrder(m_markingButton, m_helpButton);
@@ -176,6 +243,9 @@ void GroupSelectionScreen::load() {
     if (last.questionCount)
         showCount(*last.questionCount);
     m_countTyped = false;
+
+    // The parts the run already holds.
+    listParts(0);
 }
 
 void GroupSelectionScreen::showCount(std::int16_t count) {
@@ -279,6 +349,11 @@ bool GroupSelectionScreen::takeTypedCount() {
 }
 
 bool GroupSelectionScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_partList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        removePart();
+        return true;
+    }
     if (watched == m_countBox && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Opening the list or going to another window does not leave the field.
@@ -311,19 +386,130 @@ bool GroupSelectionScreen::bankHasTheChosenGroupsQuestions() {
     const QListWidgetItem* item = m_groupList->currentItem();
     if (!item)
         return true;
-    const std::string group = item->data(FolderNameRole).toByteArray().toStdString();
+    return groupHasQuestions(item->data(FolderNameRole).toByteArray().toStdString(), false);
+}
+
+bool GroupSelectionScreen::groupHasQuestions(const std::string& group, bool asPart) {
     // Listed again: the files may have come or gone since the load.
-    if (ListQuestionFiles(m_folder, group).empty()) {
-        ShowNotice(this,
-                   QStringLiteral("El grupo «%1» no tiene preguntas.\n\nPon en la carpeta "
-                                  "«%2» un archivo de texto por pregunta.")
-                       .arg(fromUtf8(DecodeText(group)), pathText(m_folder.groupFolder(group))));
+    if (!ListQuestionFiles(m_folder, group).empty())
+        return true;
+    std::error_code error;
+    if (asPart && !std::filesystem::is_directory(m_folder.groupFolder(group), error)) {
+        // Renamed or removed in the bank since it was added.
+        ShowNotice(this, QStringLiteral("El grupo «%1» ya no está en el banco de preguntas: "
+                                        "quita su parte del examen.")
+                             .arg(fromUtf8(DecodeText(group))));
         return false;
     }
-    return true;
+    ShowNotice(this,
+               QStringLiteral("El grupo «%1» no tiene preguntas.\n\nPon en la carpeta "
+                              "«%2» un archivo de texto por pregunta.")
+                   .arg(fromUtf8(DecodeText(group)), pathText(m_folder.groupFolder(group))));
+    return false;
+}
+
+void GroupSelectionScreen::addPart() {
+    if (!takeTypedCount())
+        return;
+    if (m_selection.QuestionCount < 1) {
+        ShowNotice(this, QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
+        m_countBox->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!bankHasTheChosenGroupsQuestions())
+        return;
+    const QListWidgetItem* item = m_groupList->currentItem();
+    if (!item)
+        return;
+    const std::string group = item->data(FolderNameRole).toByteArray().toStdString();
+    // A part of more questions than its group has would take them all: said now, and the part
+    // asks for what there is (which draws the same).
+    const std::size_t files = ListQuestionFiles(m_folder, group).size();
+    std::int16_t count = m_selection.QuestionCount;
+    if (files < std::size_t(count)) {
+        count = std::int16_t(files);
+        const QString name = fromUtf8(DecodeText(group));
+        ShowNotice(this, files == 1
+                             ? QStringLiteral("El grupo «%1» solo tiene 1 pregunta: la parte "
+                                              "lleva esa.")
+                                   .arg(name)
+                             : QStringLiteral("El grupo «%1» solo tiene %2 preguntas: la parte "
+                                              "lleva las %2.")
+                                   .arg(name)
+                                   .arg(files));
+    }
+    // Each group is a part once: added again, it takes the new count in its place.
+    std::vector<SectionRequest>& parts = m_selection.Parts;
+    const auto same = std::find_if(parts.begin(), parts.end(),
+                                   [&group](const SectionRequest& part) { return part.group == group; });
+    int current = int(same - parts.begin());
+    if (same != parts.end())
+        same->questionCount = count;
+    else
+        parts.push_back(SectionRequest{group, count});
+    listParts(current);
+}
+
+void GroupSelectionScreen::movePart(int step) {
+    const int from = m_partList->currentRow();
+    const int to = from + step;
+    std::vector<SectionRequest>& parts = m_selection.Parts;
+    if (from < 0 || to < 0 || to >= int(parts.size()))
+        return;
+    std::swap(parts[std::size_t(from)], parts[std::size_t(to)]);
+    listParts(to);
+}
+
+void GroupSelectionScreen::removePart() {
+    const int row = m_partList->currentRow();
+    std::vector<SectionRequest>& parts = m_selection.Parts;
+    if (row < 0 || row >= int(parts.size()))
+        return;
+    parts.erase(parts.begin() + row);
+    // The next part takes the place, or the one before when the last went.
+    listParts(std::min(row, int(parts.size()) - 1));
+    if (parts.empty())
+        m_groupList->setFocus(Qt::OtherFocusReason);
+}
+
+void GroupSelectionScreen::listParts(int current) {
+    const QSignalBlocker block(m_partList);
+    m_partList->clear();
+    for (const SectionRequest& part : m_selection.Parts) {
+        auto* item = new QListWidgetItem(QStringLiteral("%1: %2").arg(
+            fromUtf8(DecodeText(part.group)), questionsText(part.questionCount)));
+        item->setData(FolderNameRole, QByteArray::fromStdString(part.group));
+        m_partList->addItem(item);
+    }
+    if (current >= 0 && current < m_partList->count())
+        m_partList->setCurrentRow(current);
+    updatePartButtons();
+}
+
+void GroupSelectionScreen::updatePartButtons() {
+    const int row = m_partList->currentRow();
+    const int parts = m_partList->count();
+    m_partUpButton->setEnabled(row > 0);
+    m_partDownButton->setEnabled(row >= 0 && row + 1 < parts);
+    m_removePartButton->setEnabled(row >= 0);
 }
 
 void GroupSelectionScreen::acceptSelection() {
+    if (!m_selection.Parts.empty()) {
+        // A test of parts: every part's group still there and with questions; the count box
+        // only serves the next part.
+        for (std::size_t k = 0; k < m_selection.Parts.size(); ++k) {
+            if (!groupHasQuestions(m_selection.Parts[k].group, true)) {
+                m_partList->setCurrentRow(int(k));
+                m_partList->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        if (m_services.soundCue)
+            m_services.soundCue("CONTINUAR.WAV");
+        emit acceptRequested();
+        return;
+    }
     if (!takeTypedCount())
         return;
     // A count of none (an empty entry chosen, or one below 1) would give an empty test.

@@ -14,7 +14,9 @@ class QPushButton;
 struct TestSelection;
 
 /// The group selection screen: the question groups, the question counts, and "ACEPTAR", which
-/// opens the test screen. Every choice writes the run's TestSelection.
+/// opens the test screen. "Añadir al examen" makes the chosen group, with the count, a part of a
+/// test of several groups; the parts are listed in their order, and can be moved and removed.
+/// Every choice writes the run's TestSelection.
 class GroupSelectionScreen final : public QWidget {
     Q_OBJECT
 
@@ -24,8 +26,9 @@ public:
 
     /// The load, before the window is first shown: places the window, lists the groups and
     /// chooses the first one, lists the counts and sets the default QuestionCount; the last
-    /// test's group and count instead, when kept and the group is still there. A step that
-    /// fails (no groups, no count file) is skipped.
+    /// test's group and count instead, when kept and the group is still there; and lists the
+    /// parts the TestSelection already holds. A step that fails (no groups, no count file) is
+    /// skipped.
     void load();
 
     /// Lists the groups again (after the bank changed), keeping the chosen one when it is still
@@ -51,6 +54,12 @@ private:
     void acceptSelection();
     void rememberSelection();
     void showCount(std::int16_t count);
+    void addPart();
+    void movePart(int step);
+    void removePart();
+    void listParts(int current);
+    void updatePartButtons();
+    bool groupHasQuestions(const std::string& group, bool asPart);
     void listGroups(const std::string& chosen, bool announce);
     bool takeTypedCount();
     bool bankHasTheChosenGroupsQuestions();
@@ -64,6 +73,12 @@ private:
     QListWidget* m_groupList = nullptr;
     QComboBox* m_countBox = nullptr;
     QPushButton* m_acceptButton = nullptr;
+    QPushButton* m_addPartButton = nullptr; // "Añadir al examen"
+    QLabel* m_partsHeading = nullptr;
+    QListWidget* m_partList = nullptr; // the parts of a test of several groups, in order
+    QPushButton* m_partUpButton = nullptr;
+    QPushButton* m_partDownButton = nullptr;
+    QPushButton* m_removePartButton = nullptr;
     QPushButton* m_bankButton = nullptr;
     QPushButton* m_importButton = nullptr;
     QPushButton* m_markingButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "screens/question_text_box.h"
 #include "screens/screen_look.h"
+#include "text/text_encoding.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -220,19 +221,58 @@ void QuestionView::setLineEnd(int twips) {
     placeLine(m_line, lineTop);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].line)
-            placeLine(m_rows[i].line, lineTop + RowPitch * int(i + 1));
+            placeLine(m_rows[i].line, lineTop + RowPitch * placeOf(int(i + 1)));
     }
 }
 
 void QuestionView::showTest(std::vector<TestQuestion> questions) {
+    SectionedTest test;
+    test.push_back(TestSection{{}, std::move(questions)});
+    showTest(std::move(test));
+}
+
+void QuestionView::showTest(SectionedTest test) {
     // Build hidden from the screen, so that it is painted once, when done.
     m_surface->setUpdatesEnabled(false);
     removeRows();
     m_edited = false;
-    m_rows.resize(questions.size());
-    for (std::size_t k = 0; k < questions.size(); ++k)
-        m_rows[k].question = std::move(questions[k]);
-    sizeSurface(rowCount());
+    std::size_t rows = 0;
+    bool headed = false;
+    for (const TestSection& section : test) {
+        rows += section.questions.size();
+        headed = headed || !section.heading.empty();
+    }
+    m_rows.resize(rows);
+    // Row i stands at place i, and a heading takes the place of a row before its part.
+    int place = 0;
+    std::size_t k = 0;
+    for (TestSection& section : test) {
+        Part part{std::move(section.heading), int(section.questions.size()), nullptr};
+        if (!part.heading.empty()) {
+            ++place;
+            const int below = RowPitch * place;
+            const QString shown = fromUtf8(DecodeText(part.heading));
+            part.label = new QLabel(shown, m_surface);
+            part.label->setObjectName(QStringLiteral("partHeading_%1").arg(m_parts.size() + 1));
+            part.label->setFont(ArialFont(14.25, true));
+            SetTextColour(part.label, QColor(0, 0, 64));
+            part.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            part.label->setGeometry(TwipsRect(labelLeft, textTop + below,
+                                              textLeft + textWidth - labelLeft,
+                                              answersTop + answersHeight - textTop));
+            part.label->setAccessibleName(
+                QStringLiteral("Parte %1: %2").arg(m_parts.size() + 1).arg(shown));
+            part.label->show();
+        }
+        for (TestQuestion& question : section.questions) {
+            ++place;
+            if (headed)
+                m_placeOf.push_back(place);
+            m_rows[k++].question = std::move(question);
+        }
+        m_parts.push_back(std::move(part));
+    }
+    sizeSurface(place);
     // A shorter test than the last one may leave the surface past its rows: back within them.
     keepWithinTheRows();
     makeRowsInSight();
@@ -270,6 +310,26 @@ std::vector<TestQuestion> QuestionView::shownQuestions() const {
     return questions;
 }
 
+SectionedTest QuestionView::shownSections() const {
+    std::vector<TestQuestion> questions = shownQuestions();
+    SectionedTest test;
+    auto from = questions.begin();
+    for (const Part& part : m_parts) {
+        TestSection section{part.heading, {}};
+        section.questions.assign(std::make_move_iterator(from),
+                                 std::make_move_iterator(from + part.rows));
+        from += part.rows;
+        test.push_back(std::move(section));
+    }
+    if (test.empty())
+        test.push_back(TestSection{{}, std::move(questions)});
+    return test;
+}
+
+int QuestionView::placeOf(int row) const {
+    return m_placeOf.empty() ? row : m_placeOf[std::size_t(row - 1)];
+}
+
 QWidget* QuestionView::lastRowControl() const {
     return m_rows.empty() ? m_surface : static_cast<QWidget*>(m_rows.back().answers);
 }
@@ -287,6 +347,10 @@ void QuestionView::removeRows() {
     }
     m_rows.clear();
     m_rowOf.clear();
+    for (const Part& part : m_parts)
+        delete part.label;
+    m_parts.clear();
+    m_placeOf.clear();
 }
 
 void QuestionView::makeRowsInSight() {
@@ -296,9 +360,19 @@ void QuestionView::makeRowsInSight() {
     // step of the scroll finds its row made.
     const int top = -m_surfaceTop - RowPitch;
     const int bottom = -m_surfaceTop + m_viewport->height() * TwipsPerPixel + RowPitch;
-    // Row i stands from the top of its text box to its line.
-    const int first = std::max(1, floorDiv(top - lineTop - 1, RowPitch) + 1);
-    const int last = std::min(rowCount(), -floorDiv(textTop - bottom, RowPitch) - 1);
+    // The row at place p stands from the top of its text box to its line.
+    const int firstPlace = floorDiv(top - lineTop - 1, RowPitch) + 1;
+    const int lastPlace = -floorDiv(textTop - bottom, RowPitch) - 1;
+    int first = std::max(1, firstPlace);
+    int last = std::min(rowCount(), lastPlace);
+    if (!m_placeOf.empty()) {
+        // The places grow with the rows: the rows whose places are in sight.
+        first = int(std::lower_bound(m_placeOf.begin(), m_placeOf.end(), firstPlace) -
+                    m_placeOf.begin()) +
+                1;
+        last = int(std::upper_bound(m_placeOf.begin(), m_placeOf.end(), lastPlace) -
+                   m_placeOf.begin());
+    }
     for (int i = first; i <= last; ++i)
         makeRow(i);
 }
@@ -307,7 +381,7 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     Row& row = m_rows[std::size_t(i - 1)];
     if (row.text)
         return row;
-    const int below = RowPitch * i;
+    const int below = RowPitch * placeOf(i);
 
     const QString caption = QString::number(i) + QLatin1Char('-');
     row.number = new QLabel(caption, m_surface);
@@ -391,9 +465,9 @@ QFont QuestionView::numberFont(const QString& caption) {
     return font;
 }
 
-void QuestionView::sizeSurface(int rows) {
+void QuestionView::sizeSurface(int places) {
     // With no rows the template's text box stands in for the last one.
-    const int lastTextTop = textTop + RowPitch * rows;
+    const int lastTextTop = textTop + RowPitch * places;
     m_surface->resize(m_surface->width(), Px(lastTextTop + textHeight + surfaceMargin));
 }
 

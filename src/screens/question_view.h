@@ -17,7 +17,8 @@ class QuestionTextBox;
 /// The question view of the test screen: a framed container that clips the white surface, on
 /// which the built test stands as rows of a number label, a question text box, an answer list
 /// and a separator line. A template row, hidden but for its line, gives every row its settings;
-/// row i stands `RowPitch` × i below it.
+/// row i stands `RowPitch` × i below it. A test of several parts shows each part's heading in a
+/// place of its own, a row's height, before the part's first row; the rows below it move down.
 ///
 /// A build keeps every question, but makes the controls of a row only when the row comes into
 /// sight (or the keyboard reaches it), so that a test of thousands of questions shows at once;
@@ -45,11 +46,18 @@ public:
     /// Replaces the rows shown by one row per question, in order, and sizes the surface to
     /// them. The scroll position stays where it is.
     void showTest(std::vector<TestQuestion> questions);
+    /// The same for a test of parts: each part's heading (its group's folder name, shown decoded
+    /// as text files are) above its rows; a part without a heading shows none. The numbers run
+    /// on across the parts.
+    void showTest(SectionedTest test);
 
     /// The questions the rows show now: the texts as the user edited them and the answer list
     /// items in list order, numbered 1 to the number of rows, each with the places of its right
     /// and its pinned answers.
     std::vector<TestQuestion> shownQuestions() const;
+    /// The same questions in the parts they were shown in, each with its heading as given to
+    /// showTest; a test shown without parts is one part without a heading.
+    SectionedTest shownSections() const;
 
     /// The last control of the rows in the keyboard's order: the last row's answer list, or the
     /// surface when no row is shown. The rows follow the surface in their order.
@@ -97,11 +105,19 @@ private:
         QWidget* line = nullptr;
     };
 
+    /// A part as shown: its heading (none when empty), its number of rows, and its label.
+    struct Part {
+        std::string heading;
+        int rows = 0;
+        QLabel* label = nullptr;
+    };
+
     void removeRows();
+    int placeOf(int row) const;
     void makeRowsInSight();
     Row& makeRow(int i);
     QFont numberFont(const QString& caption);
-    void sizeSurface(int rows);
+    void sizeSurface(int places);
     int rowOf(const QWidget* widget) const;
     int lastScrollStep() const;
     void keepWithinTheRows();
@@ -124,6 +140,8 @@ private:
     QWidget* m_line = nullptr;
 
     std::vector<Row> m_rows;                         // row i at index i - 1
+    std::vector<Part> m_parts;                       // the parts of the rows, in order
+    std::vector<int> m_placeOf; // the place of row i, at index i - 1; empty: row i at place i
     std::unordered_map<const QWidget*, int> m_rowOf; // made text boxes and answer lists
     // The font of a number label, by the number of digits; 0 until first needed.
     std::array<qreal, 12> m_numberPoints{};

@@ -432,7 +432,11 @@ void TestScreen::takeSelection() {
     const bool sameGroup = m_assembly && m_drawn.SelectedGroup == m_selection.SelectedGroup;
     m_drawn = m_selection;
     m_askedCount = m_drawn.QuestionCount;
-    if (m_random && !sameGroup) {
+    if (!m_drawn.Parts.empty()) {
+        // A test of parts draws every part anew at each "Inicio"; a later test of one group
+        // lists its files again.
+        m_assembly.reset();
+    } else if (m_random && !sameGroup) {
         const BusyCursor busy; // a large or slow folder takes a while to list
         const std::string& group = m_drawn.SelectedGroup;
         m_assembly = std::make_unique<TestAssembly>(*m_random, m_drawn, m_folder.groupFolder(group),
@@ -442,14 +446,34 @@ void TestScreen::takeSelection() {
     updateTitle();
 }
 
+namespace {
+
+QString questionsText(int count) {
+    return count == 1 ? QStringLiteral("1 pregunta") : QStringLiteral("%1 preguntas").arg(count);
+}
+
+} // namespace
+
 void TestScreen::updateTitle() {
-    // The group and the number of questions the next "Inicio" draws (or the last one drew).
-    const int count = m_drawn.QuestionCount;
-    setWindowTitle(QStringLiteral("%1 — %2, %3")
-                       .arg(QString::fromUtf8(ProgramTitle),
-                            fromUtf8(DecodeText(m_drawn.SelectedGroup)),
-                            count == 1 ? QStringLiteral("1 pregunta")
-                                       : QStringLiteral("%1 preguntas").arg(count)));
+    // The group and the number of questions the next "Inicio" draws (or the last one drew);
+    // for a test of parts, each group with its number, and the whole.
+    if (m_drawn.Parts.empty()) {
+        setWindowTitle(QStringLiteral("%1 — %2, %3")
+                           .arg(QString::fromUtf8(ProgramTitle),
+                                fromUtf8(DecodeText(m_drawn.SelectedGroup)),
+                                questionsText(m_drawn.QuestionCount)));
+        return;
+    }
+    QStringList parts;
+    int total = 0;
+    for (const SectionRequest& part : m_drawn.Parts) {
+        parts << QStringLiteral("%1: %2").arg(fromUtf8(DecodeText(part.group))).arg(
+                     part.questionCount);
+        total += part.questionCount;
+    }
+    setWindowTitle(QStringLiteral("%1 — %2 (%3)")
+                       .arg(QString::fromUtf8(ProgramTitle), parts.join(QStringLiteral(", ")),
+                            questionsText(total)));
 }
 
 void TestScreen::updateColumnLineCheck() {
@@ -537,9 +561,9 @@ void TestScreen::makeDocument() {
                                                          : std::make_unique<WordAutomation>();
     if (!operations)
         return;
-    // The questions as the rows show them now, edited texts included, are version A; further
-    // versions are drawn from the screen's generator.
-    SectionedTest shown{TestSection{{}, m_view->shownQuestions()}};
+    // The questions as the rows show them now, edited texts included, in their parts, are
+    // version A; further versions are drawn from the screen's generator.
+    SectionedTest shown = m_view->shownSections();
     const int versions = m_random ? versionCount() : 1;
     const std::vector<SectionedTest> all =
         versions > 1 ? DrawTestVersions(*m_random, std::move(shown), versions)
@@ -647,20 +671,47 @@ void TestScreen::sayWhatTheDocumentCannotHold(const std::vector<SectionedTest>& 
 }
 
 void TestScreen::buildTest() {
-    if (!m_assembly)
+    const bool parts = !m_drawn.Parts.empty();
+    if (parts ? !m_random : !m_assembly)
         return;
     // A new draw replaces the rows: the user's corrections would go without a word.
     if (m_view->edited() &&
         !AskYesNo(this, QStringLiteral("Se perderán los cambios de la prueba. ¿Sortear otra?")))
         return;
+    std::vector<BuildReport> reports;
     {
         const BusyCursor busy; // every question file of the test is read
-        m_view->showTest(m_assembly->BuildTest());
+        if (parts) {
+            // The same draw as the exam maker's of these parts.
+            SectionedTest test = BuildTestSections(*m_random, m_folder, m_drawn.Parts);
+            for (std::size_t k = 0; k < test.size(); ++k) {
+                TestSection& section = test[k];
+                SectionRequest& part = m_drawn.Parts[k];
+                reports.push_back(BuildReport{part.group, section.listedFiles, part.questionCount,
+                                              section.questions.size(), section.fileWarnings,
+                                              section.cutFiles, section.tooManyAnswersFiles,
+                                              section.severalRightFiles});
+                // Said once, as for one group: the next "Inicio" asks for what the group has,
+                // which draws the same.
+                part.questionCount = std::int16_t(
+                    std::min<std::size_t>(std::size_t(part.questionCount), section.listedFiles));
+            }
+            m_view->showTest(std::move(test));
+        } else {
+            m_view->showTest(m_assembly->BuildTest());
+            reports.push_back(BuildReport{{}, m_assembly->files().size(), m_askedCount,
+                                          std::size_t(m_view->rowCount()),
+                                          m_assembly->fileWarnings(), m_assembly->cutFiles(),
+                                          m_assembly->tooManyAnswersFiles(),
+                                          m_assembly->severalRightFiles()});
+            // Said once: the next "Inicio" asks for what the group has.
+            m_askedCount = m_drawn.QuestionCount;
+        }
         m_built = true;
         setFocusOrder();
     }
     updateTitle();
-    sayWhatTheBuildLeftOut(m_view->rowCount());
+    sayWhatTheBuildLeftOut(reports);
 }
 
 namespace {
@@ -680,47 +731,58 @@ QString shownFile(const std::string& name) {
     return QStringLiteral("«%1»").arg(fromUtf8(DecodeText(name)));
 }
 
-std::vector<QString> shownFiles(const QuestionFileList& names) {
-    std::vector<QString> shown;
-    for (const std::string& name : names)
-        shown.push_back(shownFile(name));
-    return shown;
-}
-
 } // namespace
 
-void TestScreen::sayWhatTheBuildLeftOut(int built) {
-    // Each thing the build could not do as asked, in one message.
+void TestScreen::sayWhatTheBuildLeftOut(const std::vector<BuildReport>& reports) {
+    // Each thing the build could not do as asked, in one message; in a test of parts, each
+    // file with its group.
     QStringList said;
-    if (built < m_askedCount) {
-        const int files = int(m_assembly->files().size());
-        said << (files == 1 && built == 1
-                     ? QStringLiteral("El grupo solo tiene 1 pregunta: se ha puesto esa.")
-                     : QStringLiteral("El grupo tiene %1 preguntas: se han puesto las %2.")
-                           .arg(files)
-                           .arg(built));
+    for (const BuildReport& report : reports) {
+        if (report.built >= std::size_t(std::max(report.asked, 0)))
+            continue;
+        const QString group = fromUtf8(DecodeText(report.group));
+        const QString whose = report.group.empty() ? QStringLiteral("El grupo")
+                                                   : QStringLiteral("El grupo «%1»").arg(group);
+        if (report.files == 0)
+            said << whose + QStringLiteral(" no tiene preguntas: su parte sale sin ellas.");
+        else if (report.files == 1 && report.built == 1)
+            said << whose + QStringLiteral(" solo tiene 1 pregunta: se ha puesto esa.");
+        else
+            said << whose + QStringLiteral(" tiene %1 preguntas: se han puesto las %2.")
+                                .arg(report.files)
+                                .arg(report.built);
     }
-    // Said once: the next "Inicio" asks for what the group has.
-    m_askedCount = m_drawn.QuestionCount;
 
-    std::vector<QString> unreadable, noQuestion, noAnswers;
-    for (const QuestionFileWarning& warning : m_assembly->fileWarnings()) {
-        switch (warning.problem) {
-        case QuestionFileProblem::Unreadable: {
-            const std::string reason = warning.cause == std::errc::invalid_argument
-                                           ? std::string("no es un fichero regular")
-                                       : warning.cause ? SpanishReason(warning.cause)
-                                                       : std::string("error de lectura");
-            unreadable.push_back(
-                QStringLiteral("%1: %2").arg(shownFile(warning.file), fromUtf8(reason)));
-            break;
-        }
-        case QuestionFileProblem::NoQuestionLine:
-            noQuestion.push_back(shownFile(warning.file));
-            break;
-        case QuestionFileProblem::NoAnswers:
-            noAnswers.push_back(shownFile(warning.file));
-            break;
+    std::vector<QString> unreadable, noQuestion, noAnswers, cut, tooManyAnswers, severalRight;
+    for (const BuildReport& report : reports) {
+        const auto named = [&report](const std::string& file) {
+            return shownFile(report.group.empty() ? file : report.group + '/' + file);
+        };
+        const auto addNames = [&named](std::vector<QString>& to, const QuestionFileList& files) {
+            for (const std::string& file : files)
+                to.push_back(named(file));
+        };
+        addNames(cut, report.cutFiles);
+        addNames(tooManyAnswers, report.tooManyAnswersFiles);
+        addNames(severalRight, report.severalRightFiles);
+        for (const QuestionFileWarning& warning : report.fileWarnings) {
+            switch (warning.problem) {
+            case QuestionFileProblem::Unreadable: {
+                const std::string reason = warning.cause == std::errc::invalid_argument
+                                               ? std::string("no es un fichero regular")
+                                           : warning.cause ? SpanishReason(warning.cause)
+                                                           : std::string("error de lectura");
+                unreadable.push_back(
+                    QStringLiteral("%1: %2").arg(named(warning.file), fromUtf8(reason)));
+                break;
+            }
+            case QuestionFileProblem::NoQuestionLine:
+                noQuestion.push_back(named(warning.file));
+                break;
+            case QuestionFileProblem::NoAnswers:
+                noAnswers.push_back(named(warning.file));
+                break;
+            }
         }
     }
     const auto add = [&said](const QString& heading, const std::vector<QString>& lines) {
@@ -731,14 +793,13 @@ void TestScreen::sayWhatTheBuildLeftOut(int built) {
     add(QStringLiteral("Estos archivos no tienen línea de pregunta (la tercera) y salen vacíos:"),
         noQuestion);
     add(QStringLiteral("Estas preguntas no tienen respuestas:"), noAnswers);
-    add(QStringLiteral("Estos archivos son demasiado largos; se muestra solo su principio:"),
-        shownFiles(m_assembly->cutFiles()));
+    add(QStringLiteral("Estos archivos son demasiado largos; se muestra solo su principio:"), cut);
     add(QStringLiteral("Estas preguntas tienen más de 26 respuestas; se muestran las 26 "
                        "primeras:"),
-        shownFiles(m_assembly->tooManyAnswersFiles()));
+        tooManyAnswers);
     add(QStringLiteral("Estas preguntas tienen más de una respuesta marcada con «*»; la correcta "
                        "es la primera de ellas:"),
-        shownFiles(m_assembly->severalRightFiles()));
+        severalRight);
     if (!said.isEmpty())
         ShowNotice(this, said.join(QStringLiteral("\n\n")));
 }

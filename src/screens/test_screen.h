@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/program_folder.h"
+#include "bank/question_bank.h"
 #include "bank/test_question.h"
 #include "bank/test_selection.h"
 #include "document/layout_options.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,7 +80,17 @@ private:
     void updateTitle();
     void layOutForHeight(int height);
     void sayWhatTheDocumentCannotHold(const std::vector<SectionedTest>& all, int versions);
-    void sayWhatTheBuildLeftOut(int built);
+    /// What one group of a build gave: its files, the count asked and the questions built,
+    /// and the files to tell the teacher of. The group is empty for a test of one group.
+    struct BuildReport {
+        std::string group;
+        std::size_t files = 0;
+        int asked = 0;
+        std::size_t built = 0;
+        std::vector<QuestionFileWarning> fileWarnings;
+        QuestionFileList cutFiles, tooManyAnswersFiles, severalRightFiles;
+    };
+    void sayWhatTheBuildLeftOut(const std::vector<BuildReport>& reports);
 
     FormatRow formatRow(int r) const;
     FormatRows formatRows() const;

@@ -198,6 +198,9 @@ TEST_F(Versions, SectionsKeepTheirCountsTheirGroupsAndNumberOnward) {
     const Names geografia = texts(all[0]);
     EXPECT_EQ(std::set<std::string>(geografia.begin(), geografia.end()),
               (std::set<std::string>{"G0", "G1", "G2"}));
+    // The files it had, so that a screen can say why it is short.
+    EXPECT_EQ(all[0].listedFiles, 3u);
+    EXPECT_EQ(test[0].listedFiles, 6u);
 }
 
 TEST_F(Versions, OneSectionOfOneGroupDrawsExactlyAsTheTestScreenDoes) {

@@ -178,7 +178,7 @@ private slots:
 
     void windowsHaveTheirSizeCaptionAndIcon() {
         QCOMPARE(m_start->size(), QSize(491, 493));
-        QCOMPARE(m_groups->size(), QSize(383, 496));
+        QCOMPARE(m_groups->size(), QSize(383, 606));
         QCOMPARE(m_start->windowTitle(), QStringLiteral("Quorvane 1.00"));
         QCOMPARE(m_groups->windowTitle(), QStringLiteral("Quorvane 1.00"));
         for (QWidget* window : {form("startScreen"), form("groupSelectionScreen")}) {

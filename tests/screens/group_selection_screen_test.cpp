@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
         QCOMPARE(QApplication::focusWidget(), aceptar());
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane 1.00"));
-        QCOMPARE(m_form->size(), QSize(383, 496));
+        QCOMPARE(m_form->size(), QSize(383, 606));
     }
 
     void withoutGroupsNothingIsSelectedAndNoCuePlays() {
@@ -303,14 +303,15 @@ private slots:
         QVERIFY(m_form->isVisible());
     }
 
-    void focusOrderIsAceptarGroupsCountsThenTheBankImportMarkingAndHelp() {
+    void focusOrderIsAceptarGroupsCountsThePartsThenTheBankImportMarkingAndHelp() {
         open(m_fixture.folder());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), counts());
+        // Without parts, the buttons that move and remove one are off the way.
         // A build without the interchange or the marking library (Windows) hides its button.
-        std::vector<const char*> buttons{"bankButton"};
+        std::vector<const char*> buttons{"addPartButton", "partList", "bankButton"};
 #ifdef QUORVANE_WITH_IMPORT
         buttons.push_back("importButton");
 #endif
