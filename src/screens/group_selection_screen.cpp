@@ -13,8 +13,8 @@
 #include "quorvane_version.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -401,22 +401,26 @@ bool GroupSelectionScreen::groupHasQuestions(const std::string& group, bool asPa
                              .arg(fromUtf8(DecodeText(group))));
         return false;
     }
-    ShowNotice(this,
-               QStringLiteral("El grupo «%1» no tiene preguntas.\n\nPon en la carpeta "
-                              "«%2» un archivo de texto por pregunta.")
-                   .arg(fromUtf8(DecodeText(group)), pathText(m_folder.groupFolder(group))));
+    ShowNotice(this, QStringLiteral("El grupo «%1» no tiene preguntas.\n\nPon en la carpeta "
+                                    "«%2» un archivo de texto por pregunta.")
+                         .arg(fromUtf8(DecodeText(group)), pathText(m_folder.groupFolder(group))));
     return false;
 }
 
-void GroupSelectionScreen::addPart() {
+bool GroupSelectionScreen::chosenGroupAndCountCanBeDrawn() {
     if (!takeTypedCount())
-        return;
+        return false;
+    // A count of none (an empty entry chosen, or one below 1) would give an empty test.
     if (m_selection.QuestionCount < 1) {
         ShowNotice(this, QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
         m_countBox->setFocus(Qt::OtherFocusReason);
-        return;
+        return false;
     }
-    if (!bankHasTheChosenGroupsQuestions())
+    return bankHasTheChosenGroupsQuestions();
+}
+
+void GroupSelectionScreen::addPart() {
+    if (!chosenGroupAndCountCanBeDrawn())
         return;
     const QListWidgetItem* item = m_groupList->currentItem();
     if (!item)
@@ -440,8 +444,9 @@ void GroupSelectionScreen::addPart() {
     }
     // Each group is a part once: added again, it takes the new count in its place.
     std::vector<SectionRequest>& parts = m_selection.Parts;
-    const auto same = std::find_if(parts.begin(), parts.end(),
-                                   [&group](const SectionRequest& part) { return part.group == group; });
+    const auto same =
+        std::find_if(parts.begin(), parts.end(),
+                     [&group](const SectionRequest& part) { return part.group == group; });
     int current = int(same - parts.begin());
     if (same != parts.end())
         same->questionCount = count;
@@ -510,15 +515,7 @@ void GroupSelectionScreen::acceptSelection() {
         emit acceptRequested();
         return;
     }
-    if (!takeTypedCount())
-        return;
-    // A count of none (an empty entry chosen, or one below 1) would give an empty test.
-    if (m_selection.QuestionCount < 1) {
-        ShowNotice(this, QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
-        m_countBox->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!bankHasTheChosenGroupsQuestions())
+    if (!chosenGroupAndCountCanBeDrawn())
         return;
     rememberSelection();
     if (m_services.soundCue)

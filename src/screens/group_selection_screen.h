@@ -63,6 +63,7 @@ private:
     void listGroups(const std::string& chosen, bool announce);
     bool takeTypedCount();
     bool bankHasTheChosenGroupsQuestions();
+    bool chosenGroupAndCountCanBeDrawn();
 
     ProgramFolder m_folder;
     TestSelection& m_selection;

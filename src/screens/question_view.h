@@ -139,8 +139,8 @@ private:
     QComboBox* m_answers = nullptr;
     QWidget* m_line = nullptr;
 
-    std::vector<Row> m_rows;                         // row i at index i - 1
-    std::vector<Part> m_parts;                       // the parts of the rows, in order
+    std::vector<Row> m_rows;    // row i at index i - 1
+    std::vector<Part> m_parts;  // the parts of the rows, in order
     std::vector<int> m_placeOf; // the place of row i, at index i - 1; empty: row i at place i
     std::unordered_map<const QWidget*, int> m_rowOf; // made text boxes and answer lists
     // The font of a number label, by the number of digits; 0 until first needed.

@@ -467,8 +467,9 @@ void TestScreen::updateTitle() {
     QStringList parts;
     int total = 0;
     for (const SectionRequest& part : m_drawn.Parts) {
-        parts << QStringLiteral("%1: %2").arg(fromUtf8(DecodeText(part.group))).arg(
-                     part.questionCount);
+        parts << QStringLiteral("%1: %2")
+                     .arg(fromUtf8(DecodeText(part.group)))
+                     .arg(part.questionCount);
         total += part.questionCount;
     }
     setWindowTitle(QStringLiteral("%1 — %2 (%3)")
@@ -699,9 +700,12 @@ void TestScreen::buildTest() {
             m_view->showTest(std::move(test));
         } else {
             m_view->showTest(m_assembly->BuildTest());
-            reports.push_back(BuildReport{{}, m_assembly->files().size(), m_askedCount,
+            reports.push_back(BuildReport{{},
+                                          m_assembly->files().size(),
+                                          m_askedCount,
                                           std::size_t(m_view->rowCount()),
-                                          m_assembly->fileWarnings(), m_assembly->cutFiles(),
+                                          m_assembly->fileWarnings(),
+                                          m_assembly->cutFiles(),
                                           m_assembly->tooManyAnswersFiles(),
                                           m_assembly->severalRightFiles()});
             // Said once: the next "Inicio" asks for what the group has.

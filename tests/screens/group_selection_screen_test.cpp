@@ -409,6 +409,220 @@ private slots:
         QVERIFY(m_form->close());
         QCOMPARE(m_recorded.endCalls, 1);
     }
+
+    // The parts of a test of several groups.
+    QListWidget* partList() const {
+        return m_form->findChild<QListWidget*>(QStringLiteral("partList"));
+    }
+    QPushButton* button(const char* name) const {
+        return m_form->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    // The fixture's groups and "Gamma" of four questions, the third in the list.
+    void openWithGamma(ProgramFolderFixture& fixture) {
+        fixture.addGroup("Gamma", 4);
+        open(fixture.folder());
+    }
+    QStringList partTexts() const {
+        QStringList texts;
+        for (int k = 0; k < partList()->count(); ++k)
+            texts.append(partList()->item(k)->text());
+        return texts;
+    }
+    std::vector<std::string> partGroups() const {
+        std::vector<std::string> groups;
+        for (const SectionRequest& part : m_selection.Parts)
+            groups.push_back(part.group + ":" + std::to_string(part.questionCount));
+        return groups;
+    }
+    // Chooses the group in `row` and the count entry `entry`, and presses "Añadir al examen";
+    // the text of the message it shows, empty for none.
+    QString addPart(int row, int entry) {
+        list()->setCurrentRow(row);
+        counts()->setCurrentIndex(entry);
+        emit counts()->activated(entry);
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(button("addPartButton"), Qt::LeftButton);
+        QTest::qWait(30);
+        return ok.seen ? ok.text : QString();
+    }
+
+    void anadirAlExamenListsThePartsInOrderEachGroupOnce() {
+        ProgramFolderFixture fixture;
+        openWithGamma(fixture);
+        QVERIFY(m_selection.Parts.empty());
+        QCOMPARE(partList()->count(), 0);
+        QCOMPARE(partList()->accessibleName(), QStringLiteral("Partes del examen"));
+        QCOMPARE(button("addPartButton")->text(), QStringLiteral("&Añadir al examen"));
+        QVERIFY(!button("addPartButton")->toolTip().isEmpty());
+
+        QCOMPARE(addPart(2, 0), QString()); // Gamma, 3
+        QCOMPARE(addPart(0, 1), QString()); // Alfa, 5
+        QCOMPARE(partTexts(), (QStringList{"Gamma: 3 preguntas", "Alfa: 5 preguntas"}));
+        QCOMPARE(partGroups(), (std::vector<std::string>{"Gamma:3", "Alfa:5"}));
+        QCOMPARE(partList()->currentRow(), 1);
+        // Added again, a group keeps its place with the new count.
+        QCOMPARE(addPart(2, 4), // Gamma, "10 preguntas"
+                 QStringLiteral("El grupo «Gamma» solo tiene 4 preguntas: la parte lleva las 4."));
+        QCOMPARE(partGroups(), (std::vector<std::string>{"Gamma:4", "Alfa:5"}));
+        QCOMPARE(partList()->currentRow(), 0);
+        // The keyboard's way: Space on the focused button.
+        list()->setCurrentRow(1);
+        button("addPartButton")->setFocus(Qt::TabFocusReason);
+        MessageBoxAnswer one(QMessageBox::Ok);
+        QTest::keyClick(button("addPartButton"), Qt::Key_Space);
+        QTRY_VERIFY(one.seen);
+        QCOMPARE(partGroups(), (std::vector<std::string>{"Gamma:4", "Alfa:5", "Beta:1"}));
+        QCOMPARE(partTexts().back(), QStringLiteral("Beta: 1 pregunta"));
+    }
+
+    void aPartOfMoreQuestionsThanItsGroupHasIsSaidAndTakesThemAll_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("as many as asked") << 0 << 1 << QString() << "Alfa: 5 preguntas";
+        QTest::newRow("fewer") << 0 << 4
+                               << "El grupo «Alfa» solo tiene 5 preguntas: la parte lleva las 5."
+                               << "Alfa: 5 preguntas";
+        QTest::newRow("only one") << 1 << 0
+                                  << "El grupo «Beta» solo tiene 1 pregunta: la parte lleva esa."
+                                  << "Beta: 1 pregunta";
+    }
+    void aPartOfMoreQuestionsThanItsGroupHasIsSaidAndTakesThemAll() {
+        QFETCH(int, row);
+        QFETCH(int, entry);
+        QFETCH(QString, said);
+        QFETCH(QString, part);
+        open(m_fixture.folder());
+        QCOMPARE(addPart(row, entry), said);
+        QCOMPARE(partTexts(), QStringList{part});
+    }
+
+    void anadirRefusesACountOfNoneAndAnEmptyGroup() {
+        ProgramFolderFixture fixture;
+        std::filesystem::create_directories(fixture.root() / "Preguntas" / "Vacío");
+        open(fixture.folder());
+        QCOMPARE(addPart(0, 5), QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
+        QVERIFY(addPart(2, 0).startsWith(QStringLiteral("El grupo «Vacío» no tiene preguntas.")));
+        typeIntoTheCounts(QStringLiteral("tres"));
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(button("addPartButton"), Qt::LeftButton);
+        QTRY_VERIFY(ok.seen);
+        QCOMPARE(ok.text, QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
+        QVERIFY(m_selection.Parts.empty());
+        QCOMPARE(partList()->count(), 0);
+    }
+
+    void partsMoveAndGoByTheirButtonsAndTheDeleteKey_data() {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("current");
+        const QStringList three = {"Gamma", "Alfa", "Beta"};
+        QTest::newRow("up from the middle")
+            << 1 << "partUpButton" << QStringList{"Alfa", "Gamma", "Beta"} << 0;
+        QTest::newRow("down from the top")
+            << 0 << "partDownButton" << QStringList{"Alfa", "Gamma", "Beta"} << 1;
+        QTest::newRow("up at the top") << 0 << "partUpButton" << three << 0;
+        QTest::newRow("down at the bottom") << 2 << "partDownButton" << three << 2;
+        QTest::newRow("remove the middle: the next is chosen")
+            << 1 << "removePartButton" << QStringList{"Gamma", "Beta"} << 1;
+        QTest::newRow("remove the last: the one before is chosen")
+            << 2 << "removePartButton" << QStringList{"Gamma", "Alfa"} << 1;
+        QTest::newRow("the Delete key") << 0 << "Delete" << QStringList{"Alfa", "Beta"} << 0;
+    }
+    void partsMoveAndGoByTheirButtonsAndTheDeleteKey() {
+        QFETCH(int, chosen);
+        QFETCH(QString, action);
+        QFETCH(QStringList, order);
+        QFETCH(int, current);
+        ProgramFolderFixture fixture;
+        openWithGamma(fixture);
+        addPart(2, 0);
+        addPart(0, 0);
+        addPart(1, 0);
+        partList()->setCurrentRow(chosen);
+        // Only the moves there are can be pressed.
+        QCOMPARE(button("partUpButton")->isEnabled(), chosen > 0);
+        QCOMPARE(button("partDownButton")->isEnabled(), chosen < 2);
+        QVERIFY(button("removePartButton")->isEnabled());
+        if (action == QLatin1String("Delete"))
+            QTest::keyClick(partList(), Qt::Key_Delete);
+        else
+            QTest::mouseClick(button(action.toLatin1().constData()), Qt::LeftButton);
+        QStringList groups;
+        for (const SectionRequest& part : m_selection.Parts)
+            groups.append(QString::fromStdString(part.group));
+        QCOMPARE(groups, order);
+        QCOMPARE(partTexts().size(), order.size());
+        for (int k = 0; k < order.size(); ++k)
+            QVERIFY(partTexts()[k].startsWith(order[k] + QLatin1Char(':')));
+        QCOMPARE(partList()->currentRow(), current);
+    }
+
+    void removingTheLastPartLeavesTheTestOfTheChosenGroup() {
+        open(m_fixture.folder());
+        addPart(1, 0);
+        partList()->setCurrentRow(0);
+        QTest::mouseClick(button("removePartButton"), Qt::LeftButton);
+        QVERIFY(m_selection.Parts.empty());
+        QVERIFY(!button("removePartButton")->isEnabled());
+        QSignalSpy requested(m_form.get(), &GroupSelectionScreen::acceptRequested);
+        list()->setCurrentRow(0);
+        QTest::mouseClick(aceptar(), Qt::LeftButton);
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(m_selection.SelectedGroup, std::string("Alfa"));
+        QCOMPARE(m_selection.QuestionCount, std::int16_t(3));
+    }
+
+    void aceptarWithPartsChecksEachPartsGroup_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("as added") << ""
+                                  << "";
+        QTest::newRow("a group emptied") << "empty"
+                                         << "El grupo «Gamma» no tiene preguntas.";
+        QTest::newRow("a group gone") << "gone"
+                                      << "El grupo «Gamma» ya no está en el banco de preguntas";
+    }
+    void aceptarWithPartsChecksEachPartsGroup() {
+        QFETCH(QString, change);
+        QFETCH(QString, said);
+        ProgramFolderFixture fixture;
+        openWithGamma(fixture);
+        addPart(0, 0);
+        addPart(2, 0);
+        const std::filesystem::path gamma = fixture.root() / "Preguntas" / "Gamma";
+        if (change == QLatin1String("empty"))
+            for (int k = 1; k <= 4; ++k)
+                std::filesystem::remove(gamma / ("p" + std::to_string(k) + ".txt"));
+        if (change == QLatin1String("gone"))
+            std::filesystem::remove_all(gamma);
+        // The count box has no say in a test of parts.
+        chooseWithTheMouse(5);
+        partList()->setCurrentRow(0);
+        QSignalSpy requested(m_form.get(), &GroupSelectionScreen::acceptRequested);
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(aceptar(), Qt::LeftButton);
+        QTest::qWait(30);
+        if (said.isEmpty()) {
+            QVERIFY2(!ok.seen, qPrintable(ok.text));
+            QCOMPARE(requested.count(), 1);
+            QCOMPARE(partGroups(), (std::vector<std::string>{"Alfa:3", "Gamma:3"}));
+            return;
+        }
+        QVERIFY(ok.seen);
+        QVERIFY2(ok.text.startsWith(said), qPrintable(ok.text));
+        QCOMPARE(requested.count(), 0);
+        QCOMPARE(partList()->currentRow(), 1);
+    }
+
+    void theLoadListsThePartsTheSelectionHolds() {
+        m_selection.Parts = {{"Beta", 1}, {"Alfa", 4}};
+        open(m_fixture.folder());
+        QCOMPARE(partTexts(), (QStringList{"Beta: 1 pregunta", "Alfa: 4 preguntas"}));
+        QCOMPARE(partGroups(), (std::vector<std::string>{"Beta:1", "Alfa:4"}));
+    }
 };
 
 int RunGroupSelectionScreenTests(int argc, char** argv) {

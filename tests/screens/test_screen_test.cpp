@@ -3,9 +3,13 @@
 
 #include "bank/question_bank.h"
 #include "bank/random_source.h"
+#include "bank/test_assembly.h"
 #include "bank/test_selection.h"
+#include "bank/test_versions.h"
+#include "document/exam_document_composer.h"
 #include "screens/font_list.h"
 #include "screens/question_text_box.h"
+#include "screens/question_view.h"
 #include "screens/test_screen.h"
 #ifdef QUORVANE_WITH_MARKING
 #include "marking/exam_record.h"
@@ -32,6 +36,21 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The format rows as the fixture's settings show them on the screen: row 1 saved, rows 2 and
+// 3 not saved (empty fields), rows 4 and 5 saved; nothing bold.
+FormatRows fixtureRows() {
+    FormatRows rows;
+    rows[0] = FormatRow{"Examen final", "Arial", "16", false, {"Examen final", "Control"}};
+    rows[3] = FormatRow{{}, "Times New Roman", "12", false, {}};
+    rows[4] = FormatRow{{}, "Arial", "11", false, {}};
+    return rows;
+}
+
+// The generator the recorded services give the screen, at its start.
+EngineRandomSource screensRandom() {
+    return EngineRandomSource(20071201u);
+}
 
 QStringList entries(const QComboBox* combo) {
     QStringList texts;
@@ -828,6 +847,157 @@ private slots:
         QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
         QTest::qWait(30);
         QVERIFY(!none.seen);
+    }
+
+    // A test of parts: Gamma (four questions) and Alfa.
+    void openParts(std::vector<SectionRequest> parts) {
+        m_fixture->addGroup("Gamma", 4);
+        m_selection = TestSelection{"Alfa", 3, std::move(parts)};
+        m_form = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+    QuestionView* view() const {
+        return Child<QuestionView>(m_form.get(), QStringLiteral("questionView"));
+    }
+    QString label(const QString& name) const {
+        auto* found = Child<QLabel>(m_form.get(), name);
+        return found ? found->text() : QStringLiteral("(none)");
+    }
+
+    void partsAreDrawnAsTheCoreDrawsThemForTheSameSeed() {
+        const std::vector<SectionRequest> parts = {{"Gamma", 3}, {"Alfa", 2}};
+        openParts(parts);
+        QCOMPARE(m_form->windowTitle(),
+                 QStringLiteral("Quorvane — Gamma: 3, Alfa: 2 (5 preguntas)"));
+        MessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QTest::qWait(30);
+        QVERIFY2(!none.seen, qPrintable(none.text));
+
+        EngineRandomSource random = screensRandom();
+        const SectionedTest expected = BuildTestSections(random, m_fixture->folder(), parts);
+        QCOMPARE(label(QStringLiteral("partHeading_1")), QStringLiteral("Gamma"));
+        QCOMPARE(label(QStringLiteral("partHeading_2")), QStringLiteral("Alfa"));
+        QCOMPARE(label(QStringLiteral("partHeading_3")), QStringLiteral("(none)"));
+        // The parts as shown are the core's: headings, questions, answers, numbers.
+        const SectionedTest shown = view()->shownSections();
+        QCOMPARE(shown.size(), expected.size());
+        int number = 0;
+        for (std::size_t s = 0; s < expected.size(); ++s) {
+            QCOMPARE(shown[s].heading, expected[s].heading);
+            QCOMPARE(shown[s].questions.size(), expected[s].questions.size());
+            for (std::size_t q = 0; q < expected[s].questions.size(); ++q) {
+                const TestQuestion& mine = shown[s].questions[q];
+                const TestQuestion& core = expected[s].questions[q];
+                QCOMPARE(mine.number, ++number);
+                QCOMPARE(core.number, number);
+                QCOMPARE(mine.text, core.text);
+                QCOMPARE(mine.answers, core.answers);
+                QCOMPARE(mine.rightAnswer, core.rightAnswer);
+            }
+        }
+        QCOMPARE(number, 5);
+        // Room for seven places: five rows and two headings, 1765 + 1200 × 7 twips.
+        QCOMPARE(control(QStringLiteral("questionSurface"))->height(), 678);
+        // Each heading stands a row's place above its part's first row, under the row before;
+        // the rows below it are made as they come into sight, numbered on.
+        QVERIFY(!control(QStringLiteral("questionBox_4")));
+        for (int k = 0; k < 2; ++k)
+            QTest::mouseClick(button(QStringLiteral("scrollDown")), Qt::LeftButton);
+        QCOMPARE(label(QStringLiteral("rowNumber_4")), QStringLiteral("4-"));
+        const int pitch = 1200 / 15;
+        const auto top = [this](const char* name) { return control(QLatin1String(name))->y(); };
+        QCOMPARE(top("questionBox_1") - top("partHeading_1"), pitch);
+        QCOMPARE(top("questionBox_3") - top("questionBox_2"), pitch);
+        QCOMPARE(top("partHeading_2") - top("questionBox_3"), pitch);
+        QCOMPARE(top("questionBox_4") - top("partHeading_2"), pitch);
+        QCOMPARE(Child<QuestionTextBox>(m_form.get(), QStringLiteral("questionBox_4"))
+                     ->text()
+                     .toStdString(),
+                 expected[1].questions[0].text);
+    }
+
+    void theDocumentOfPartsIsTheCoresWithItsVersionsAndKey() {
+        const std::vector<SectionRequest> parts = {{"Gamma", 3}, {"Alfa", 2}};
+        openParts(parts);
+        combo(QStringLiteral("versionsList"))->setCurrentIndex(1);
+        QTest::mouseClick(box(QStringLiteral("answerKeyCheck")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+        QCOMPARE(m_recorded.documentsStarted, 1);
+
+        EngineRandomSource random = screensRandom();
+        const std::vector<SectionedTest> versions =
+            DrawTestVersions(random, BuildTestSections(random, m_fixture->folder(), parts), 2);
+        RecordingDocumentOperations expected;
+        ComposeExamDocument(versions, fixtureRows(), LayoutOptions{}, AnswerKey::With, expected);
+        QCOMPARE(m_recorded.operations.lines(), expected.lines());
+        // The headings, in each version.
+        for (const char* heading : {"TypeText(\"Gamma\\r\")", "TypeText(\"Alfa\\r\")"})
+            QCOMPARE(std::count(expected.lines().begin(), expected.lines().end(), heading), 2);
+    }
+
+    void aTestOfOneGroupIsTheDocumentItAlwaysWas() {
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("documentButton")), Qt::LeftButton);
+        QVERIFY(!control(QStringLiteral("partHeading_1")));
+
+        EngineRandomSource random = screensRandom();
+        TestSelection selection{"Alfa", 3};
+        TestAssembly assembly(random, selection, m_fixture->folder().groupFolder("Alfa"),
+                              ListQuestionFiles(m_fixture->folder(), "Alfa"));
+        assembly.drawFirstPicks();
+        const std::vector<TestQuestion> questions = assembly.BuildTest();
+        RecordingDocumentOperations expected;
+        ComposeExamDocument(questions, fixtureRows(), LayoutOptions{}, expected);
+        QCOMPARE(m_recorded.operations.lines(), expected.lines());
+    }
+
+    void aPartShortOfQuestionsAtInicioIsSaidOnceWithItsGroup() {
+        openParts({{"Gamma", 4}, {"Alfa", 2}});
+        // Gone since the selection, and one file that is no question file.
+        std::filesystem::remove(m_fixture->root() / "Preguntas" / "Gamma" / "p2.txt");
+        WriteFile(m_fixture->root() / "Preguntas" / "Alfa" / "p6.txt", "id\r\n\r\nSola\r\n");
+        m_selection.Parts[1].questionCount = 6;
+        m_form->takeSelection();
+        {
+            MessageBoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+            QVERIFY(ok.seen);
+            QVERIFY2(ok.text.startsWith(QStringLiteral(
+                         "El grupo «Gamma» tiene 3 preguntas: se han puesto las 3.\n\n")),
+                     qPrintable(ok.text));
+            QVERIFY2(!ok.text.contains(QStringLiteral("El grupo «Alfa»")), qPrintable(ok.text));
+            // A file is named with its group.
+            QVERIFY2(ok.text.contains(QStringLiteral("no tienen respuestas:\n«Alfa/p6.txt»")),
+                     qPrintable(ok.text));
+        }
+        QCOMPARE(view()->rowCount(), 9);
+        QCOMPARE(label(QStringLiteral("partHeading_2")), QStringLiteral("Alfa"));
+        // The next draw asks for what the group has: nothing more to say of Gamma.
+        MessageBoxAnswer again(QMessageBox::Ok);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QVERIFY(again.seen);
+        QVERIFY2(!again.text.contains(QStringLiteral("Gamma")), qPrintable(again.text));
+    }
+
+    void aTestOfOneGroupAfterPartsDrawsFromThatGroup() {
+        // The one-group test of Alfa was listed at the load; then parts, with Beta chosen.
+        m_fixture->addGroup("Gamma", 4);
+        m_selection.SelectedGroup = "Beta";
+        m_selection.QuestionCount = 1;
+        m_selection.Parts = {{"Gamma", 2}};
+        m_form->takeSelection();
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QCOMPARE(view()->rowCount(), 2);
+        QCOMPARE(label(QStringLiteral("partHeading_1")), QStringLiteral("Gamma"));
+        m_selection.Parts.clear();
+        m_form->takeSelection();
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvane — Beta, 1 pregunta"));
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QCOMPARE(view()->rowCount(), 1);
+        QVERIFY(!control(QStringLiteral("partHeading_1")));
+        QCOMPARE(view()->shownQuestions().front().text, std::string("Pregunta beta"));
     }
 
     void focusOrderGoesByRows_data() {
