@@ -117,7 +117,7 @@ GroupSelectionScreen::GroupSelectionScreen(ProgramFolder folder, TestSelection& 
     connect(m_countBox->lineEdit(), &QLineEdit::textEdited, this, [this] { m_countTyped = true; });
     m_countBox->installEventFilter(this);
 
-    m_addPartButton = new QPushButton(QStringLiteral("&Añadir al examen"), this);
+    m_addPartButton = new QPushButton(QStringLiteral("Aña&dir al examen"), this);
     m_addPartButton->setObjectName(QStringLiteral("addPartButton"));
     m_addPartButton->setGeometry(TwipsRect(3315, 4560, 2100, 525));
     m_addPartButton->setFont(ArialFont(9.75, true));

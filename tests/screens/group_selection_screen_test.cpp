@@ -452,7 +452,7 @@ private slots:
         QVERIFY(m_selection.Parts.empty());
         QCOMPARE(partList()->count(), 0);
         QCOMPARE(partList()->accessibleName(), QStringLiteral("Partes del examen"));
-        QCOMPARE(button("addPartButton")->text(), QStringLiteral("&Añadir al examen"));
+        QCOMPARE(button("addPartButton")->text(), QStringLiteral("Aña&dir al examen"));
         QVERIFY(!button("addPartButton")->toolTip().isEmpty());
 
         QCOMPARE(addPart(2, 0), QString()); // Gamma, 3
