@@ -149,8 +149,8 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
 void QuestionView::bringRowIntoSight(int i) {
     // Row i stands from the top of its text box to its line, in twips on the surface; it is
     // brought in by whole steps, its top first when it is taller than the frame.
-    const int top = textTop + RowPitch * i;
-    const int bottom = lineTop + RowPitch * i;
+    const int top = textTop + RowPitch * placeOf(i);
+    const int bottom = lineTop + RowPitch * placeOf(i);
     const int frameHeight = m_viewport->height() * TwipsPerPixel;
     int steps = 0;
     while (top + m_surfaceTop - RowPitch * steps < 0)
@@ -173,10 +173,10 @@ void QuestionView::keyPressEvent(QKeyEvent* event) {
         scrollRows(page);
         break;
     case Qt::Key_Home:
-        scrollRows(-rowCount() - 1);
+        scrollRows(-m_places - 1);
         break;
     case Qt::Key_End:
-        scrollRows(rowCount() + 1);
+        scrollRows(m_places + 1);
         break;
     default:
         QFrame::keyPressEvent(event);
@@ -272,6 +272,7 @@ void QuestionView::showTest(SectionedTest test) {
         }
         m_parts.push_back(std::move(part));
     }
+    m_places = place;
     sizeSurface(place);
     // A shorter test than the last one may leave the surface past its rows: back within them.
     keepWithinTheRows();
@@ -351,6 +352,7 @@ void QuestionView::removeRows() {
         delete part.label;
     m_parts.clear();
     m_placeOf.clear();
+    m_places = 0;
 }
 
 void QuestionView::makeRowsInSight() {

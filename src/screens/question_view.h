@@ -142,6 +142,7 @@ private:
     std::vector<Row> m_rows;    // row i at index i - 1
     std::vector<Part> m_parts;  // the parts of the rows, in order
     std::vector<int> m_placeOf; // the place of row i, at index i - 1; empty: row i at place i
+    int m_places = 0;           // the rows' places and the headings'
     std::unordered_map<const QWidget*, int> m_rowOf; // made text boxes and answer lists
     // The font of a number label, by the number of digits; 0 until first needed.
     std::array<qreal, 12> m_numberPoints{};

@@ -917,6 +917,29 @@ private slots:
                  expected[1].questions[0].text);
     }
 
+    void theKeysOfTheViewReachEveryRowOfParts() {
+        openParts({{"Gamma", 4}, {"Alfa", 4}});
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        QuestionView* shown = view();
+        QWidget* inside = control(QStringLiteral("questionViewInside"));
+        const auto inSight = [inside](const char* name) {
+            const QWidget* widget = inside->findChild<QWidget*>(QLatin1String(name));
+            return widget && inside->rect().contains(
+                                 QRect(widget->mapTo(inside, QPoint(0, 0)), widget->size()));
+        };
+        // Ten places: eight rows under two headings.
+        shown->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(shown, Qt::Key_End);
+        QVERIFY(!shown->canScrollDown());
+        QVERIFY(inSight("answerList_8"));
+        QTest::keyClick(shown, Qt::Key_Home);
+        QVERIFY(!shown->canScrollUp());
+        // The last row, given the focus from the top, comes into sight whole.
+        combo(QStringLiteral("answerList_8"))->setFocus(Qt::TabFocusReason);
+        QVERIFY(inSight("questionBox_8"));
+        QVERIFY(inSight("answerList_8"));
+    }
+
     void theDocumentOfPartsIsTheCoresWithItsVersionsAndKey() {
         const std::vector<SectionRequest> parts = {{"Gamma", 3}, {"Alfa", 2}};
         openParts(parts);
