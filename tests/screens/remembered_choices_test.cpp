@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -72,12 +73,21 @@ private:
     }
     // The choices' folder in a state where the file cannot be written.
     void makeUnwritable(const QString& setup) {
-        if (setup == QStringLiteral("read-only folder"))
+        if (setup == QStringLiteral("read-only folder")) {
             fs::permissions(configuration(), fs::perms::owner_read | fs::perms::owner_exec);
-        else if (setup == QStringLiteral("no configuration folder"))
+        } else if (setup == QStringLiteral("read-only file")) {
+            WriteFile(keptFile(), "versiones=2\r\n");
+            fs::permissions(keptFile(), fs::perms::owner_read | fs::perms::group_read);
+        } else if (setup == QStringLiteral("no configuration folder")) {
             fs::remove_all(configuration());
-        else
+        } else {
             fs::create_directory(keptFile());
+        }
+    }
+    std::optional<std::string> keptBytes() const {
+        if (!fs::is_regular_file(keptFile()))
+            return std::nullopt;
+        return ReadFile(keptFile());
     }
 
 private slots:
@@ -272,12 +282,18 @@ private slots:
     void aFolderThatCannotBeWrittenNeverStopsTheTeacher_data() {
         QTest::addColumn<QString>("setup");
         QTest::newRow("read-only folder") << QStringLiteral("read-only folder");
+        QTest::newRow("read-only file") << QStringLiteral("read-only file");
         QTest::newRow("no configuration folder") << QStringLiteral("no configuration folder");
         QTest::newRow("a folder in the file's place") << QStringLiteral("folder in its place");
     }
     void aFolderThatCannotBeWrittenNeverStopsTheTeacher() {
         QFETCH(QString, setup);
+#ifdef _WIN32
+        if (setup == QStringLiteral("read-only folder"))
+            QSKIP("Windows writes into a folder marked read-only");
+#endif
         makeUnwritable(setup);
+        const std::optional<std::string> before = keptBytes();
         MessageBoxAnswer none(QMessageBox::Ok);
         {
             auto form = openSelection();
@@ -296,9 +312,8 @@ private slots:
             QVERIFY(!m_recorded.operations.lines().empty());
         }
         QVERIFY2(!none.seen, qPrintable(none.text));
-        // Nothing was kept: the next start has the defaults.
-        QCOMPARE(kept(), LastTest{});
-        QVERIFY(!fs::is_regular_file(keptFile()));
+        // Nothing was written: the next start has what the folder held.
+        QCOMPARE(keptBytes(), before);
     }
 };
 
