@@ -116,8 +116,14 @@ private slots:
             << QByteArray("preguntas=12\n") << std::string("Alfa") << 12 << "12";
         QTest::newRow("a group no longer there")
             << QByteArray("grupo=Gamma\r\npreguntas=5\r\n") << std::string("Alfa") << 5 << "5";
+        QTest::newRow("a group with an accent")
+            << QByteArray("grupo=Matem\xC3\xA1ticas\r\npreguntas=5\r\n")
+            << std::string("Matem\xC3\xA1ticas") << 5 << "5";
+#ifndef _WIN32
+        // Windows names files in UTF-16: a name is never bytes of another encoding there.
         QTest::newRow("a group by its shown name")
             << QByteArray("grupo=Ingl\xC3\xA9s\r\n") << std::string("Ingl\xE9s") << 3 << "3";
+#endif
         QTest::newRow("values not valid for their keys")
             << QByteArray("grupo=\r\npreguntas=0\r\npreguntas=diez\r\ncolores=rojo\r\n")
             << std::string("Alfa") << 3 << "3";
@@ -130,8 +136,12 @@ private slots:
         QFETCH(std::string, group);
         QFETCH(int, count);
         QFETCH(QString, countText);
+        WriteFile(m_fixture->root() / "Preguntas" / PathFromUtf8("Matem\xC3\xA1ticas") / "m1.txt",
+                  "id\r\n\r\nPregunta\r\nSi\r\nNo\r\n");
+#ifndef _WIN32
         // A group whose folder's name is in Windows-1252 bytes, shown as "Inglés".
         m_fixture->addGroup("Ingl\xE9s", 2);
+#endif
         if (file == "<folder>")
             WriteFile(keptFile() / "dentro.txt", "grupo=Beta\r\n");
         else if (!file.isEmpty())
