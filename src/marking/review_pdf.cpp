@@ -166,6 +166,9 @@ std::string WriteReviewPdf(const MarkingResult& result, const std::filesystem::p
     ReplacementFile file(path);
     cairo_surface_t* pdf =
         cairo_pdf_surface_create_for_stream(writeBytes, &file, PageWidthPt, PageWidthPt * 1.414);
+    // Named as ours, so that a review left among the scans is not read as one next time.
+    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, ReviewPdfCreator);
+    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, "Revisión de las hojas");
     cairo_t* cr = cairo_create(pdf);
     ScanPageLoader loader;
     const auto load = [&](const PageRead& page, cv::Mat& grey, double& imageScale) {

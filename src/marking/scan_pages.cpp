@@ -51,7 +51,7 @@ void quietLibraries() {
     });
 }
 
-/// The pages of a scan file; 0 with `why` when none can be read.
+/// The pages of a scan file; 0 with `why` when none can be read, -1 for a review PDF.
 int countPages(const fs::path& file, ScanFileKind kind, std::string& why) {
     if (kind == ScanFileKind::Pdf) {
         std::unique_ptr<poppler::document> document(
@@ -63,6 +63,10 @@ int countPages(const fs::path& file, ScanFileKind kind, std::string& why) {
         if (document->is_locked()) {
             why = "el PDF está protegido con contraseña";
             return 0;
+        }
+        if (document->info_key("Creator").to_latin1() == ReviewPdfCreator) {
+            why = "es un PDF de revisión de quorvane-corrector, no un escaneo";
+            return -1;
         }
         if (document->pages() < 1)
             why = "el PDF no tiene páginas";
@@ -163,8 +167,9 @@ ScanListing ListScanPages(std::span<const fs::path> inputs) {
         }
         std::string why;
         const int count = countPages(file, *kind, why);
-        if (count == 0) {
-            listing.problems.push_back({file, why});
+        if (count <= 0) {
+            if (named || count == 0)
+                listing.problems.push_back({file, why});
             return;
         }
         for (int page = 0; page < count; ++page)

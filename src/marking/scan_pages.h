@@ -10,6 +10,9 @@ namespace cv {
 class Mat;
 }
 
+/// The creator named in the review PDFs of the corrector: such a PDF is never read as a scan.
+inline constexpr const char* ReviewPdfCreator = "quorvane-corrector";
+
 /// What a scan file holds, by its first bytes (not its name).
 enum class ScanFileKind { Pdf, Jpeg, Png, Tiff };
 
@@ -36,8 +39,9 @@ struct ScanListing {
 };
 
 /// The pages of these files and folders. A folder gives the scans in it and in its folders
-/// (hidden names skipped, other files passed over in silence); a file named here that is not a
-/// PDF, JPEG, PNG or TIFF, or cannot be opened, is a problem. The same file named twice counts
+/// (hidden names skipped, other files and the corrector's own review PDFs passed over in
+/// silence); a file named here that is not a PDF, JPEG, PNG or TIFF, a review PDF, or a file
+/// that cannot be opened, is a problem. The same file named twice counts
 /// once. Page counts come from the files' headers: a PDF is opened, an image is not decoded.
 ScanListing ListScanPages(std::span<const std::filesystem::path> inputs);
 

@@ -68,9 +68,12 @@ TEST_F(Corrector_, WritesTheGradesAndEndsWithZeroWhenNothingWaits) {
     EXPECT_NE(csv.find(answers + "\r\n"), std::string::npos) << csv;
     EXPECT_EQ(ReadFile(scratch.path() / "revision.pdf").rfind("%PDF-", 0), 0u);
 
+    // The review left among the scans is not read as one the next time.
+    fs::copy_file(scratch.path() / "revision.pdf", scratch.path() / "escaneos" / "revision.pdf");
     const FinishedProgram book = run({path("escaneos"), "--examen", path("examen.quorvane.json"),
                                       "--salida", path("notas.xlsx")});
-    EXPECT_EQ(book.status, 0) << book.err;
+    EXPECT_EQ(book.status, 0) << book.err << book.out;
+    EXPECT_NE(book.out.find("2 páginas, 0 sin leer; 2 hojas"), std::string::npos) << book.out;
     EXPECT_EQ(ReadFile(scratch.path() / "notas.xlsx").rfind("PK\x03\x04", 0), 0u);
 }
 
