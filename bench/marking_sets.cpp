@@ -1,16 +1,18 @@
 // The marking benchmark's sets and judge:
 //
-//   quorvane_bench_marking make copier|phone|pdf DIR SHEETS SEED
+//   quorvane_bench_marking make copier|phone|jpeg|pdf DIR SHEETS SEED
 //       an exam record (DIR/examen.quorvane.json), the scans of SHEETS students' sheets
 //       (DIR/escaneos/, or DIR/lote.pdf for "pdf") and what each sheet holds (DIR/plan.csv).
 //       copier: 150 to 600 dpi, colour, grey and 1-bit, JPEG 30 to 95, turned up to 15 degrees
 //       and now and then upside down; phone: photos on a desk, tilted up to 25 degrees, uneven
-//       light, shadows, blur, noise; pdf: one copier's PDF at 200 dpi, grey JPEG. In every set
+//       light, shadows, blur, noise; jpeg: a copier's pages at 200 dpi, grey JPEG, a file each;
+//       pdf: the same in one scanned PDF. In every set
 //       one sheet in a hundred is scanned twice and the pages come in a shuffled order.
 //   quorvane_bench_marking judge DIR/plan.csv NOTAS.csv
 //       compares the corrector's grade list with the plan; prints one JSON object.
 //   quorvane_bench_marking time PROGRAM ARGS...
-//       runs a program, prints {"ms": ..., "max_rss_kib": ..., "status": ...}.
+//       runs a program, prints {"ms": ..., "cpu_ms": ..., "max_rss_kib": ..., "status": ...}:
+//       wall time, processor time of all its threads, peak memory, exit status.
 
 #include "marking/exam_record.h"
 #include "marking/support/scan_maker.h"
@@ -88,7 +90,7 @@ int make(const std::string& kind, const fs::path& dir, int count, unsigned seed)
             ScanConditions c;
             if (kind == "phone") {
                 c = PhoneConditions(random);
-            } else if (kind == "pdf") {
+            } else if (kind == "pdf" || kind == "jpeg") {
                 c.dpi = 200;
                 c.rotation = std::uniform_real_distribution<double>(-3, 3)(random);
                 c.noise = 2;
@@ -241,8 +243,10 @@ int timeProgram(char** argv) {
     wait4(child, &status, 0, &usage);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("{\"ms\": %.1f, \"max_rss_kib\": %ld, \"status\": %d}\n", ms, usage.ru_maxrss,
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::printf("{\"ms\": %.1f, \"cpu_ms\": %.1f, \"max_rss_kib\": %ld, \"status\": %d}\n", ms,
+                cpu, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return 0;
 }
 

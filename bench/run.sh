@@ -295,3 +295,68 @@ for place in memory disk; do
     [ "$place" = disk ] && label="… into a group on the disk, one run"
     echo "| $label | $(per_second 2000 "$a") | $(per_second 8000 "$b") | ${growth:-n/a}× | ≤ 4.5× | $(verdict "$growth" 4.5000001) |"
 done
+
+# ---- marking ------------------------------------------------------------------------------
+# Sets made by the scan maker of the tests (bench/marking_sets.cpp), read by the whole
+# quorvane-corrector process on every core (MARKING_THREADS=N: on N), its grade list judged
+# against what the students marked. MARKING_SHEETS=N sheets in the copier set (the phone set
+# has half as many).
+marker=$benchbin/quorvane_bench_marking
+if [ -x "$marker" ] && [ -x "$bin/quorvane-corrector" ]; then
+    echo "Making the marking sets and marking them..." >&2
+    sheets=${MARKING_SHEETS:-400}
+    threads=()
+    [ -n "${MARKING_THREADS:-}" ] && threads=(--hilos "$MARKING_THREADS")
+    marking_row() { # SET DIR SCANS...: the row of a set read from SCANS
+        local set=$1 dir=$2
+        shift 2
+        local timing judged
+        timing=$("$marker" time "$bin/quorvane-corrector" "$@" "${threads[@]}" \
+            --examen "$dir/examen.quorvane.json" --salida "$dir/notas.csv")
+        judged=$("$marker" judge "$dir/plan.csv" "$dir/notas.csv")
+        local planned rows right flagged missing silent marks ms cpu rss pages
+        planned=$(jq -r .planned <<<"$judged")
+        rows=$(jq -r .rows <<<"$judged")
+        right=$(jq -r .right <<<"$judged")
+        flagged=$(jq -r .flagged <<<"$judged")
+        missing=$(jq -r .missing <<<"$judged")
+        silent=$(jq -r .silent_sheets <<<"$judged")
+        marks=$(jq -r .silent_marks <<<"$judged")
+        ms=$(jq -r .ms <<<"$timing")
+        cpu=$(jq -r .cpu_ms <<<"$timing")
+        rss=$(jq -r .max_rss_kib <<<"$timing")
+        pages=$(jq -r .pages "$dir/made.json")
+        local share speed
+        share=$(awk -v r="$right" -v p="$planned" 'BEGIN { printf "%.2f", 100 * r / p }')
+        speed=$(awk -v n="$pages" -v t="$ms" -v c="$cpu" \
+            'BEGIN { printf "%.1f pages/s (%.0f ms of processor a page)", n / (t / 1000), c / n }')
+        echo "| $set | $rows of $planned ($pages pages) | $right ($share %) | $flagged, and $missing not read (listed) | $silent sheets, $marks marks | $speed | $(mib "$rss") |"
+    }
+    ok=1
+    make_set() { # KIND NAME SHEETS SEED
+        mkdir -p "$work/$2" && "$marker" make "$1" "$work/$2" "$3" "$4" >"$work/$2/made.json" || ok=
+    }
+    make_set copier copier "$sheets" 7
+    make_set phone phone $((sheets / 2)) 7
+    # The speed sets: grey JPEG pages at 200 dpi, a file each and the same in one scanned PDF;
+    # and a scanned PDF of 1,000 pages for the peak memory.
+    make_set jpeg jpeg 300 8
+    make_set pdf pdf 300 8
+    make_set pdf pdf1000 1000 9
+    if [ -n "$ok" ]; then
+        echo
+        echo "Marking: whole quorvane-corrector processes on ${MARKING_THREADS:-$(nproc)} threads ($(nproc) cores); sheets of 40 questions (4 and 5 answers) and a 6-digit number."
+        echo
+        echo "| Set | Sheets read | Right with no review | Flagged for review | Silent errors | Speed | Peak memory |"
+        echo "|---|---|---|---|---|---|---|"
+        marking_row "Copier: 150-600 dpi, colour/grey/1-bit, JPEG 30-95, up to 15°, upside down" "$work/copier" "$work/copier/escaneos"
+        marking_row "Phone: photos on a desk, tilted up to 25°, uneven light, shadow, blur" "$work/phone" "$work/phone/escaneos"
+        marking_row "JPEG files, 200 dpi grey" "$work/jpeg" "$work/jpeg/escaneos"
+        marking_row "Scanned PDF, the same pages" "$work/pdf" "$work/pdf/lote.pdf"
+        marking_row "Scanned PDF of 1,000 pages" "$work/pdf1000" "$work/pdf1000/lote.pdf"
+        echo
+        echo "Goals: silent errors 0 on every set; copier ≥ 99.5 % right with no review, phone ≥ 97 %; ≥ 50 sheets/s from 200 dpi JPEG pages and ≥ 20 pages/s from a scanned PDF; under 300 MiB for the 1,000-page PDF."
+    else
+        echo "The marking sets could not be made." >&2
+    fi
+fi
