@@ -21,7 +21,7 @@ constexpr double InkLevel = 150.0;
 
 /// Half the side of the square around a mark's expected place where it is looked for, as a
 /// share of its distance from the code, plus a fixed margin in millimetres.
-constexpr double MarkSearchShare = 0.25;
+constexpr double MarkSearchShare = 0.35;
 constexpr double MarkSearchMargin = 12;
 
 /// The most the code may lie from where the four marks put it, in millimetres.
@@ -159,7 +159,7 @@ std::vector<Blob> squareBlobs(const cv::Mat& norm, double sidePixels) {
     std::vector<cv::Vec4i> hierarchy;
     cv::findContours(ink, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
     std::vector<Blob> blobs;
-    const double smallest = 0.65 * sidePixels, largest = 1.5 * sidePixels;
+    const double smallest = 0.5 * sidePixels, largest = 1.8 * sidePixels;
     for (std::size_t k = 0; k < contours.size(); ++k) {
         if (hierarchy[k][3] >= 0)
             continue; // a hole
