@@ -51,7 +51,7 @@ ScanListing ListScanPages(std::span<const std::filesystem::path> inputs);
 /// per thread reads a many-page PDF without opening it again. Not for use by two threads.
 class ScanPageLoader {
 public:
-    explicit ScanPageLoader(int pdfDpi = 200, int maxSide = 2600);
+    explicit ScanPageLoader(int pdfDpi = 150, int maxSide = 2600);
     ~ScanPageLoader();
     ScanPageLoader(const ScanPageLoader&) = delete;
     ScanPageLoader& operator=(const ScanPageLoader&) = delete;
