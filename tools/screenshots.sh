@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Takes pictures of the screens on a virtual X display, with the sample program folder: the start
 # screen (also under the pointer), the group selection, the test screen before and after "Inicio",
-# an answer list with the focus and the exit question. The program takes the pictures of its own
-# windows, so nothing but Xvfb is needed. Spanish desktop, so the message box says "Sí" and "No".
+# an answer list with the focus, the exit question, and a test of two groups (the selection with its
+# parts, the test built). The program takes the pictures of its own windows, so nothing but Xvfb is
+# needed. Spanish desktop, so the message box says "Sí" and "No".
 #
 #   tools/screenshots.sh [FOLDER]     pictures into FOLDER (default build/screenshots/pictures)
 #   BUILD=DIR JOBS=N                  the build folder (an existing one keeps its settings; a new
 #                                     one builds in Release) and the number of compile jobs
-# Then the whole cycle of tests/screens/cycle_walk_test.cpp (the bank, an import, a test with
-# versions and answer sheets, the sheets filled in, the grades) on the X display with a window
-# manager, into FOLDER/cycle.
+# Then the whole cycle of tests/screens/cycle_walk_test.cpp (the bank, an import, a test of two
+# groups with versions and answer sheets, the sheets filled in, the grades) on the X display with a
+# window manager, into FOLDER/cycle.
 #
 #   WINDOWS_BUILD=DIR                 also the pictures of quorvane.exe of that Windows build
 #                                     (scripts/windows-build.sh) on Windows' own platform under

@@ -145,17 +145,23 @@ private slots:
                  qPrintable(itemTexts(groups).join(QLatin1Char(','))));
         import->close();
 
-        // 3. The test: a group and a count, ACEPTAR.
+        // 3. The test of two groups: Alfa with its six questions, then the three imported ones,
+        // each added with its count; ACEPTAR.
         choose->activateWindow();
-        groups->setCurrentRow(int(itemTexts(groups).indexOf(QStringLiteral("Alfa (6)"))));
         auto* counts = need<QComboBox>(choose, "countBox");
-        counts->lineEdit()->setFocus();
-        counts->lineEdit()->selectAll();
-        QTest::keyClicks(counts->lineEdit(), QStringLiteral("6"));
+        for (const auto& [group, count] :
+             {std::pair{"Alfa (6)", "6"}, std::pair{"Capitales (3)", "3"}}) {
+            groups->setCurrentRow(int(itemTexts(groups).indexOf(QString::fromUtf8(group))));
+            counts->lineEdit()->setFocus();
+            counts->lineEdit()->selectAll();
+            QTest::keyClicks(counts->lineEdit(), QString::fromLatin1(count));
+            QTest::mouseClick(need<QPushButton>(choose, "addPartButton"), Qt::LeftButton);
+        }
+        QCOMPARE(itemTexts(need<QListWidget>(choose, "partList")),
+                 (QStringList{"Alfa: 6 preguntas", "Capitales: 3 preguntas"}));
         picture(choose, "cycle-3-selection");
         QTest::mouseClick(need<QPushButton>(choose, "acceptButton"), Qt::LeftButton);
-        QCOMPARE(selection.SelectedGroup, std::string("Alfa"));
-        QCOMPARE(selection.QuestionCount, std::int16_t(6));
+        QCOMPARE(selection.Parts.size(), std::size_t(2));
 
         // 4. Two versions with answer sheets; Inicio; the document.
         TestScreen* test = screens.testScreen();
@@ -188,6 +194,13 @@ private slots:
         QVERIFY2(reading.record, reading.error.c_str());
         const ExamRecord& record = *reading.record;
         QCOMPARE(record.versions.size(), std::size_t(2));
+        // Each version asks the nine questions, the parts' in their order.
+        for (const RecordVersion& version : record.versions) {
+            QCOMPARE(version.questions.size(), std::size_t(9));
+            for (std::size_t q = 0; q < version.questions.size(); ++q)
+                QVERIFY2(version.questions[q].file.starts_with(q < 6 ? "Alfa/" : "Capitales/"),
+                         version.questions[q].file.c_str());
+        }
         PenHabits habits;
         habits.blank = 0;
         habits.multiple = 0;
