@@ -244,7 +244,9 @@ void GroupSelectionScreen::load() {
         showCount(*last.questionCount);
     m_countTyped = false;
 
-    // The parts the run already holds.
+    // The parts the run already holds, else the last test's.
+    if (last.parts)
+        restoreParts(*last.parts);
     listParts(0);
 }
 
@@ -275,19 +277,7 @@ void GroupSelectionScreen::listGroups(const std::string& chosen, bool announce) 
         // entry keeps the folder's real name; it shows the name decoded as text files are, so
         // that a name in Windows-1252 bytes reads right and still reaches its folder.
         // Each group shows its number of questions, "Historia (34)".
-        // The chosen group is found by its folder's name, or by its shown name (as the last
-        // test's is kept).
-        enum class Found { None, ByShownName, ByFolderName } found = Found::None;
         for (const std::string& group : ListGroups(m_folder)) {
-            if (!chosen.empty() && found != Found::ByFolderName) {
-                if (group == chosen) {
-                    chosenRow = m_groupList->count();
-                    found = Found::ByFolderName;
-                } else if (found == Found::None && DecodeText(group) == chosen) {
-                    chosenRow = m_groupList->count();
-                    found = Found::ByShownName;
-                }
-            }
             const int questions = int(ListQuestionFiles(m_folder, group).size());
             auto* item = new QListWidgetItem(
                 QStringLiteral("%1 (%2)").arg(fromUtf8(DecodeText(group))).arg(questions));
@@ -295,6 +285,7 @@ void GroupSelectionScreen::listGroups(const std::string& chosen, bool announce) 
             item->setData(QuestionCountRole, questions);
             m_groupList->addItem(item);
         }
+        chosenRow = std::max(0, rowOfGroup(chosen));
     }
     if (m_groupList->count() == 0)
         return;
@@ -308,6 +299,41 @@ void GroupSelectionScreen::listGroups(const std::string& chosen, bool announce) 
     m_groupList->setCurrentRow(chosenRow);
     m_selection.SelectedGroup =
         m_groupList->item(chosenRow)->data(FolderNameRole).toByteArray().toStdString();
+}
+
+int GroupSelectionScreen::rowOfGroup(const std::string& name) const {
+    // By the folder's name, else by the name shown (as the last test's groups are kept).
+    if (name.empty())
+        return -1;
+    int shown = -1;
+    for (int row = 0; row < m_groupList->count(); ++row) {
+        const std::string folder =
+            m_groupList->item(row)->data(FolderNameRole).toByteArray().toStdString();
+        if (folder == name)
+            return row;
+        if (shown < 0 && DecodeText(folder) == name)
+            shown = row;
+    }
+    return shown;
+}
+
+void GroupSelectionScreen::restoreParts(const std::vector<LastPart>& kept) {
+    // Only into a run without parts; a group that is gone leaves its part out, and a group
+    // kept twice is a part once.
+    if (!m_selection.Parts.empty())
+        return;
+    for (const LastPart& part : kept) {
+        const int row = rowOfGroup(part.group);
+        if (row < 0)
+            continue;
+        const std::string group =
+            m_groupList->item(row)->data(FolderNameRole).toByteArray().toStdString();
+        const bool listed =
+            std::any_of(m_selection.Parts.begin(), m_selection.Parts.end(),
+                        [&group](const SectionRequest& request) { return request.group == group; });
+        if (!listed)
+            m_selection.Parts.push_back(SectionRequest{group, part.questionCount});
+    }
 }
 
 void GroupSelectionScreen::chooseGroup(int index) {
@@ -510,6 +536,7 @@ void GroupSelectionScreen::acceptSelection() {
                 return;
             }
         }
+        rememberSelection();
         if (m_services.soundCue)
             m_services.soundCue("CONTINUAR.WAV");
         emit acceptRequested();
@@ -527,7 +554,12 @@ void GroupSelectionScreen::rememberSelection() {
     LastTest chosen;
     if (!m_selection.SelectedGroup.empty())
         chosen.group = DecodeText(m_selection.SelectedGroup);
-    chosen.questionCount = m_selection.QuestionCount;
+    if (m_selection.QuestionCount >= 1)
+        chosen.questionCount = m_selection.QuestionCount;
+    // No parts are kept as none, so that the next start has none either.
+    chosen.parts.emplace();
+    for (const SectionRequest& part : m_selection.Parts)
+        chosen.parts->push_back(LastPart{DecodeText(part.group), part.questionCount});
     // Kept for the next start when the folder can be written; the test goes on either way.
     (void)LastTestStore(m_folder.configurationFolder()).update(chosen);
 }

@@ -6,11 +6,13 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+struct LastPart;
 struct TestSelection;
 
 /// The group selection screen: the question groups, the question counts, and "ACEPTAR", which
@@ -27,8 +29,8 @@ public:
     /// The load, before the window is first shown: places the window, lists the groups and
     /// chooses the first one, lists the counts and sets the default QuestionCount; the last
     /// test's group and count instead, when kept and the group is still there; and lists the
-    /// parts the TestSelection already holds. A step that fails (no groups, no count file) is
-    /// skipped.
+    /// parts the TestSelection already holds, or else the last test's parts whose groups are
+    /// still there. A step that fails (no groups, no count file) is skipped.
     void load();
 
     /// Lists the groups again (after the bank changed), keeping the chosen one when it is still
@@ -53,6 +55,8 @@ private:
     void chooseCount(int index);
     void acceptSelection();
     void rememberSelection();
+    void restoreParts(const std::vector<LastPart>& kept);
+    int rowOfGroup(const std::string& name) const;
     void showCount(std::int16_t count);
     void addPart();
     void movePart(int step);

@@ -192,6 +192,65 @@ private slots:
         QCOMPARE(int(m_selection.QuestionCount), 9);
     }
 
+    void theLastPartsComeBackWhileTheirGroupsAreThere() {
+        WriteFile(keptFile(), "parte=2:Beta\r\nparte=3:Gamma\r\nparte=4:Alfa\r\n"
+                              "parte=5:Beta\r\nparte=x:Alfa\r\n");
+        MessageBoxAnswer none(QMessageBox::Ok);
+        auto form = openSelection();
+        std::vector<std::string> parts;
+        for (const SectionRequest& part : m_selection.Parts)
+            parts.push_back(part.group + ":" + std::to_string(part.questionCount));
+        QCOMPARE(parts, (std::vector<std::string>{"Beta:2", "Alfa:4"}));
+        auto* list = form->findChild<QListWidget*>(QStringLiteral("partList"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Alfa: 4 preguntas"));
+        QVERIFY(!none.seen);
+
+        // A run that holds parts of its own keeps them.
+        m_selection = TestSelection();
+        m_selection.Parts = {SectionRequest{"Alfa", 1}};
+        auto held = openSelection();
+        QCOMPARE(m_selection.Parts.size(), std::size_t(1));
+        QCOMPARE(m_selection.Parts[0].questionCount, std::int16_t(1));
+    }
+
+    void aceptarKeepsThePartsInTheirOrderAndNoneOnceRemoved() {
+        {
+            auto form = openSelection();
+            auto* groups = form->findChild<QListWidget*>(QStringLiteral("groupList"));
+            auto* counts = form->findChild<QComboBox*>(QStringLiteral("countBox"));
+            for (const int row : {1, 0}) {
+                groups->setCurrentRow(row);
+                counts->setCurrentIndex(1);
+                emit counts->activated(1); // 5: Beta has only one, which is said
+                MessageBoxAnswer ok(QMessageBox::Ok);
+                QTest::mouseClick(Child<QPushButton>(form.get(), QStringLiteral("addPartButton")),
+                                  Qt::LeftButton);
+            }
+            Child<QPushButton>(form.get(), QStringLiteral("acceptButton"))->click();
+        }
+        LastTest expected;
+        expected.group = "Alfa";
+        expected.questionCount = 5;
+        expected.parts = {{{"Beta", 1}, {"Alfa", 5}}};
+        QCOMPARE(kept(), expected);
+
+        m_selection = TestSelection();
+        auto again = openSelection();
+        QCOMPARE(m_selection.Parts.size(), std::size_t(2));
+        QCOMPARE(m_selection.Parts[0].group, std::string("Beta"));
+        auto* parts = again->findChild<QListWidget*>(QStringLiteral("partList"));
+        for (int k = 0; k < 2; ++k) {
+            parts->setCurrentRow(0);
+            QTest::mouseClick(Child<QPushButton>(again.get(), QStringLiteral("removePartButton")),
+                              Qt::LeftButton);
+        }
+        QVERIFY(m_selection.Parts.empty());
+        Child<QPushButton>(again.get(), QStringLiteral("acceptButton"))->click();
+        QVERIFY(!kept().parts.has_value());
+        QCOMPARE(kept().group, std::optional<std::string>("Alfa"));
+    }
+
     void testScreenRestoresTheLastTicksBoldBoxesAndVersions_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("checked");
