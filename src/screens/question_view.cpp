@@ -1,5 +1,6 @@
 #include "screens/question_view.h"
 
+#include "screens/pictures.h"
 #include "screens/question_text_box.h"
 #include "screens/screen_look.h"
 #include "text/text_encoding.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -24,7 +26,9 @@ namespace {
 // The template row, in twips on the surface.
 constexpr int labelLeft = 120, labelTop = 840, labelWidth = 735, labelHeight = 615;
 constexpr int textLeft = 600, textTop = 600, textWidth = 9375, textHeight = 615;
-constexpr int answersLeft = 600, answersTop = 1200, answersWidth = 9375, answersHeight = 390;
+constexpr int answersLeft = 600, answersTop = 1200, answersWidth = 8955, answersHeight = 390;
+// "Guardar en el banco", at the right end of the answer list, under the question's end.
+constexpr int saveLeft = 9600, saveWidth = 375;
 constexpr int lineTop = 1680;
 // Below the last question text box, the surface goes on for this much.
 constexpr int surfaceMargin = 550;
@@ -118,6 +122,7 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     SetFieldColour(m_answers, QColor(255, 192, 255));
     SetFaceColour(m_answers, QColor(255, 192, 255));
     m_answers->hide();
+    m_saveIcon = Picture(QStringLiteral("save_to_bank.png"));
 
     m_line = new QWidget(m_surface);
     m_line->setObjectName(QStringLiteral("rowLine_0"));
@@ -286,28 +291,8 @@ void QuestionView::showTest(SectionedTest test) {
 std::vector<TestQuestion> QuestionView::shownQuestions() const {
     std::vector<TestQuestion> questions;
     questions.reserve(m_rows.size());
-    for (int i = 1; i <= rowCount(); ++i) {
-        const Row& row = m_rows[std::size_t(i - 1)];
-        TestQuestion question;
-        question.number = i;
-        // The answer lists cannot be edited: the right and the pinned answers stay where the
-        // build put them.
-        question.rightAnswer = row.question.rightAnswer;
-        question.pinned = row.question.pinned;
-        question.file = row.question.file;
-        if (row.text) {
-            question.text = row.text->text().toStdString();
-            for (int k = 0; k < row.answers->count(); ++k)
-                question.answers.push_back(row.answers->itemText(k).toStdString());
-        } else {
-            // Never made, so never edited: the question as built.
-            question.text = asShown(row.question.text);
-            question.answers.reserve(row.question.answers.size());
-            for (const std::string& item : row.question.answers)
-                question.answers.push_back(asShown(item));
-        }
-        questions.push_back(std::move(question));
-    }
+    for (int i = 1; i <= rowCount(); ++i)
+        questions.push_back(shownQuestion(i));
     return questions;
 }
 
@@ -331,8 +316,36 @@ int QuestionView::placeOf(int row) const {
     return m_placeOf.empty() ? row : m_placeOf[std::size_t(row - 1)];
 }
 
+TestQuestion QuestionView::shownQuestion(int i) const {
+    const Row& row = m_rows[std::size_t(i - 1)];
+    TestQuestion question;
+    question.number = i;
+    // The answer lists cannot be edited: the right and the pinned answers stay where the
+    // build put them.
+    question.rightAnswer = row.question.rightAnswer;
+    question.pinned = row.question.pinned;
+    question.file = row.question.file;
+    if (row.text) {
+        question.text = row.text->text().toStdString();
+        for (int k = 0; k < row.answers->count(); ++k)
+            question.answers.push_back(row.answers->itemText(k).toStdString());
+    } else {
+        // Never made, so never edited: the question as built.
+        question.text = asShown(row.question.text);
+        question.answers.reserve(row.question.answers.size());
+        for (const std::string& item : row.question.answers)
+            question.answers.push_back(asShown(item));
+    }
+    return question;
+}
+
+void QuestionView::setDrawnQuestion(int i, TestQuestion question) {
+    // A made row's controls hold what it shows from then on; a row not made yet shows this.
+    m_rows[std::size_t(i - 1)].question = std::move(question);
+}
+
 QWidget* QuestionView::lastRowControl() const {
-    return m_rows.empty() ? m_surface : static_cast<QWidget*>(m_rows.back().answers);
+    return m_rows.empty() ? m_surface : static_cast<QWidget*>(m_rows.back().save);
 }
 
 void QuestionView::removeRows() {
@@ -341,6 +354,8 @@ void QuestionView::removeRows() {
         if (!row.text)
             continue;
         row.answers->removeEventFilter(this);
+        row.save->removeEventFilter(this);
+        delete row.save;
         delete row.answers;
         delete row.text;
         delete row.number;
@@ -415,6 +430,18 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     row.answers->setCurrentIndex(-1);
     row.answers->installEventFilter(this);
 
+    row.save = new QPushButton(m_surface);
+    row.save->setObjectName(QStringLiteral("saveToBankButton_%1").arg(i));
+    row.save->setGeometry(TwipsRect(saveLeft, answersTop + below, saveWidth, answersHeight));
+    row.save->setIcon(m_saveIcon);
+    row.save->setIconSize(m_saveIcon.size());
+    row.save->setAutoDefault(true);
+    row.save->setAccessibleName(QStringLiteral("Guardar en el banco la pregunta %1").arg(i));
+    row.save->setToolTip(
+        QStringLiteral("Guardar en el banco de preguntas los cambios de la pregunta %1").arg(i));
+    connect(row.save, &QPushButton::clicked, this, [this, i] { emit saveRequested(i); });
+    row.save->installEventFilter(this);
+
     row.line = new QWidget(m_surface);
     row.line->setObjectName(QStringLiteral("rowLine_%1").arg(i));
     row.line->setPalette(m_line->palette());
@@ -422,22 +449,26 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     placeLine(row.line, lineTop + below);
 
     // The keyboard reaches the rows in their order, whenever they are made: each question,
-    // then its answers, after the answers of the row made before it (or after the surface).
+    // then its answers and its button, after the button of the row made before it (or after
+    // the surface).
     QWidget* before = m_surface;
     for (int k = i - 1; k >= 1; --k) {
-        if (QComboBox* answers = m_rows[std::size_t(k - 1)].answers) {
-            before = answers;
+        if (QPushButton* save = m_rows[std::size_t(k - 1)].save) {
+            before = save;
             break;
         }
     }
     setTabOrder(before, row.text);
     setTabOrder(row.text, row.answers);
+    setTabOrder(row.answers, row.save);
     m_rowOf[row.text] = i;
     m_rowOf[row.answers] = i;
+    m_rowOf[row.save] = i;
 
     row.number->show();
     row.text->show();
     row.answers->show();
+    row.save->show();
     row.line->show();
     return row;
 }
@@ -556,9 +587,10 @@ bool QuestionView::focusNextPrevChild(bool next) {
     int target = 0;
     if (next && focus == m_surface && rowCount() > 0)
         target = 1;
-    else if (next && i > 0 && i < rowCount() && focus == m_rows[std::size_t(i - 1)].answers)
+    else if (next && i > 0 && i < rowCount() && focus == m_rows[std::size_t(i - 1)].save)
         target = i + 1;
-    else if (!next && i > 1 && focus != m_rows[std::size_t(i - 1)].answers)
+    else if (!next && i > 1 && focus != m_rows[std::size_t(i - 1)].answers &&
+             focus != m_rows[std::size_t(i - 1)].save)
         target = i - 1;
     if (target == 0)
         return QFrame::focusNextPrevChild(next);
@@ -568,7 +600,7 @@ bool QuestionView::focusNextPrevChild(bool next) {
                                                : static_cast<QWidget*>(row.text);
         question->setFocus(Qt::TabFocusReason);
     } else {
-        row.answers->setFocus(Qt::BacktabFocusReason);
+        row.save->setFocus(Qt::BacktabFocusReason);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "bank/test_question.h"
 
 #include <QFrame>
+#include <QPixmap>
 
 #include <array>
 #include <string>
@@ -11,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QScrollBar;
 class QuestionTextBox;
 
@@ -58,9 +60,21 @@ public:
     /// The same questions in the parts they were shown in, each with its heading as given to
     /// showTest; a test shown without parts is one part without a heading.
     SectionedTest shownSections() const;
+    /// Row i (1 to rowCount()) as shownQuestions gives it.
+    TestQuestion shownQuestion(int i) const;
 
-    /// The last control of the rows in the keyboard's order: the last row's answer list, or the
-    /// surface when no row is shown. The rows follow the surface in their order.
+    /// Row i as it was built, or as setDrawnQuestion last left it: what its file held.
+    const TestQuestion& drawnQuestion(int i) const { return m_rows[std::size_t(i - 1)].question; }
+    /// Takes `question` as what row i's file now holds (after its edits were saved there); what
+    /// the row shows stays as it is.
+    void setDrawnQuestion(int i, TestQuestion question);
+
+    /// Row i's "Guardar en el banco" button; nullptr while the row is not made.
+    QPushButton* saveButton(int i) const { return m_rows[std::size_t(i - 1)].save; }
+
+    /// The last control of the rows in the keyboard's order: the last row's "Guardar en el
+    /// banco" button, or the surface when no row is shown. The rows follow the surface in their
+    /// order, each its question, its answers and its button.
     QWidget* lastRowControl() const;
 
     /// Whether the user has changed a text of the rows since the last build.
@@ -83,6 +97,8 @@ public:
 signals:
     /// The surface moved, or a build changed how far it can move.
     void scrolled();
+    /// Row i's "Guardar en el banco" button was pressed.
+    void saveRequested(int i);
 
 public:
     /// The right end of every separator line, in twips, from the next row on; also moves the
@@ -102,6 +118,7 @@ private:
         QLabel* number = nullptr;
         QuestionTextBox* text = nullptr;
         QComboBox* answers = nullptr;
+        QPushButton* save = nullptr; // "Guardar en el banco"
         QWidget* line = nullptr;
     };
 
@@ -137,6 +154,7 @@ private:
     QLabel* m_number = nullptr;
     QuestionTextBox* m_text = nullptr;
     QComboBox* m_answers = nullptr;
+    QPixmap m_saveIcon; // every row's "Guardar en el banco"
     QWidget* m_line = nullptr;
 
     std::vector<Row> m_rows;    // row i at index i - 1

@@ -7,6 +7,7 @@
 #include "bank/test_versions.h"
 #include "document/exam_document_composer.h"
 #include "document/word_automation.h"
+#include "editing/drawn_question_saving.h"
 #ifdef QUORVANE_WITH_MARKING
 #include "marking/answer_sheets.h"
 #endif
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QToolTip>
 
 #include <system_error>
 
@@ -255,6 +257,7 @@ TestScreen::TestScreen(ProgramFolder folder, TestSelection& selection, ScreenSer
     connect(&m_saveNoticeTimer, &QTimer::timeout, m_saveNotice, &QWidget::hide);
 
     connect(m_view, &QuestionView::scrolled, this, &TestScreen::updateScrollButtons);
+    connect(m_view, &QuestionView::saveRequested, this, &TestScreen::saveQuestionToBank);
     updateScrollButtons();
 
     // Escape asks to leave, as the exit button does.
@@ -536,6 +539,27 @@ void TestScreen::saveRow(int r) {
                          .arg(fromUtf8(result.fileName),
                               fromUtf8(Utf8FromPath(m_folder.configurationFolder())),
                               fromUtf8(result.error)));
+}
+
+void TestScreen::saveQuestionToBank(int i) {
+    // The row's text and answers as shown, into the file the row was drawn from.
+    const DrawnQuestionSave save = SaveDrawnQuestion(
+        m_folder.questionBank(), m_view->drawnQuestion(i), m_view->shownQuestion(i));
+    if (!save.result.done) {
+        ShowNotice(this, QStringLiteral("No se ha guardado la pregunta %1 en el banco: %2.")
+                             .arg(i)
+                             .arg(fromUtf8(save.result.message())));
+        return;
+    }
+    m_view->setDrawnQuestion(i, save.drawn);
+    // Said beside the button for a few seconds, as GUARDAR says it beside its row.
+    if (QPushButton* button = m_view->saveButton(i))
+        QToolTip::showText(
+            button->mapToGlobal(QPoint(0, button->height())),
+            save.written
+                ? QStringLiteral("Guardada en «%1»").arg(fromUtf8(DecodeText(save.drawn.file)))
+                : QStringLiteral("«%1» ya era así").arg(fromUtf8(DecodeText(save.drawn.file))),
+            button, QRect(), 4000);
 }
 
 bool TestScreen::askToLeave() {

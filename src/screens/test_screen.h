@@ -67,6 +67,7 @@ private:
     void updateColumnLineCheck();
     void updateAnswersRow();
     void saveRow(int r);
+    void saveQuestionToBank(int i);
     bool askToLeave();
     void makeDocument();
     bool makeAnswerSheets(const std::vector<SectionedTest>& versions, QString& where);

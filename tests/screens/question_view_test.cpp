@@ -119,7 +119,14 @@ private slots:
             QCOMPARE(row<QuestionTextBox>("questionBox", i)->geometry(),
                      PixelsOf(600, 1800 + below, 9375, 615));
             QCOMPARE(row<QComboBox>("answerList", i)->geometry(),
-                     PixelsOf(600, 2400 + below, 9375, 390));
+                     PixelsOf(600, 2400 + below, 8955, 390));
+            auto* save = row<QPushButton>("saveToBankButton", i);
+            QVERIFY(save && save->isVisible());
+            QCOMPARE(save->geometry(), PixelsOf(9600, 2400 + below, 375, 390));
+            QVERIFY(!save->icon().isNull());
+            QCOMPARE(save->accessibleName(),
+                     QStringLiteral("Guardar en el banco la pregunta %1").arg(i));
+            QVERIFY(save->toolTip().contains(QStringLiteral("pregunta %1").arg(i)));
             QCOMPARE(row<QWidget>("rowLine", i)->geometry(), QRect(8, (2880 + below) / 15, 662, 1));
             QVERIFY(row<QuestionTextBox>("questionBox", i)->isVisible());
             QVERIFY(row<QComboBox>("answerList", i)->isVisible());
@@ -282,11 +289,19 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), answers);
         QCOMPARE(textColour(text), blue);
         QCOMPARE(fieldColour(text->editor()->viewport()), yellow);
+        // Then its "Guardar en el banco", which keeps the question highlighted, and the next row.
+        auto* save = row<QPushButton>("saveToBankButton", 2);
         QTest::keyClick(answers, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), save);
+        QCOMPARE(textColour(text), blue);
+        QTest::keyClick(save, Qt::Key_Tab);
         QVERIFY(row<QuestionTextBox>("questionBox", 3)->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(textColour(text), black);
-        // And back: Shift+Tab stops at the answers of row 2 again, then at its question.
+        // And back: Shift+Tab stops at the button and the answers of row 2 again, then at its
+        // question.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), save);
+        QTest::keyClick(save, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), answers);
         QTest::keyClick(answers, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), text->editor());
@@ -434,7 +449,7 @@ private slots:
         while (row<QComboBox>("answerList", lastInSight + 1))
             ++lastInSight;
         QVERIFY(lastInSight < 20);
-        row<QComboBox>("answerList", lastInSight)->setFocus(Qt::TabFocusReason);
+        row<QPushButton>("saveToBankButton", lastInSight)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(focusedRow(), lastInSight + 1);
         QVERIFY(row<QuestionTextBox>("questionBox", lastInSight + 1)
@@ -444,16 +459,19 @@ private slots:
         Child<QPushButton>(m_form.get(), QStringLiteral("buildButton"))
             ->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), row<QPushButton>("saveToBankButton", 300));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), row<QComboBox>("answerList", 300));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QVERIFY(
             row<QuestionTextBox>("questionBox", 300)->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), row<QComboBox>("answerList", 299));
+        QCOMPARE(QApplication::focusWidget(), row<QPushButton>("saveToBankButton", 299));
         QCOMPARE(textColour(row<QuestionTextBox>("questionBox", 299)), blue);
         // And forward again to "Inicio".
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(focusedRow(), 300);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(),

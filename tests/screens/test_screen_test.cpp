@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QToolTip>
 
 #include <filesystem>
 #include <memory>
@@ -812,6 +813,85 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // "Guardar en el banco" of a row writes its edited question into the file it was drawn from,
+    // the answers and their order in the file as they were; a second edit saves again.
+    void guardarEnElBancoWritesTheRowsQuestionIntoItsFile() {
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        auto* view = Child<QuestionView>(m_form.get(), QStringLiteral("questionView"));
+        const std::string name = view->drawnQuestion(2).file;
+        QVERIFY2(name.starts_with("Alfa/p"), name.c_str());
+        const fs::path file = m_fixture->root() / "Preguntas" / name;
+        const std::string n = name.substr(6, name.size() - 10); // "Alfa/p3.txt": 3
+        const std::string answers =
+            "Respuesta " + n + "A\r\nRespuesta " + n + "B\r\nRespuesta " + n + "C\r\n";
+        QCOMPARE(ReadFile(file), "id\r\n\r\nPregunta " + n + "\r\n" + answers);
+
+        auto* question = Child<QuestionTextBox>(m_form.get(), QStringLiteral("questionBox_2"));
+        auto* save = Child<QPushButton>(m_form.get(), QStringLiteral("saveToBankButton_2"));
+        QVERIFY(save->isVisible());
+        for (const char* more : {" corregida", " y revisada"}) {
+            QTest::mouseClick(question, Qt::LeftButton);
+            QTest::keyClick(question->editor(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(question->editor(), QString::fromUtf8(more));
+            QTest::mouseClick(save, Qt::LeftButton);
+            QCOMPARE(ReadFile(file),
+                     "id\r\n\r\n" + question->text().toStdString() + "\r\n" + answers);
+            QTRY_COMPARE(QToolTip::text(),
+                         QStringLiteral("Guardada en «%1»").arg(QString::fromStdString(name)));
+        }
+        QVERIFY(question->text().endsWith(QStringLiteral(" corregida y revisada")));
+        // The other rows' files are as they were.
+        for (int i : {1, 3}) {
+            const std::string other = view->drawnQuestion(i).file;
+            QCOMPARE(ReadFile(m_fixture->root() / "Preguntas" / other).substr(0, 16),
+                     "id\r\n\r\nPregunta " + other.substr(6, 1));
+        }
+    }
+
+    // A file that went, changed or cannot be written since the draw is left as it is, and the
+    // message says why.
+    void guardarEnElBancoRefusesAFileThatIsNoLongerTheOneDrawn_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("reason"); // %1 the file as the row names it, %2 its path
+        QTest::newRow("gone") << 0 << QStringLiteral("«%1» ya no está en el banco.");
+        QTest::newRow("changed") << 1
+                                 << QStringLiteral(
+                                        "«%1» ha cambiado desde que se sorteó la prueba.");
+        QTest::newRow("read-only")
+            << 2 << QStringLiteral("no se puede guardar «%2»: Permiso denegado.");
+    }
+    void guardarEnElBancoRefusesAFileThatIsNoLongerTheOneDrawn() {
+        QFETCH(int, change);
+        QFETCH(QString, reason);
+        QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+        auto* view = Child<QuestionView>(m_form.get(), QStringLiteral("questionView"));
+        const std::string name = view->drawnQuestion(1).file;
+        const fs::path file = m_fixture->root() / "Preguntas" / name;
+        if (change == 0)
+            fs::remove(file);
+        else if (change == 1)
+            WriteFile(file, "id\r\n\r\nPregunta nueva\r\nUno\r\nDos\r\nTres\r\n");
+        else
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+        const std::optional<std::string> before = TryReadFile(file);
+
+        auto* question = Child<QuestionTextBox>(m_form.get(), QStringLiteral("questionBox_1"));
+        QTest::mouseClick(question, Qt::LeftButton);
+        QTest::keyClicks(question->editor(), QStringLiteral(" corregida"));
+        MessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(Child<QPushButton>(m_form.get(), QStringLiteral("saveToBankButton_1")),
+                          Qt::LeftButton);
+        QVERIFY(ok.seen);
+        // Each place named by hand: QString::arg fills the lowest number first.
+        const QString expected =
+            QStringLiteral("No se ha guardado la pregunta 1 en el banco: ") +
+            QString(reason)
+                .replace(QStringLiteral("%1"), QString::fromStdString(name))
+                .replace(QStringLiteral("%2"), QString::fromStdString(file.string()));
+        QCOMPARE(ok.text, expected);
+        QCOMPARE(TryReadFile(file), before);
+    }
+
     void inicioOverAnEditedTestAsksFirst() {
         QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
         // Unedited: a new draw at once.
@@ -1076,7 +1156,8 @@ private slots:
         if (built)
             for (int i = 1; i <= 3; ++i)
                 expected << QStringLiteral("questionBox_%1").arg(i)
-                         << QStringLiteral("answerList_%1").arg(i);
+                         << QStringLiteral("answerList_%1").arg(i)
+                         << QStringLiteral("saveToBankButton_%1").arg(i);
         expected << "buildButton"
                  << "documentButton"
                  << "changeGroupButton"
