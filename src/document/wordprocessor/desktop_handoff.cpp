@@ -31,9 +31,15 @@ namespace fs = std::filesystem;
 namespace wordprocessor {
 
 std::vector<fs::path> HandToDesktop(const std::vector<Document>& documents) {
+    return HandToDesktop(documents, {});
+}
+
+std::vector<fs::path> HandToDesktop(const std::vector<Document>& documents,
+                                    const WindowWatchMaker& watchWindows) {
     // The failure rule: a document that cannot be written just does not appear.
-    const std::optional<HandOffFiles> handOff =
-        HandDocumentsTo(documents, &OpenOnDesktop, &KeepInDocumentsFolder);
+    const std::optional<HandOffFiles> handOff = HandDocumentsTo(
+        documents, [&](const fs::path& file) { return OpenOnDesktop(file, watchWindows); },
+        &KeepInDocumentsFolder);
     return handOff ? handOff->kept : std::vector<fs::path>{};
 }
 
@@ -98,20 +104,26 @@ bool openWithShell(const fs::path& file);
 } // namespace
 #endif
 
-bool OpenOnDesktop(const fs::path& file) {
+bool OpenOnDesktop(const fs::path& file, const WindowWatchMaker& watchWindows,
+                   std::chrono::milliseconds patience) {
 #ifdef _WIN32
+    (void)watchWindows;
+    (void)patience;
     return openWithShell(file);
-#endif
+#else
     const char* path = std::getenv("PATH");
     for (const std::vector<std::string>& command : DesktopOpenCommands(file, path ? path : "")) {
+        // The windows there are before the start, so that the program's own can be told.
+        const std::unique_ptr<WindowWatch> watch = watchWindows ? watchWindows() : nullptr;
         // LibreOffice is the word processor itself. The desktop's opener hands the file on and
         // ends at once, failing when no program of the desktop takes a .docx: its answer counts.
         const bool desktopOpener = fs::path(command.front()).filename() == "xdg-open";
         if (desktopOpener ? StartAndConfirm(command, std::chrono::seconds(3))
                           : StartDetached(command).has_value())
-            return true;
+            return !watch || watch->newWindowWithin(patience);
     }
     return false;
+#endif
 }
 
 std::vector<std::vector<std::string>> DesktopOpenCommands(const fs::path& file,

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,31 @@ namespace wordprocessor {
 /// takes (none on PATH, or none could be started) is kept in the user's documents folder
 /// instead (`KeepInDocumentsFolder`), so that it is never lost. Where the documents that no
 /// program took were kept, in order; empty when every document was opened, or none was given.
+///
+/// With `watchWindows`, a program that started must also show a window within
+/// `WindowPatience` (see `OpenOnDesktop`): one that shows none (a LibreOffice running without a
+/// display, a broken desktop) has not taken the document, which is kept as well.
 std::vector<std::filesystem::path> HandToDesktop(const std::vector<Document>& documents);
+
+/// Sees whether a window shows on the desktop that was not there when the watch was made.
+class WindowWatch {
+public:
+    virtual ~WindowWatch() = default;
+    /// Whether such a window is shown within `patience`; answers as soon as one is.
+    virtual bool newWindowWithin(std::chrono::milliseconds patience) = 0;
+};
+
+/// Makes a watch of the desktop's windows as they are now; none when the desktop cannot be
+/// asked about its windows, and then a program that starts is taken at its word.
+using WindowWatchMaker = std::function<std::unique_ptr<WindowWatch>()>;
+
+/// How long a word processor that was started may take to show its window: a cold start of
+/// LibreOffice on a slow computer takes some seconds.
+inline constexpr std::chrono::milliseconds WindowPatience = std::chrono::seconds(20);
+
+/// `HandToDesktop` with the windows watched by `watchWindows`.
+std::vector<std::filesystem::path> HandToDesktop(const std::vector<Document>& documents,
+                                                 const WindowWatchMaker& watchWindows);
 
 /// Opens one file on the desktop; false when nothing could be started.
 using DocumentOpener = std::function<bool(const std::filesystem::path& file)>;
@@ -120,6 +145,12 @@ bool StartAndConfirm(const std::vector<std::string>& arguments, std::chrono::mil
 /// one takes the file: soffice when it starts (`StartDetached`), xdg-open when it does not
 /// fail within three seconds (`StartAndConfirm`), since it fails when the desktop has no
 /// program for a .docx.
-bool OpenOnDesktop(const std::filesystem::path& file);
+///
+/// With `watchWindows`, the desktop's windows are watched from just before each start: a
+/// program that started but shows no new window within `patience` has not taken the file, and
+/// no other program is tried (it would wait as long again). Without it, or when it gives no
+/// watch, a start is taken at its word.
+bool OpenOnDesktop(const std::filesystem::path& file, const WindowWatchMaker& watchWindows = {},
+                   std::chrono::milliseconds patience = WindowPatience);
 
 } // namespace wordprocessor

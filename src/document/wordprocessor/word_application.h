@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop_handoff.h"
 #include "document/automation/object.h"
 #include "document_model.h"
 
@@ -59,6 +60,8 @@ using KeptDocumentsHandler = std::function<void(const std::vector<std::filesyste
 /// Registers the embedded word processor as "Word.application"; on release a visible
 /// application with documents hands them to the desktop (`HandToDesktop`), and `onKept`, when
 /// given, hears of the documents kept instead.
-void RegisterAsWordApplication(KeptDocumentsHandler onKept = {});
+/// With `watchWindows`, a program that starts must show a window too (`HandToDesktop`).
+void RegisterAsWordApplication(KeptDocumentsHandler onKept = {},
+                               WindowWatchMaker watchWindows = {});
 
 } // namespace wordprocessor

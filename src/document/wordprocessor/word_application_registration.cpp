@@ -6,11 +6,12 @@
 
 namespace wordprocessor {
 
-void RegisterAsWordApplication(KeptDocumentsHandler onKept) {
-    automation::RegisterInProcessClass("Word.application", [onKept] {
+void RegisterAsWordApplication(KeptDocumentsHandler onKept, WindowWatchMaker watchWindows) {
+    automation::RegisterInProcessClass("Word.application", [onKept, watchWindows] {
         return CreateWordApplication(
-            HandOffWhenVisible([onKept](const std::vector<Document>& documents) {
-                const std::vector<std::filesystem::path> kept = HandToDesktop(documents);
+            HandOffWhenVisible([onKept, watchWindows](const std::vector<Document>& documents) {
+                const std::vector<std::filesystem::path> kept =
+                    HandToDesktop(documents, watchWindows);
                 if (!kept.empty() && onKept)
                     onKept(kept);
             }));

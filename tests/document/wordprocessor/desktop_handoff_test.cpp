@@ -568,6 +568,78 @@ TEST_F(HandToDesktopTest, KeepsTheDocumentWhenTheDesktopOpenerFindsNoProgramForI
     EXPECT_TRUE(fs::is_empty(temporary()));
 }
 
+/// A desktop whose windows are seen as the test says: whether the program's window shows,
+/// when each watch was made (against the programs' records) and the patience it was given.
+struct WindowsSeen {
+    bool windowShows = true;
+    std::vector<bool> recordExistedWhenMade;
+    std::vector<std::chrono::milliseconds> patience;
+    fs::path record; // what a started stand-in program writes
+
+    WindowWatchMaker maker() {
+        return [this]() -> std::unique_ptr<WindowWatch> {
+            recordExistedWhenMade.push_back(fs::exists(record));
+            return std::make_unique<Watch>(*this);
+        };
+    }
+
+private:
+    struct Watch final : WindowWatch {
+        explicit Watch(WindowsSeen& seen) : m_seen(seen) {}
+        bool newWindowWithin(std::chrono::milliseconds patience) override {
+            m_seen.patience.push_back(patience);
+            return m_seen.windowShows;
+        }
+        WindowsSeen& m_seen;
+    };
+};
+
+TEST_F(HandToDesktopTest, AWordProcessorThatShowsItsWindowHasTakenTheDocument) {
+    WindowsSeen seen;
+    seen.record = m_root.path() / "soffice-args";
+    WriteExecutable(bin() / "soffice", RecordingScript(seen.record));
+    ScopedEnvironment path("PATH", bin().string() + ":/usr/bin:/bin");
+
+    EXPECT_TRUE(HandToDesktop({TwoDocuments().front()}, seen.maker()).empty());
+    ASSERT_TRUE(WaitForFile(seen.record));
+    // Watched from before the start, with the bounded patience.
+    EXPECT_EQ(seen.recordExistedWhenMade, std::vector<bool>{false});
+    EXPECT_EQ(seen.patience, std::vector<std::chrono::milliseconds>{WindowPatience});
+    EXPECT_TRUE(fs::is_empty(home()));
+}
+
+TEST_F(HandToDesktopTest, AWordProcessorThatStartsButShowsNoWindowLeavesTheDocumentKept) {
+    WindowsSeen seen;
+    seen.windowShows = false;
+    seen.record = m_root.path() / "soffice-args";
+    WriteExecutable(bin() / "soffice", RecordingScript(seen.record));
+    const fs::path opener = m_root.path() / "xdg-open-args";
+    WriteExecutable(bin() / "xdg-open", RecordingScript(opener));
+    ScopedEnvironment path("PATH", bin().string() + ":/usr/bin:/bin");
+
+    const std::vector<fs::path> kept = HandToDesktop({TwoDocuments().front()}, seen.maker());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].parent_path(), home());
+    EXPECT_TRUE(fs::exists(kept[0]));
+    // The desktop's opener is not tried after it: it would wait as long again.
+    EXPECT_EQ(seen.patience.size(), 1u);
+    EXPECT_FALSE(fs::exists(opener));
+}
+
+TEST_F(HandToDesktopTest, ADesktopThatCannotBeAskedAboutItsWindowsTakesTheStartAtItsWord) {
+    const fs::path record = m_root.path() / "soffice-args";
+    WriteExecutable(bin() / "soffice", RecordingScript(record));
+    ScopedEnvironment path("PATH", bin().string() + ":/usr/bin:/bin");
+    int made = 0;
+    const WindowWatchMaker none = [&made]() -> std::unique_ptr<WindowWatch> {
+        ++made;
+        return nullptr;
+    };
+    EXPECT_TRUE(HandToDesktop({TwoDocuments().front()}, none).empty());
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(WaitForFile(record));
+}
+
 TEST(StartAndConfirm, TakesTheProgramsAnswerOrItsStillRunningAsSuccess) {
     ScratchFolder tmp;
     const fs::path succeeds = tmp.path() / "bien";
