@@ -28,7 +28,7 @@ QUORVANE_BUILD_PACKAGES=(
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
     zlib1g-dev nlohmann-json3-dev libcairo2-dev libqrencode-dev
     libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-calib3d-dev libzxing-dev
-    libpoppler-cpp-dev libtiff-dev libxlsxwriter-dev
+    libpoppler-cpp-dev libtiff-dev libxlsxwriter-dev libxcb1-dev
     fonts-liberation fonts-liberation2
 )
 
@@ -43,5 +43,5 @@ QUORVANE_DESKTOP_PACKAGES=(
 # the zip writer as readers of others).
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libxml2-dev libpoppler-cpp-dev libzxing-dev
-    xvfb xauth unzip libxml2-utils python3
+    xvfb xauth openbox unzip libxml2-utils python3
 )

@@ -3,6 +3,9 @@
 #include "app/qt_translations.h"
 #include "app/screenshot_tour.h"
 #include "app/sound_cue.h"
+#ifndef _WIN32
+#include "app/x11_window_watch.h"
+#endif
 #include "bank/program_folder.h"
 #include "bank/test_selection.h"
 #include "document/wordprocessor/desktop_handoff.h"
@@ -98,9 +101,17 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(screens::ProgramIcon());
     InstallQtTranslations(app, QLocale::system());
     // A document that no desktop program could take is kept in the documents folder; say where.
-    wordprocessor::RegisterAsWordApplication([](const std::vector<std::filesystem::path>& kept) {
-        screens::ShowKeptDocuments(QApplication::activeWindow(), kept);
-    });
+    // On an X11 desktop a word processor that starts must also show its window.
+    wordprocessor::WindowWatchMaker watchWindows;
+#ifndef _WIN32
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        watchWindows = DesktopWindowWatch();
+#endif
+    wordprocessor::RegisterAsWordApplication(
+        [](const std::vector<std::filesystem::path>& kept) {
+            screens::ShowKeptDocuments(QApplication::activeWindow(), kept);
+        },
+        watchWindows);
 
     const ProgramFolder folder = ProgramFolder::locate(explicitFolder);
     TestSelection selection;

@@ -6,10 +6,17 @@
 #include "app/qt_translations.h"
 #include "app/sound_cue.h"
 #include "screens/message_boxes.h"
+#ifndef _WIN32
+#include "app/x11_window_watch.h"
+
+#include <xcb/xcb.h>
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTranslator>
 
@@ -193,6 +200,91 @@ private slots:
             seen = QStringLiteral("(none)");
         QCOMPARE(seen, folder);
     }
+
+#ifndef _WIN32
+    void x11WindowWatchSeesANewWindowButNoMenu_data() {
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("the root's children, without a window manager") << false;
+        QTest::newRow("the client list of a window manager") << true;
+    }
+    void x11WindowWatchSeesANewWindowButNoMenu() {
+        QFETCH(bool, windowManager);
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            (windowManager && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()))
+            QSKIP("needs Xvfb and openbox (scripts/packages.sh)");
+        // A display of its own, which tells its number once it is ready.
+        QProcess server;
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("640x480x24"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QVERIFY(server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
+        const std::string display = ":" + server.readLine().trimmed().toStdString();
+        QProcess manager;
+        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        QVERIFY(!xcb_connection_has_error(connection));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        if (windowManager) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
+            manager.setProcessEnvironment(environment);
+            manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            QVERIFY(manager.waitForStarted());
+            // Ready once it has put its client list on the root.
+            const auto listed = [&] {
+                const char name[] = "_NET_CLIENT_LIST";
+                xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+                    connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+                bool there = false;
+                if (atom && atom->atom != XCB_ATOM_NONE) {
+                    xcb_get_property_reply_t* list = xcb_get_property_reply(
+                        connection,
+                        xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+                        nullptr);
+                    there = list && list->type == XCB_ATOM_WINDOW;
+                    std::free(list);
+                }
+                std::free(atom);
+                return there;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
+        }
+        const auto newWindow = [&](bool menu) {
+            const xcb_window_t window = xcb_generate_id(connection);
+            const std::uint32_t values[] = {menu ? 1u : 0u};
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 10, 10, 200, 100, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                              XCB_CW_OVERRIDE_REDIRECT, values);
+            xcb_map_window(connection, window);
+            xcb_flush(connection);
+        };
+        const auto patience = std::chrono::milliseconds(300);
+
+        // Nothing new; then a menu, which is no window of a program.
+        std::unique_ptr<wordprocessor::WindowWatch> watch = WatchX11Windows(display);
+        QVERIFY(watch);
+        QVERIFY(!watch->newWindowWithin(patience));
+        newWindow(true);
+        QVERIFY(!watch->newWindowWithin(patience));
+        // A program's window, seen as soon as it shows.
+        newWindow(false);
+        QVERIFY(watch->newWindowWithin(std::chrono::seconds(10)));
+        // Once there, it is no new window for a later watch.
+        watch = WatchX11Windows(display);
+        QVERIFY(!watch->newWindowWithin(patience));
+
+        xcb_disconnect(connection);
+        if (windowManager) {
+            manager.terminate();
+            manager.waitForFinished();
+        }
+        server.terminate();
+        QVERIFY(server.waitForFinished());
+        // The display gone, there is nothing to watch.
+        QVERIFY(!WatchX11Windows(display));
+    }
+#endif
 };
 
 int RunAppTests(int argc, char** argv) {
