@@ -43,8 +43,8 @@ std::vector<fs::path> HandToDesktop(const std::vector<Document>& documents,
     return handOff ? handOff->kept : std::vector<fs::path>{};
 }
 
-DocumentProperties HandOffProperties(const Document& document, std::time_t when) {
-    DocumentProperties properties;
+CoreProperties HandOffProperties(const Document& document, std::time_t when) {
+    CoreProperties properties;
     properties.created = when;
     for (const Paragraph& paragraph : document.paragraphs) {
         std::string text;

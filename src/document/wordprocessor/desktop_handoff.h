@@ -79,7 +79,7 @@ std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documen
 /// title and offers it as the name when the document is saved: as title the text of its first
 /// paragraph that has some (the exam's first title line), tabs and line breaks as blanks and
 /// without the blanks around it; made at `when`.
-DocumentProperties HandOffProperties(const Document& document, std::time_t when);
+CoreProperties HandOffProperties(const Document& document, std::time_t when);
 
 /// Copies `file` into `folder` as "Examen-AAAAMMDD-HHMMSS.docx" from the local time `when`,
 /// never over an existing file: when that name is taken, "Examen-AAAAMMDD-HHMMSS-2.docx",

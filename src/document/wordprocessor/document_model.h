@@ -120,7 +120,7 @@ struct Document {
 /// What a .docx says of itself in its core properties: the title that a word processor shows and
 /// offers as the file name when the document is saved, and when it was made. An empty title and
 /// no time: no core properties at all.
-struct DocumentProperties {
+struct CoreProperties {
     std::string title;                       // UTF-8
     std::optional<std::time_t> created = {}; ///< also the last change
 };

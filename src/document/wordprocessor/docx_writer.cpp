@@ -709,7 +709,7 @@ struct DocxStream::State {
 
 namespace {
 
-bool saysSomething(const DocumentProperties& properties) {
+bool saysSomething(const CoreProperties& properties) {
     return !properties.title.empty() || properties.created.has_value();
 }
 
@@ -726,7 +726,7 @@ std::string utcTime(std::time_t when) {
     return text;
 }
 
-std::string corePart(const DocumentProperties& properties) {
+std::string corePart(const CoreProperties& properties) {
     std::string out(XmlDeclaration);
     out += "<cp:coreProperties "
            "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
@@ -756,7 +756,7 @@ std::string corePart(const DocumentProperties& properties) {
 
 } // namespace
 
-DocxStream::DocxStream(ByteSink& sink, const DocumentProperties& properties)
+DocxStream::DocxStream(ByteSink& sink, const CoreProperties& properties)
     : m_state(std::make_unique<State>(sink)) {
     State& s = *m_state;
     s.withCore = saysSomething(properties);
@@ -891,7 +891,7 @@ bool DocxStream::finish(const PageSetup& page, std::span<const Footer> footers) 
                   s.zip.addEntry("[Content_Types].xml", plainPart(contentTypes)) && s.zip.finish();
 }
 
-bool WriteDocx(const Document& document, ByteSink& sink, const DocumentProperties& properties) {
+bool WriteDocx(const Document& document, ByteSink& sink, const CoreProperties& properties) {
     DocxStream stream(sink, properties);
     std::size_t table = 0;
     for (std::size_t i = 0; i < document.paragraphs.size(); ++i) {
@@ -906,8 +906,7 @@ bool WriteDocx(const Document& document, ByteSink& sink, const DocumentPropertie
     return stream.finish(document.page, document.footers);
 }
 
-std::optional<std::string> DocxBytes(const Document& document,
-                                     const DocumentProperties& properties) {
+std::optional<std::string> DocxBytes(const Document& document, const CoreProperties& properties) {
     std::string bytes;
     StringSink sink(bytes);
     if (!WriteDocx(document, sink, properties))
@@ -916,7 +915,7 @@ std::optional<std::string> DocxBytes(const Document& document,
 }
 
 ReplaceResult WriteDocx(const Document& document, const std::filesystem::path& path,
-                        const DocumentProperties& properties) {
+                        const CoreProperties& properties) {
     ReplacementFile file(path);
     ReplacementFileSink sink(file);
     const bool made = WriteDocx(document, sink, properties);

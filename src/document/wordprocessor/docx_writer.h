@@ -33,7 +33,7 @@ private:
 /// With `properties` that say something, the package carries them as its core properties
 /// (docProps/core.xml): the title escaped as any text, the time in UTC.
 std::optional<std::string> DocxBytes(const Document& document,
-                                     const DocumentProperties& properties = {});
+                                     const CoreProperties& properties = {});
 
 /// A .docx written into a sink as its paragraphs come, for a document that is never held
 /// whole: the parts before document.xml at once, then document.xml streamed through the
@@ -43,7 +43,7 @@ std::optional<std::string> DocxBytes(const Document& document,
 /// got is not a whole .docx.
 class DocxStream {
 public:
-    explicit DocxStream(ByteSink& sink, const DocumentProperties& properties = {});
+    explicit DocxStream(ByteSink& sink, const CoreProperties& properties = {});
     ~DocxStream();
     DocxStream(const DocxStream&) = delete;
     DocxStream& operator=(const DocxStream&) = delete;
@@ -66,12 +66,12 @@ private:
 /// Writes the document as a .docx into `sink`, document.xml streamed through the compressor
 /// as it is made. False when the container cannot be made or the sink refuses bytes; what the
 /// sink got then is not a whole .docx.
-bool WriteDocx(const Document& document, ByteSink& sink, const DocumentProperties& properties = {});
+bool WriteDocx(const Document& document, ByteSink& sink, const CoreProperties& properties = {});
 
 /// Writes the document as a .docx, streamed into a new file beside `path` that is flushed and
 /// renamed over it once whole (see ReplacementFile), so a failure never leaves a half-written
 /// file and a written exam survives a crash. Not replaced, with the reason, on failure.
 ReplaceResult WriteDocx(const Document& document, const std::filesystem::path& path,
-                        const DocumentProperties& properties = {});
+                        const CoreProperties& properties = {});
 
 } // namespace wordprocessor

@@ -187,7 +187,7 @@ class HandOffTitle : public testing::TestWithParam<TitleCase> {};
 TEST_P(HandOffTitle, IsTheFirstLineWithTextAndTheTimeOfTheHandOff) {
     Document document;
     document.paragraphs = GetParam().paragraphs;
-    const DocumentProperties properties = HandOffProperties(document, When);
+    const CoreProperties properties = HandOffProperties(document, When);
     EXPECT_EQ(properties.title, GetParam().title);
     EXPECT_EQ(properties.created, When);
 }

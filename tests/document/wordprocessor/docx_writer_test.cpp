@@ -228,7 +228,7 @@ TEST(DocxBytes, GivesEveryPartOneFixedTimeSoTheSameDocumentAlwaysGivesTheSameByt
 
 TEST(DocxBytes, CarriesATitleAndATimeAsThePackagesCoreProperties) {
     // 2026-12-25 12:19:52 UTC; a title with XML's special characters and a control character.
-    const DocumentProperties properties{"Examen <1º> & \x01repaso", std::time_t{1798201192}};
+    const CoreProperties properties{"Examen <1º> & \x01repaso", std::time_t{1798201192}};
     const Archive archive = Unzip(DocxBytes(Document{}, properties).value());
     ASSERT_TRUE(archive.parts.count("docProps/core.xml"));
     const XmlDoc core = Parse(archive.parts.at("docProps/core.xml"), "core.xml");
@@ -245,12 +245,12 @@ TEST(DocxBytes, CarriesATitleAndATimeAsThePackagesCoreProperties) {
               "application/vnd.openxmlformats-package.core-properties+xml");
 
     // A title alone; and nothing to say gives no part, the bytes of a document without.
-    const Archive titled = Unzip(DocxBytes(Document{}, DocumentProperties{"Historia"}).value());
+    const Archive titled = Unzip(DocxBytes(Document{}, CoreProperties{"Historia"}).value());
     const XmlDoc titledCore = Parse(titled.parts.at("docProps/core.xml"), "core.xml");
     EXPECT_EQ(SelectOne(titledCore.get(), "/cp:coreProperties/dc:title"), "Historia");
     EXPECT_TRUE(Select(titledCore.get(), "//dcterms:created").empty());
     EXPECT_FALSE(Unzip(DocxBytes(Document{}).value()).parts.count("docProps/core.xml"));
-    EXPECT_EQ(DocxBytes(Document{}, DocumentProperties{}), DocxBytes(Document{}));
+    EXPECT_EQ(DocxBytes(Document{}, CoreProperties{}), DocxBytes(Document{}));
 }
 
 TEST(DocxBytes, StylesGiveANewDocumentItsDefaults) {
