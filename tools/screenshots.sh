@@ -33,6 +33,8 @@ cmake --build "$build" --target quorvane -j "${JOBS:-$(nproc)}" >/dev/null
 
 rm -rf "$out"
 mkdir -p "$out"
+# The pictures are a first start's: the choices an earlier tour kept for its next start go.
+rm -f "$build/bin/datos configuracion/ultima-prueba.txt"
 LANG=es_ES.UTF-8 LANGUAGE=es QUORVANE_SCREENSHOTS="$out" \
     timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/quorvane"
 ls "$out"
@@ -48,6 +50,7 @@ if cmake --build "$build" --target screens_cycle_tests -j "${JOBS:-$(nproc)}" >/
 fi
 if [ -n "${WINDOWS_BUILD:-}" ]; then
     mkdir -p "$out/windows"
+    rm -f "$WINDOWS_BUILD/bin/datos configuracion/ultima-prueba.txt"
     QUORVANE_SCREENSHOTS="Z:$(realpath "$out/windows")" timeout 120 \
         tests/windows/run-on-desktop.sh "$WINDOWS_BUILD/wine-desktop-prefix" \
         "$WINDOWS_BUILD/bin/quorvane.exe" -platform windows >/dev/null 2>&1
