@@ -4,6 +4,7 @@
 #include "marking/grade_list.h"
 #include "marking/marking_batch.h"
 #include "marking/review_pdf.h"
+#include "marking/row_cut_out.h"
 #include "marking/scoring.h"
 #include "screens/busy_cursor.h"
 #include "screens/message_boxes.h"
@@ -21,9 +22,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -146,6 +149,13 @@ MarkingScreen::MarkingScreen(ProgramFolder folder, QWidget* parent)
     m_doubts->setObjectName(QStringLiteral("doubtList"));
     m_doubts->setAccessibleName(QStringLiteral("Respuestas dudosas de la hoja"));
     m_doubts->setFont(ArialFont(10));
+    m_rowPicture = new QLabel(this);
+    m_rowPicture->setObjectName(QStringLiteral("rowPicture"));
+    m_rowPicture->setAlignment(Qt::AlignCenter);
+    m_rowPicture->setFrameShape(QFrame::StyledPanel);
+    m_rowPicture->setMinimumSize(320, 64);
+    m_rowPicture->setWordWrap(true);
+    m_rowPicture->setFont(ArialFont(10));
     m_answerBox = new QComboBox(this);
     m_answerBox->setObjectName(QStringLiteral("answerBox"));
     m_answerBox->setAccessibleName(QStringLiteral("Respuesta que vale"));
@@ -179,7 +189,11 @@ MarkingScreen::MarkingScreen(ProgramFolder folder, QWidget* parent)
     right->addWidget(m_summary);
     right->addWidget(m_grades, 3);
     right->addWidget(new QLabel(QStringLiteral("Dudas de la hoja elegida:"), this));
-    right->addWidget(m_doubts, 1);
+    // Beside the doubts, the chosen one's row as the student marked it.
+    auto* doubtRow = new QHBoxLayout;
+    doubtRow->addWidget(m_doubts, 2);
+    doubtRow->addWidget(m_rowPicture, 3);
+    right->addLayout(doubtRow, 1);
     auto* settleRow = new QHBoxLayout;
     settleRow->addWidget(m_answerBox);
     settleRow->addWidget(m_settleButton);
@@ -199,6 +213,7 @@ MarkingScreen::MarkingScreen(ProgramFolder folder, QWidget* parent)
     connect(m_cancelButton, &QPushButton::clicked, this, &MarkingScreen::cancelMarking);
     connect(m_grades, &QTableWidget::currentCellChanged, this, [this](int row) { showSheet(row); });
     connect(m_settleButton, &QPushButton::clicked, this, &MarkingScreen::settleChosen);
+    connect(m_doubts, &QListWidget::currentRowChanged, this, [this] { showRowPicture(); });
     connect(m_saveGradesButton, &QPushButton::clicked, this, &MarkingScreen::saveGradeListAs);
     connect(m_saveSheetsButton, &QPushButton::clicked, this, &MarkingScreen::saveCorrectedSheetsAs);
     connect(m_scanList, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
@@ -432,6 +447,49 @@ void MarkingScreen::showSheet(int row) {
     if (m_doubts->count() > 0)
         m_doubts->setCurrentRow(0);
     updateButtons();
+}
+
+void MarkingScreen::showRowPicture() {
+    m_rowPicture->clear();
+    m_rowPicture->setAccessibleName(QString());
+    const QListWidgetItem* doubt = m_doubts->currentItem();
+    const int row = m_grades->currentRow();
+    if (!doubt || !m_result || row < 0 || row >= int(m_result->sheets.size()))
+        return;
+    const int question = doubt->data(PathRole).toInt();
+    RowCutOut cut;
+    {
+        const BusyCursor busy; // the scan is loaded again
+        cut = CutOutQuestionRow(*m_result, m_result->sheets[std::size_t(row)], question);
+    }
+    if (cut.empty()) {
+        m_rowPicture->setText(QStringLiteral("Sin recorte de la hoja: %1.").arg(fromUtf8(cut.why)));
+        return;
+    }
+    // The scan's grey, with the circles the reader found marked or doubtful outlined as the
+    // corrected sheets outline them.
+    QImage image =
+        QImage(cut.grey.data(), cut.width, cut.height, cut.width, QImage::Format_Grayscale8)
+            .convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const CutOutCircle& circle : cut.circles) {
+            if (circle.call == MarkCall::Empty)
+                continue;
+            painter.setPen(QPen(
+                circle.call == MarkCall::Doubtful ? QColor(255, 140, 0) : QColor(0, 90, 255), 2));
+            const double r = circle.radius * 1.35;
+            painter.drawEllipse(QPointF(circle.x, circle.y), r, r);
+        }
+    }
+    QPixmap picture = QPixmap::fromImage(image);
+    const int room = std::max(m_rowPicture->width(), m_rowPicture->minimumWidth());
+    if (picture.width() > room)
+        picture = picture.scaledToWidth(room, Qt::SmoothTransformation);
+    m_rowPicture->setPixmap(picture);
+    m_rowPicture->setAccessibleName(
+        QStringLiteral("Recorte de la hoja escaneada: la fila de la pregunta %1").arg(question));
 }
 
 bool MarkingScreen::settleAnswer(int sheetIndex, int question, char answer) {

@@ -62,6 +62,7 @@ private:
     void takeResult();
     void showResult();
     void showSheet(int row);
+    void showRowPicture();
     void settleChosen();
     void saveGradeListAs();
     void saveCorrectedSheetsAs();
@@ -86,6 +87,7 @@ private:
     QLabel* m_summary = nullptr;
     QTableWidget* m_grades = nullptr;
     QListWidget* m_doubts = nullptr;
+    QLabel* m_rowPicture = nullptr; // the chosen doubt's row, cut out of its scan
     QComboBox* m_answerBox = nullptr;
     QPushButton* m_settleButton = nullptr;
     QPushButton* m_saveGradesButton = nullptr;

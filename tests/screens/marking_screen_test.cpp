@@ -134,6 +134,25 @@ private slots:
         auto* grades = Child<QTableWidget>(&screen, QStringLiteral("gradeTable"));
         QCOMPARE(grades->item(0, 4)->text(), QString::number(after.score.right));
         QVERIFY(!screen.settleAnswer(0, 99, 'a'));
+
+        // The settled question is listed, and beside it its row cut out of the scan.
+        auto* doubts = Child<QListWidget>(&screen, QStringLiteral("doubtList"));
+        auto* picture = Child<QLabel>(&screen, QStringLiteral("rowPicture"));
+        QVERIFY(doubts->currentItem());
+        QCOMPARE(doubts->currentItem()->text(), QStringLiteral("Pregunta 1: decidida, en blanco"));
+        QVERIFY(!picture->pixmap().isNull());
+        QVERIFY(picture->pixmap().width() > 3 * picture->pixmap().height());
+        QCOMPARE(picture->accessibleName(),
+                 QStringLiteral("Recorte de la hoja escaneada: la fila de la pregunta 1"));
+        // A scan gone since it was marked is said instead.
+        for (const auto& entry : fs::directory_iterator(m_fixture->root() / "escaneos"))
+            fs::remove(entry.path());
+        grades->setCurrentCell(1, 0);
+        grades->setCurrentCell(0, 0);
+        QVERIFY(picture->pixmap().isNull());
+        QVERIFY2(picture->text().startsWith(
+                     QStringLiteral("Sin recorte de la hoja: no se puede volver a leer «")),
+                 qPrintable(picture->text()));
     }
 
     void saysWhyNothingCouldBeMarked() {
