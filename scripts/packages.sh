@@ -39,9 +39,11 @@ QUORVANE_DESKTOP_PACKAGES=(
 )
 
 # What only the tests need: GoogleTest, libxml2 to read the documents they make, a virtual
-# display for the screens and the tools that look into a .docx (unzip and Python's zipfile check
-# the zip writer as readers of others).
+# display and a window manager for the screens, a session bus and AT-SPI to read their accessible
+# tree as a screen reader does, and the tools that look into a .docx (unzip and Python's zipfile
+# check the zip writer as readers of others).
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libxml2-dev libpoppler-cpp-dev libzxing-dev
     xvfb xauth openbox unzip libxml2-utils python3
+    dbus-daemon at-spi2-core python3-pyatspi
 )
