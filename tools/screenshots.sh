@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Takes pictures of the screens on a virtual X display, with the sample program folder: the start
 # screen (also under the pointer), the group selection, the test screen before and after "Inicio",
-# an answer list with the focus, the exit question, and a test of two groups (the selection with its
-# parts, the test built). The program takes the pictures of its own windows, so nothing but Xvfb is
-# needed. Spanish desktop, so the message box says "Sí" and "No".
+# an answer list with the focus, the exit question, the test by the keyboard (a page down, the focus
+# frame on the document button), and a test of two groups (the selection with its parts, the test
+# built). The program takes the pictures of its own windows, and one of the whole screen with the
+# test screen's title bar, under openbox on Xvfb. Spanish desktop, so the message box says "Sí" and
+# "No".
 #
 #   tools/screenshots.sh [FOLDER]     pictures into FOLDER (default build/screenshots/pictures)
 #   BUILD=DIR JOBS=N                  the build folder (an existing one keeps its settings; a new
@@ -35,8 +37,10 @@ rm -rf "$out"
 mkdir -p "$out"
 # The pictures are a first start's: the choices an earlier tour kept for its next start go.
 rm -f "$build/bin/datos configuracion/ultima-prueba.txt"
+# Under a window manager, so that the test screen has its title bar and frame.
 LANG=es_ES.UTF-8 LANGUAGE=es QUORVANE_SCREENSHOTS="$out" \
-    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/quorvane"
+    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" \
+    sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec "$0" -platform xcb' "$build/bin/quorvane"
 ls "$out"
 
 if cmake --build "$build" --target screens_cycle_tests -j "${JOBS:-$(nproc)}" >/dev/null 2>&1; then

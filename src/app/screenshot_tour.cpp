@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -27,6 +30,12 @@ constexpr int settleMilliseconds = 400;
 void save(QWidget* window, const QString& folder, const QString& name) {
     if (window)
         window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The whole screen, with the window manager's title bars and frames.
+void saveScreen(const QString& folder, const QString& name) {
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 void click(QWidget* window, const char* button) {
@@ -78,6 +87,7 @@ void RunScreenshotTour(ProgramScreens& screens, const QString& folder) {
         },
         [&screens, folder] {
             save(screens.testScreen(), folder, QStringLiteral("5-test-built"));
+            saveScreen(folder, QStringLiteral("5b-desktop"));
             click(screens.testScreen(), "saveButton_0");
             // The first question in its editor, the second one's answers with the focus.
             if (auto* question =
@@ -91,6 +101,19 @@ void RunScreenshotTour(ProgramScreens& screens, const QString& folder) {
             save(screens.testScreen(), folder, QStringLiteral("6-test-focus"));
             answerNextMessageBox(folder, QStringLiteral("7-exit-question"));
             click(screens.testScreen(), "exitButton");
+        },
+        [&screens] {
+            // By the keyboard: the test a page further, the focus on the document button.
+            QWidget* test = screens.testScreen();
+            if (auto* view = test->findChild<QWidget*>(QStringLiteral("questionView"))) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+                QApplication::sendEvent(view, &key);
+            }
+            if (auto* button = test->findChild<QWidget*>(QStringLiteral("documentButton")))
+                button->setFocus(Qt::TabFocusReason);
+        },
+        [&screens, folder] {
+            save(screens.testScreen(), folder, QStringLiteral("7b-test-keyboard"));
         },
         [&screens] {
             // Back to the selection: a test of two parts, Historia then Geografía.
