@@ -7,6 +7,7 @@
 #include "screens/start_screen.h"
 #include "screens/test_screen.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
@@ -286,6 +287,36 @@ private slots:
         QVERIFY2(standing >= around,
                  qPrintable(
                      QStringLiteral("%1: %2 of %3 pixels").arg(control).arg(standing).arg(around)));
+    }
+
+    void mnemonicsReachTheirButtonsAndNoTwoShareAKey_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("buttons"); // the ones that must have a key
+        QTest::newRow("start screen") << "startScreen" << QStringList{"continueButton"};
+        QTest::newRow("group selection") << "groupSelectionScreen" << QStringList{"acceptButton"};
+        QTest::newRow("test screen")
+            << "testScreen" << QStringList{"buildButton", "documentButton", "changeGroupButton"};
+    }
+    void mnemonicsReachTheirButtonsAndNoTwoShareAKey() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, buttons);
+        // Alt and a letter of two controls only moves the focus between them: neither is pressed.
+        QMap<QString, QString> owner;
+        const auto take = [&](const QKeySequence& key, const QString& name) {
+            if (key.isEmpty())
+                return;
+            const QString text = key.toString();
+            QVERIFY2(!owner.contains(text), qPrintable(text + ": " + owner[text] + ", " + name));
+            owner[text] = name;
+        };
+        for (QAbstractButton* button : this->window(window)->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                take(button->shortcut(), button->objectName());
+        for (QLabel* label : this->window(window)->findChildren<QLabel*>())
+            if (label->isVisible() && label->buddy())
+                take(QKeySequence::mnemonic(label->text()), label->objectName());
+        for (const QString& name : buttons)
+            QVERIFY2(owner.values().contains(name), qPrintable(name + " has no key"));
     }
 
     void aQuestionsTextIsReadWithoutTheFocus() {
