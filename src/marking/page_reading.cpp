@@ -29,7 +29,7 @@ constexpr double MarkFitLimit = 1.5;
 
 /// The least darkness of the printed circles' outlines, where the map puts them, for the map
 /// to be taken.
-constexpr double OutlineLimit = 0.3;
+constexpr double OutlineLimit = 0.25;
 
 /// The share of a circle's radius that is measured: inside its printed outline even when the
 /// map is off by a little.
@@ -148,6 +148,7 @@ double outlineDarkness(const cv::Mat& norm, const cv::Point2d& centre, double ra
 /// A printed corner mark's candidate: a solid, square-ish blob of ink.
 struct Blob {
     cv::Point2d centre;
+    bool square = false; ///< four straight sides: a filled circle, blurred, is not
 };
 
 std::vector<Blob> squareBlobs(const cv::Mat& norm, double sidePixels) {
@@ -173,17 +174,20 @@ std::vector<Blob> squareBlobs(const cv::Mat& norm, double sidePixels) {
         if (std::min(w, h) < smallest || std::max(w, h) > largest ||
             std::max(w, h) > 1.4 * std::min(w, h))
             continue;
-        // Solid: its holes taken away, it fills its rectangle (a box's outline does not, nor a
-        // round blot of ink).
+        // Solid: its holes taken away, it fills most of its rectangle (a box's outline does
+        // not; a square seen askew, a trapezium, fills three quarters or more).
         double area = cv::contourArea(contour);
         for (int hole = hierarchy[k][2]; hole >= 0; hole = hierarchy[std::size_t(hole)][0])
             area -= cv::contourArea(contours[std::size_t(hole)]);
-        if (area < 0.8 * w * h)
+        if (area < 0.75 * w * h)
             continue;
         const cv::Moments m = cv::moments(contour);
         if (m.m00 <= 0)
             continue;
-        blobs.push_back(Blob{{m.m10 / m.m00, m.m01 / m.m00}});
+        std::vector<cv::Point> corners;
+        cv::approxPolyDP(contour, corners, 0.03 * cv::arcLength(contour, true), true);
+        const bool square = corners.size() == 4 && cv::isContourConvex(corners);
+        blobs.push_back(Blob{{m.m10 / m.m00, m.m01 / m.m00}, square});
     }
     return blobs;
 }
@@ -256,14 +260,21 @@ PageMeasure MeasureSheetPage(const cv::Mat& grey, const CodeSighting& code, cons
         const cv::Point2d expected = predict({page.marks[i].x, page.marks[i].y});
         const double reach =
             MarkSearchShare * distance(expected, codeCentre) + MarkSearchMargin * scale;
-        std::vector<std::pair<double, cv::Point2d>> near;
+        std::vector<std::pair<double, const Blob*>> near;
         for (const Blob& blob : blobs)
             if (const double d = distance(blob.centre, expected); d <= reach)
-                near.push_back({d, blob.centre});
+                near.push_back({d, &blob});
         std::sort(near.begin(), near.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t k = 0; k < near.size() && k < 3; ++k)
-            choices[i].push_back(near[k].second);
+        // The nearest three, and the nearest three solid squares: in a steep photo a filled
+        // circle, blurred, can pass for a mark and lie nearer to where the code puts it.
+        int squarest = 0;
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            const bool square = near[k].second->square;
+            if (k < 3 || (square && squarest < 3))
+                choices[i].push_back(near[k].second->centre);
+            squarest += square ? 1 : 0;
+        }
         if (choices[i].empty()) {
             measure.failure = "no se encuentran las marcas de las esquinas";
             return measure;

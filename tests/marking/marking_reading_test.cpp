@@ -107,6 +107,17 @@ ScanConditions phone() {
     return c;
 }
 
+/// A photo at the steepest tilt: the far corner marks small and askew, filled circles blurred
+/// into blobs near where the code alone puts the marks.
+ScanConditions steepPhone(double direction) {
+    ScanConditions c = phone();
+    c.tilt = 25;
+    c.tiltDirection = direction;
+    c.rotation = direction - 60;
+    c.shadow = 0;
+    return c;
+}
+
 class ReadsScansAsPlanned : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(ReadsScansAsPlanned, EveryAnswerAndNumberComeBackOrTheSheetIsFlagged) {
@@ -156,16 +167,16 @@ TEST_P(ReadsScansAsPlanned, EveryAnswerAndNumberComeBackOrTheSheetIsFlagged) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, ReadsScansAsPlanned,
-                         testing::Values(ScanCase{"Grey150dpi", grey(150), 1},
-                                         ScanCase{"Grey600dpi", grey(600), 2},
-                                         ScanCase{"Turned15Degrees", turned(200, 15, false), 3},
-                                         ScanCase{"UpsideDown", turned(200, -3, true), 4},
-                                         ScanCase{"OneBit300dpi", bilevel(), 5, true},
-                                         ScanCase{"ColourJpeg30FoldedCorner", poorJpeg(), 6},
-                                         ScanCase{"PhoneTiltedWithShadow", phone(), 7, true}),
-                         [](const testing::TestParamInfo<ScanCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scans, ReadsScansAsPlanned,
+    testing::Values(ScanCase{"Grey150dpi", grey(150), 1}, ScanCase{"Grey600dpi", grey(600), 2},
+                    ScanCase{"Turned15Degrees", turned(200, 15, false), 3},
+                    ScanCase{"UpsideDown", turned(200, -3, true), 4},
+                    ScanCase{"OneBit300dpi", bilevel(), 5, true},
+                    ScanCase{"ColourJpeg30FoldedCorner", poorJpeg(), 6},
+                    ScanCase{"PhoneTiltedWithShadow", phone(), 7, true},
+                    ScanCase{"PhoneTilted25DegreesOneWay", steepPhone(60), 9, true},
+                    ScanCase{"PhoneTilted25DegreesOtherWay", steepPhone(240), 12, true}),
+    [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 } // namespace
