@@ -79,9 +79,11 @@ cv::Mat paperNormalised(const cv::Mat& grey, double pixelsPerMm) {
 }
 
 /// Mean darkness (0 paper, 1 black) of the disc of radius `radius` around `centre`, against
-/// the paper of the ring from `paperFrom` to `paperTo` around it (its bright part: the paper
-/// between the printed letters and the neighbours' outlines), so that the edge of a shadow or
-/// a fold across the sheet changes nothing; NaN when the disc is not wholly in the image.
+/// the paper of the ring from `paperFrom` to `paperTo` around it; NaN when the disc is not
+/// wholly in the image. The paper is the bright part of each eighth of the ring (the paper
+/// between the printed letters and the neighbours' outlines), averaged over the eighths: where
+/// the edge of a shadow or a fold crosses the circle, that is the level halfway, as it is over
+/// the disc, rather than the level on the bright side.
 double discDarkness(const cv::Mat& norm, const cv::Point2d& centre, double radius,
                     double paperFrom = 0, double paperTo = 0) {
     const double reach = std::max(radius, paperTo);
@@ -92,10 +94,11 @@ double discDarkness(const cv::Mat& norm, const cv::Point2d& centre, double radiu
     if (x0 < 0 || y0 < 0 || x1 >= norm.cols || y1 >= norm.rows || radius < 0.5)
         return std::numeric_limits<double>::quiet_NaN();
     const double r2 = radius * radius, from2 = paperFrom * paperFrom, to2 = paperTo * paperTo;
+    constexpr int Eighths = 8;
+    std::array<std::array<int, 256>, Eighths> paper{};
+    std::array<int, Eighths> paperCount{};
     double sum = 0;
     int count = 0;
-    std::array<int, 256> paper{};
-    int paperCount = 0;
     for (int y = y0; y <= y1; ++y) {
         const unsigned char* row = norm.ptr<unsigned char>(y);
         const double dy = y - centre.y;
@@ -106,22 +109,39 @@ double discDarkness(const cv::Mat& norm, const cv::Point2d& centre, double radiu
                 sum += row[x];
                 ++count;
             } else if (d2 >= from2 && d2 <= to2) {
-                ++paper[row[x]];
-                ++paperCount;
+                // Which eighth, from the signs and the larger of |dx| and |dy|.
+                const int eighth =
+                    (dy < 0 ? 4 : 0) + (dx < 0 ? 2 : 0) + (std::abs(dx) < std::abs(dy) ? 1 : 0);
+                ++paper[std::size_t(eighth)][row[x]];
+                ++paperCount[std::size_t(eighth)];
             }
         }
     }
     if (count == 0)
         return std::numeric_limits<double>::quiet_NaN();
-    double level = 255;
-    if (paperCount > 20) {
-        // The 80th percentile of the ring.
+    // The 80th percentile of each eighth; an eighth darkened by a filled neighbour rather than
+    // by the light is left out.
+    std::array<double, Eighths> level{};
+    double brightest = 0;
+    for (std::size_t e = 0; e < Eighths; ++e) {
+        if (paperCount[e] < 4)
+            continue;
         int seen = 0, value = 255;
-        while (value > 0 && (seen += paper[std::size_t(value)]) < paperCount / 5)
+        while (value > 0 && (seen += paper[e][std::size_t(value)]) < paperCount[e] / 5)
             --value;
-        level = std::max(value, 64);
+        level[e] = std::max(value, 64);
+        brightest = std::max(brightest, level[e]);
     }
-    return std::clamp(1.0 - sum / (level * count), 0.0, 1.0);
+    double paperLevel = 255, levels = 0;
+    int used = 0;
+    for (std::size_t e = 0; e < Eighths; ++e)
+        if (level[e] > 0 && level[e] >= 0.6 * brightest) {
+            levels += level[e];
+            ++used;
+        }
+    if (used >= 4)
+        paperLevel = levels / used;
+    return std::clamp(1.0 - sum / (paperLevel * count), 0.0, 1.0);
 }
 
 /// How dark a circle's outline is: along rays from the centre, the darkest point near the

@@ -118,6 +118,16 @@ ScanConditions steepPhone(double direction) {
     return c;
 }
 
+/// A photo with a deep shadow whose edge runs across the sheet: read with no doubt at all.
+ScanConditions shadowedPhone(double direction) {
+    ScanConditions c = phone();
+    c.tilt = 12;
+    c.tiltDirection = direction;
+    c.shadow = 0.7;
+    c.unevenLight = 0.8;
+    return c;
+}
+
 class ReadsScansAsPlanned : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(ReadsScansAsPlanned, EveryAnswerAndNumberComeBackOrTheSheetIsFlagged) {
@@ -176,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"ColourJpeg30FoldedCorner", poorJpeg(), 6},
                     ScanCase{"PhoneTiltedWithShadow", phone(), 7, true},
                     ScanCase{"PhoneTilted25DegreesOneWay", steepPhone(60), 9, true},
-                    ScanCase{"PhoneTilted25DegreesOtherWay", steepPhone(240), 12, true}),
+                    ScanCase{"PhoneTilted25DegreesOtherWay", steepPhone(240), 12, true},
+                    ScanCase{"PhoneShadowEdgeAcrossTheCircles", shadowedPhone(90), 22},
+                    ScanCase{"PhoneShadowEdgeTheOtherWay", shadowedPhone(270), 24}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 } // namespace
