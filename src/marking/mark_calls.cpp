@@ -8,7 +8,10 @@ namespace {
 constexpr double FilledFrom = 0.45;
 constexpr double EmptyAtMost = 0.10;
 constexpr double EmptyAtLeast = 0.04;
-constexpr double LoneMarkFrom = 0.18;
+/// A lone mark in a row otherwise surely empty is taken from twice the page's own bound for
+/// empty circles, but never below 8 % nor above 18 % of the way to the filled level.
+constexpr double LoneMarkAtLeast = 0.08;
+constexpr double LoneMarkAtMost = 0.18;
 constexpr double SecondMarkFrom = 0.25;
 /// How much darker than the empty circles a circle must be to count towards the filled level.
 constexpr double ClearlyMarked = 0.3;
@@ -73,7 +76,7 @@ CircleCall CallCircle(double darkness, const InkLevels& levels) {
     return call;
 }
 
-void CallRow(std::span<CircleCall*> row) {
+void CallRow(std::span<CircleCall*> row, const InkLevels& levels) {
     std::vector<CircleCall*> doubtful;
     bool anyFilled = false;
     for (CircleCall* circle : row) {
@@ -84,7 +87,9 @@ void CallRow(std::span<CircleCall*> row) {
     if (doubtful.size() != 1)
         return;
     CircleCall* mark = doubtful.front();
-    const double from = anyFilled ? SecondMarkFrom : LoneMarkFrom;
+    const double from = anyFilled
+                            ? SecondMarkFrom
+                            : std::clamp(2 * levels.emptyBelow, LoneMarkAtLeast, LoneMarkAtMost);
     if (mark->fill < from)
         return;
     mark->call = MarkCall::Filled;

@@ -33,8 +33,10 @@ InkLevels PageInkLevels(std::span<const double> darkness, double printedInk);
 CircleCall CallCircle(double darkness, const InkLevels& levels);
 
 /// The calls of one row of circles (a question's answers, or a digit's values), where a mark
-/// is meant as one: a lone doubtful circle from 18 % of the way up, in a row whose other
-/// circles are all surely empty, is the student's mark (a tick, a cross, a light or half
-/// fill) and is called filled; beside circles surely filled, a doubtful one from 25 % up is a
-/// second mark (the row then holds several) when the rest are surely empty.
-void CallRow(std::span<CircleCall*> row);
+/// is meant as one: a lone doubtful circle in a row whose other circles are all surely empty
+/// is the student's mark (a tick, a cross, a light or half fill) and is called filled when it
+/// is twice as far up as the page's `emptyBelow` (8 % at least, 18 % at most: on a clean scan
+/// a light mark that a 1-bit scan has thinned is still far above the empty circles); beside
+/// circles surely filled, a doubtful one from 25 % up is a second mark (the row then holds
+/// several) when the rest are surely empty.
+void CallRow(std::span<CircleCall*> row, const InkLevels& levels);

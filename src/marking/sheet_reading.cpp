@@ -47,9 +47,9 @@ void CallPage(PageRead& read, const std::vector<double>& circles, const std::vec
     for (std::size_t k = 0; k < page.digits.size() && k < read.digits.size(); ++k)
         digitRows[page.digits[k].digit].push_back(&read.digits[k]);
     for (auto& [question, row] : answerRows)
-        CallRow(row);
+        CallRow(row, levels);
     for (auto& [digit, row] : digitRows)
-        CallRow(row);
+        CallRow(row, levels);
 
     read.questions.clear();
     for (std::size_t r = 0; r < page.rows.size(); ++r) {

@@ -162,21 +162,43 @@ TEST(CallRow, TakesALoneFaintMarkInAnEmptyRowAndASecondBesideAFilledOne) {
     std::vector<CircleCall> row = {CallCircle(0.01, levels), CallCircle(0.3, levels),
                                    CallCircle(0.0, levels)};
     std::vector<CircleCall*> pointers = {&row[0], &row[1], &row[2]};
-    CallRow(pointers);
+    CallRow(pointers, levels);
     EXPECT_EQ(row[1].call, MarkCall::Filled);
     // Two faint marks: the student's choice is not clear.
     row = {CallCircle(0.3, levels), CallCircle(0.3, levels), CallCircle(0.0, levels)};
-    CallRow(pointers);
+    CallRow(pointers, levels);
     EXPECT_EQ(row[0].call, MarkCall::Doubtful);
     EXPECT_EQ(row[1].call, MarkCall::Doubtful);
     // A full fill and a cross: two marks.
     row = {CallCircle(0.95, levels), CallCircle(0.3, levels), CallCircle(0.0, levels)};
-    CallRow(pointers);
+    CallRow(pointers, levels);
     EXPECT_EQ(row[1].call, MarkCall::Filled);
     // A full fill and a smudge: left to the teacher.
     row = {CallCircle(0.95, levels), CallCircle(0.15, levels), CallCircle(0.0, levels)};
-    CallRow(pointers);
+    CallRow(pointers, levels);
     EXPECT_EQ(row[1].call, MarkCall::Doubtful);
+}
+
+TEST(CallRow, TakesALoneLightMarkByThePagesOwnSpread) {
+    // A light mark thinned by a 1-bit scan, 0.11 of the way up: on a clean page, whose empty
+    // circles are surely empty below 0.04, it is the student's mark; on a noisy photo, whose
+    // empty circles reach 0.10, it is left to the teacher.
+    struct Page {
+        double emptyBelow;
+        double lone;
+        MarkCall call;
+    };
+    for (const Page& page :
+         {Page{0.04, 0.11, MarkCall::Filled}, Page{0.04, 0.07, MarkCall::Doubtful},
+          Page{0.10, 0.11, MarkCall::Doubtful}, Page{0.10, 0.19, MarkCall::Filled}}) {
+        const InkLevels levels{0.0, 1.0, page.emptyBelow};
+        std::vector<CircleCall> row = {CallCircle(0.0, levels), CallCircle(page.lone, levels),
+                                       CallCircle(0.01, levels), CallCircle(0.0, levels)};
+        std::vector<CircleCall*> pointers = {&row[0], &row[1], &row[2], &row[3]};
+        CallRow(pointers, levels);
+        EXPECT_EQ(row[1].call, page.call) << page.emptyBelow << " " << page.lone;
+        EXPECT_EQ(row[2].call, MarkCall::Empty);
+    }
 }
 
 } // namespace
