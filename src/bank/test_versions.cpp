@@ -6,6 +6,7 @@
 #include "bank/question_bank.h"
 #include "bank/test_assembly.h"
 #include "bank/test_selection.h"
+#include "text/text_encoding.h"
 
 #include <algorithm>
 
@@ -108,7 +109,8 @@ SectionedTest BuildTestSections(RandomSource& random, const ProgramFolder& folde
         TestAssembly assembly(random, selection, folder.groupFolder(request.group),
                               ListQuestionFiles(folder, request.group));
         assembly.drawFirstPicks();
-        TestSection section{request.group, assembly.BuildTest()};
+        // The heading is text: a folder named in Windows-1252 bytes reads as it is shown.
+        TestSection section{DecodeText(request.group), assembly.BuildTest()};
         section.listedFiles = assembly.files().size();
         section.cutFiles = assembly.cutFiles();
         section.severalRightFiles = assembly.severalRightFiles();

@@ -17,8 +17,9 @@ inline constexpr int MaxTestVersions = 26;
 /// Draws every section from its group, in order, as the test screen draws a test: the picks of
 /// a section (lowered to its number of files when larger), then one answer order per question,
 /// before the next section's picks. The questions of a section come from distinct files; each
-/// section's heading is its group's name; the numbers run on across the sections. A group that
-/// cannot be listed gives a section without questions.
+/// section's heading is its group's name as text (a folder named in Windows-1252 bytes decoded,
+/// as the screens show it); the numbers run on across the sections. A group that cannot be
+/// listed gives a section without questions.
 SectionedTest BuildTestSections(RandomSource& random, const ProgramFolder& folder,
                                 std::span<const SectionRequest> requests);
 

@@ -203,6 +203,21 @@ TEST_F(Versions, SectionsKeepTheirCountsTheirGroupsAndNumberOnward) {
     EXPECT_EQ(test[0].listedFiles, 6u);
 }
 
+TEST_F(Versions, AGroupNamedInWindows1252BytesHeadsItsSectionAsItIsShown) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names files in UTF-16: a name is never bytes of another encoding";
+#endif
+    const std::string name = "Matem\xE1ticas";
+    WriteFile(folder.groupFolder(name) / "m0", QuestionFileText("M0", {"a", "b"}));
+    EngineRandomSource random(5);
+    const std::vector<SectionRequest> requests = {{name, 1}};
+    const SectionedTest test = BuildTestSections(random, folder, requests);
+    ASSERT_EQ(test.size(), 1u);
+    EXPECT_EQ(test[0].heading, "Matem\xC3\xA1ticas");
+    ASSERT_EQ(test[0].questions.size(), 1u);
+    EXPECT_EQ(test[0].questions[0].text, "M0");
+}
+
 TEST_F(Versions, OneSectionOfOneGroupDrawsExactlyAsTheTestScreenDoes) {
     EngineRandomSource screenRandom(11);
     TestSelection selection{"Historia", 4};

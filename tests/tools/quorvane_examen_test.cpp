@@ -1034,6 +1034,22 @@ TEST_F(QuorvaneExamen, VersionsWithTheirKeyReadBackToTheFirstAnswerOfEveryFile) 
     EXPECT_EQ(ReadFile(output()), first);
 }
 
+TEST_F(QuorvaneExamen, ASectionOfAGroupNamedInWindows1252BytesIsHeadedByItsName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names files in UTF-16: a name is never bytes of another encoding";
+#endif
+    // As a bank copied from Windows names it: "Geografía" with an i acute in one byte.
+    const std::string name = "Geograf\xED"
+                             "a";
+    WriteFile(folder() / "Preguntas" / name / "geo1.txt", "id\r\n\r\nPregunta de geograf\xED"
+                                                          "a\r\nR\xED"
+                                                          "o\r\nMar\r\n");
+    const FinishedProgram run = make({"--grupo", name + ":1", "--grupo", "Historia:1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> paragraphs = WrittenExam(output()).paragraphs();
+    EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), "Geografía"), 1);
+}
+
 TEST_F(QuorvaneExamen, SectionsComeUnderTheirGroupsNamesNumberedOnward) {
     const FinishedProgram run =
         make({"--grupo", "Historia:2", "--grupo", "Biología:3", "--versiones", "2"});
