@@ -83,10 +83,11 @@ std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documen
     // One that nobody took is kept where the user finds it and removed from here; when it
     // cannot be kept anywhere else, it stays here rather than being lost.
     for (const fs::path& file : handOff.files) {
-        if (open && open(file))
+        const Opening opening = open ? open(file) : Opening(false);
+        if (opening.taken)
             continue;
         const std::optional<fs::path> kept = keep ? keep(file) : std::nullopt;
-        if (kept) {
+        if (kept && !opening.mayStillBeRead) {
             std::error_code ec;
             fs::remove(file, ec);
         }
@@ -104,8 +105,8 @@ bool openWithShell(const fs::path& file);
 } // namespace
 #endif
 
-bool OpenOnDesktop(const fs::path& file, const WindowWatchMaker& watchWindows,
-                   std::chrono::milliseconds patience) {
+Opening OpenOnDesktop(const fs::path& file, const WindowWatchMaker& watchWindows,
+                      std::chrono::milliseconds patience) {
 #ifdef _WIN32
     (void)watchWindows;
     (void)patience;
@@ -120,7 +121,8 @@ bool OpenOnDesktop(const fs::path& file, const WindowWatchMaker& watchWindows,
         const bool desktopOpener = fs::path(command.front()).filename() == "xdg-open";
         if (desktopOpener ? StartAndConfirm(command, std::chrono::seconds(3))
                           : StartDetached(command).has_value())
-            return !watch || watch->newWindowWithin(patience);
+            return !watch || watch->newWindowWithin(patience) ? Opening(true)
+                                                              : Opening(false, true);
     }
     return false;
 #endif

@@ -47,8 +47,18 @@ inline constexpr std::chrono::milliseconds WindowPatience = std::chrono::seconds
 std::vector<std::filesystem::path> HandToDesktop(const std::vector<Document>& documents,
                                                  const WindowWatchMaker& watchWindows);
 
-/// Opens one file on the desktop; false when nothing could be started.
-using DocumentOpener = std::function<bool(const std::filesystem::path& file)>;
+/// What became of a file handed to the desktop: taken by a program, or not; and when not, whether
+/// a program that started may still read it (one slower than the wait for its window), so that
+/// the file is to stay where it is. A plain answer (`true`, `false`) converts to one.
+struct Opening {
+    Opening(bool taken) : taken(taken) {} // NOLINT: a plain answer is an opening
+    Opening(bool taken, bool mayStillBeRead) : taken(taken), mayStillBeRead(mayStillBeRead) {}
+    bool taken;
+    bool mayStillBeRead = false;
+};
+
+/// Opens one file on the desktop; not taken when nothing could be started.
+using DocumentOpener = std::function<Opening(const std::filesystem::path& file)>;
 
 /// Keeps a file that no program took somewhere the user finds it; where, or none when it could
 /// not be kept.
@@ -66,11 +76,11 @@ struct HandOffFiles {
 
 /// `HandToDesktop` with the opener and the keeper given: writes the documents into a new
 /// private temporary folder and passes each file to `open`, in order. A file that `open` does
-/// not take goes to `keep` and is removed from the temporary folder once kept; when it cannot
-/// be kept it stays where it is, and that is where it is kept. The folder is removed when it
-/// ends up empty. None, and nothing opened, when the folder cannot be made or a document cannot
-/// be written (what was written is removed again). No documents: no folder.
-/// Each file carries `HandOffProperties` of its document at `when`.
+/// not take goes to `keep` and is removed from the temporary folder once kept, unless a program
+/// may still read it; when it cannot be kept it stays where it is, and that is where it is kept.
+/// The folder is removed when it ends up empty. None, and nothing opened, when the folder cannot be
+/// made or a document cannot be written (what was written is removed again). No documents: no
+/// folder. Each file carries `HandOffProperties` of its document at `when`.
 std::optional<HandOffFiles> HandDocumentsTo(const std::vector<Document>& documents,
                                             const DocumentOpener& open, const DocumentKeeper& keep,
                                             std::time_t when = std::time(nullptr));
@@ -150,7 +160,8 @@ bool StartAndConfirm(const std::vector<std::string>& arguments, std::chrono::mil
 /// program that started but shows no new window within `patience` has not taken the file, and
 /// no other program is tried (it would wait as long again). Without it, or when it gives no
 /// watch, a start is taken at its word.
-bool OpenOnDesktop(const std::filesystem::path& file, const WindowWatchMaker& watchWindows = {},
-                   std::chrono::milliseconds patience = WindowPatience);
+/// Such a file is not taken, but may still be read by the program.
+Opening OpenOnDesktop(const std::filesystem::path& file, const WindowWatchMaker& watchWindows = {},
+                      std::chrono::milliseconds patience = WindowPatience);
 
 } // namespace wordprocessor

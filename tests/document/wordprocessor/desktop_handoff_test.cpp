@@ -624,6 +624,11 @@ TEST_F(HandToDesktopTest, AWordProcessorThatStartsButShowsNoWindowLeavesTheDocum
     // The desktop's opener is not tried after it: it would wait as long again.
     EXPECT_EQ(seen.patience.size(), 1u);
     EXPECT_FALSE(fs::exists(opener));
+    // A word processor slower than the wait still finds the file it was given.
+    ASSERT_TRUE(WaitForFile(seen.record));
+    const std::vector<std::string> arguments = Lines(ReadFile(seen.record));
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(fs::exists(arguments.back()));
 }
 
 TEST_F(HandToDesktopTest, ADesktopThatCannotBeAskedAboutItsWindowsTakesTheStartAtItsWord) {
