@@ -98,7 +98,8 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     SetWindowColour(m_surface, QColor(255, 255, 255));
     // The font of the question texts and the answer lists.
     m_surface->setFont(ArialFont(12));
-    m_surface->setGeometry(0, 0, Px(10215), Px(6495));
+    m_surface->resize(Px(10215), Px(6495));
+    placeSurface();
 
     m_number = new QLabel(QStringLiteral("1-"), m_surface);
     m_number->setObjectName(QStringLiteral("rowNumber_0"));
@@ -152,10 +153,11 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
 }
 
 void QuestionView::bringRowIntoSight(int i) {
-    // Row i stands from the top of its text box to its line, in twips on the surface; it is
-    // brought in by whole steps, its top first when it is taller than the frame.
-    const int top = textTop + RowPitch * placeOf(i);
-    const int bottom = lineTop + RowPitch * placeOf(i);
+    // Row i stands from the top of its text box to its line, in twips from the frame's top
+    // when the first row shows; it is brought in by whole steps, its top first when it is
+    // taller than the frame.
+    const int top = textTop + RowPitch * placeOf(i) - HiddenTop;
+    const int bottom = lineTop + RowPitch * placeOf(i) - HiddenTop;
     const int frameHeight = m_viewport->height() * TwipsPerPixel;
     int steps = 0;
     while (top + m_surfaceTop - RowPitch * steps < 0)
@@ -375,8 +377,8 @@ void QuestionView::makeRowsInSight() {
         return;
     // The part of the surface inside the frame, and a row more on either side, so that a
     // step of the scroll finds its row made.
-    const int top = -m_surfaceTop - RowPitch;
-    const int bottom = -m_surfaceTop + m_viewport->height() * TwipsPerPixel + RowPitch;
+    const int top = HiddenTop - m_surfaceTop - RowPitch;
+    const int bottom = HiddenTop - m_surfaceTop + m_viewport->height() * TwipsPerPixel + RowPitch;
     // The row at place p stands from the top of its text box to its line.
     const int firstPlace = floorDiv(top - lineTop - 1, RowPitch) + 1;
     const int lastPlace = -floorDiv(textTop - bottom, RowPitch) - 1;
@@ -504,17 +506,22 @@ void QuestionView::sizeSurface(int places) {
     m_surface->resize(m_surface->width(), Px(lastTextTop + textHeight + surfaceMargin));
 }
 
+void QuestionView::placeSurface() {
+    m_surface->move(m_surface->x(), Px(m_surfaceTop - HiddenTop));
+}
+
 void QuestionView::moveSurfaceTop(int twips) {
     m_surfaceTop += twips;
-    m_surface->move(m_surface->x(), Px(m_surfaceTop));
+    placeSurface();
     makeRowsInSight();
     updateScrollBar();
 }
 
 int QuestionView::lastScrollStep() const {
-    // The fewest steps down after which the surface's bottom is in the frame.
+    // The fewest steps down after which the surface's bottom is in the frame; what stands above
+    // the frame at the top is never shown.
     const int frameHeight = m_viewport->height() * TwipsPerPixel;
-    const int surfaceHeight = m_surface->height() * TwipsPerPixel;
+    const int surfaceHeight = m_surface->height() * TwipsPerPixel - HiddenTop;
     const int over = surfaceHeight - frameHeight;
     return over <= 0 ? 0 : (over + ScrollStep - 1) / ScrollStep;
 }
@@ -539,7 +546,7 @@ void QuestionView::keepWithinTheRows() {
     const int top = std::clamp(m_surfaceTop, lowest, 0);
     if (top != m_surfaceTop) {
         m_surfaceTop = top;
-        m_surface->move(m_surface->x(), Px(m_surfaceTop));
+        placeSurface();
     }
 }
 

@@ -30,14 +30,18 @@ class QuestionTextBox;
 ///
 /// The surface scrolls by moving its top a row at a time, by the arrows beside the view, the
 /// wheel (a row a notch) or the scroll bar at the view's right edge, and stops at either end of
-/// the rows: its top at the frame's top, or its bottom in the frame. All geometry is kept in
-/// twips.
+/// the rows: the first row's line just inside the frame's top, or the surface's bottom in the
+/// frame. The template row's controls stay above the frame: the surface stands `HiddenTop`
+/// higher than its top says. All geometry is kept in twips.
 class QuestionView final : public QFrame {
     Q_OBJECT
 
 public:
     static constexpr int RowPitch = 1200;
     static constexpr int ScrollStep = 1200;
+    /// The part of the surface above the frame's top when the view shows its first row: the
+    /// template row but its line, which stands a few pixels inside the frame.
+    static constexpr int HiddenTop = 1560;
 
     explicit QuestionView(QWidget* parent = nullptr);
     ~QuestionView() override;
@@ -84,7 +88,8 @@ public:
     int rowCount() const { return int(m_rows.size()); }
 
     /// Moves the surface's top by `twips` (positive moves it down, showing what lies above),
-    /// without regard to the ends of the rows.
+    /// without regard to the ends of the rows. The top is 0 when the first row shows; the
+    /// surface itself stands `HiddenTop` higher.
     void moveSurfaceTop(int twips);
     int surfaceTop() const { return m_surfaceTop; }
 
@@ -141,6 +146,8 @@ private:
     void updateScrollBar();
     void placeScrollBar();
     void bringRowIntoSight(int i);
+    /// Where the surface widget stands in the frame, in pixels, for its top in twips.
+    void placeSurface();
 
     void highlightQuestion(int i);
     void clearHighlight(int i);

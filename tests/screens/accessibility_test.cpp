@@ -97,6 +97,8 @@ private slots:
                                                           m_recorded.services());
         m_groups->load();
         m_groups->show();
+        // A test of four rows, one more than the frame holds, so that the lower arrow is enabled.
+        m_selection.QuestionCount = 4;
         m_test = OpenTestScreen(m_fixture->folder(), m_selection, m_recorded);
         QVERIFY(QTest::qWaitForWindowExposed(m_test.get()));
         Child<QPushButton>(m_test.get(), QStringLiteral("buildButton"))->click();

@@ -23,6 +23,8 @@ const QColor blue(0, 0, 255);
 const QColor yellow(255, 255, 0);
 const QColor black(0, 0, 0);
 const QColor white(255, 255, 255);
+// The surface stands this far above the frame's top when the first row shows, in pixels.
+constexpr int hidden = QuestionView::HiddenTop / 15;
 
 } // namespace
 
@@ -96,7 +98,7 @@ private slots:
         open(3);
         QCOMPARE(Child<QWidget>(m_form.get(), QStringLiteral("questionView"))->geometry(),
                  PixelsOf(120, 3000, 10215, 4695));
-        QCOMPARE(surface()->geometry(), PixelsOf(0, 0, 10215, 6495));
+        QCOMPARE(surface()->geometry(), PixelsOf(0, -QuestionView::HiddenTop, 10215, 6495));
         QCOMPARE(surface()->palette().color(QPalette::Window), white);
         QVERIFY(!row<QLabel>("rowNumber", 0)->isVisible());
         QVERIFY(!row<QuestionTextBox>("questionBox", 0)->isVisible());
@@ -145,6 +147,15 @@ private slots:
         QVERIFY(!row<QLabel>("rowNumber", 4));
         // 1765 + 1200 * 3 = 5365 twips, 357.67 pixels.
         QCOMPARE(surface()->height(), 358);
+        // No empty band above the first row: its line just inside the frame's top, then its
+        // question a few pixels below it.
+        QWidget* inside = Child<QWidget>(m_form.get(), QStringLiteral("questionViewInside"));
+        const int lineTop = row<QWidget>("rowLine", 0)->mapTo(inside, QPoint(0, 0)).y();
+        const int questionTop =
+            row<QuestionTextBox>("questionBox", 1)->mapTo(inside, QPoint(0, 0)).y();
+        QVERIFY2(
+            lineTop > 0 && lineTop < questionTop && questionTop <= 16,
+            qPrintable(QStringLiteral("line at %1, question at %2").arg(lineTop).arg(questionTop)));
     }
 
     void aBuildOfNoRowsSizesTheSurfaceForNone() {
@@ -166,14 +177,15 @@ private slots:
     void theArrowsScrollARowAPressWithinTheRowsAndStopAtTheEnds() {
         open(5);
         press("buildButton");
-        // 7765 twips of surface in 4635 of frame: three steps down show the last row.
+        // 7765 twips of surface, 6205 below the frame's top, in 4635 of frame: two steps down
+        // show the last row.
         QVERIFY(!button("scrollUp")->isEnabled());
         QVERIFY(button("scrollDown")->isEnabled());
         press("scrollUp");
-        QCOMPARE(surface()->y(), 0);
+        QCOMPARE(surface()->y(), -hidden);
         for (int k = 0; k < 10; ++k)
             press("scrollDown");
-        QCOMPARE(surface()->y(), -240);
+        QCOMPARE(surface()->y(), -hidden - 160);
         QVERIFY(!button("scrollDown")->isEnabled());
         QVERIFY(button("scrollUp")->isEnabled());
         const QRect lastRow =
@@ -182,11 +194,11 @@ private slots:
                     ->rect()
                     .contains(lastRow));
         press("scrollUp");
-        QCOMPARE(surface()->y(), -160);
+        QCOMPARE(surface()->y(), -hidden - 80);
         QVERIFY(button("scrollDown")->isEnabled());
         for (int k = 0; k < 10; ++k)
             press("scrollUp");
-        QCOMPARE(surface()->y(), 0);
+        QCOMPARE(surface()->y(), -hidden);
         QVERIFY(!button("scrollUp")->isEnabled());
     }
 
@@ -203,15 +215,15 @@ private slots:
                 Child<QWidget>(m_form.get(), QStringLiteral("questionViewInside"))->x() +
                     answers.right() + 1);
         QCOMPARE(bar->minimum(), 0);
-        QCOMPARE(bar->maximum(), 3);
+        QCOMPARE(bar->maximum(), 2);
         QCOMPARE(bar->value(), 0);
         press("scrollDown");
         QCOMPARE(bar->value(), 1);
-        bar->setValue(3);
-        QCOMPARE(surface()->y(), -240);
+        bar->setValue(2);
+        QCOMPARE(surface()->y(), -hidden - 160);
         QVERIFY(!button("scrollDown")->isEnabled());
         TurnWheelOver(view(), 120);
-        QCOMPARE(bar->value(), 2);
+        QCOMPARE(bar->value(), 1);
         // A test that fits the frame has nothing to scroll.
         open(2);
         press("buildButton");
@@ -228,7 +240,7 @@ private slots:
         press("scrollDown");
         press("scrollDown");
         press("buildButton");
-        QCOMPARE(surface()->y(), -160);
+        QCOMPARE(surface()->y(), -hidden - 160);
         QCOMPARE(rowsMade("rowNumber"), 5);
         QCOMPARE(rowsMade("questionBox"), 5);
         QCOMPARE(rowsMade("answerList"), 5);
@@ -251,14 +263,15 @@ private slots:
         m_form->takeSelection();
         press("buildButton");
         QCOMPARE(view()->rowCount(), 3);
-        // As far down as three rows go: 5365 twips of surface in 4635 of frame, one step.
-        QCOMPARE(surface()->y(), -80);
+        // Three rows fit the frame (5365 twips of surface, 3805 below the frame's top, in 4635):
+        // back at the top.
+        QCOMPARE(surface()->y(), -hidden);
         QVERIFY(row<QuestionTextBox>("questionBox", 3)->isVisible());
         QVERIFY(!button("scrollDown")->isEnabled());
     }
 
     void anAnswerListWithTheFocusHighlightsItsQuestion() {
-        open(3);
+        open(5);
         press("buildButton");
         auto* text = row<QuestionTextBox>("questionBox", 2);
         auto* answers = row<QComboBox>("answerList", 2);
@@ -431,7 +444,7 @@ private slots:
         for (int k = 0; k < 200; ++k)
             press("scrollDown");
         press("buildButton");
-        QCOMPARE(surface()->y(), -16000); // -240000 twips
+        QCOMPARE(surface()->y(), -16000 - hidden); // -240000 twips
         QVERIFY(row<QuestionTextBox>("questionBox", 200)->isVisible());
         QVERIFY(!row<QuestionTextBox>("questionBox", 1));
 
@@ -479,27 +492,29 @@ private slots:
     }
 
     void theWheelScrollsOneRowANotchWithinTheRows() {
-        open(5);
+        m_fixture->addGroup("Seis", 6);
+        open(6, "Seis");
         press("buildButton");
         TurnWheelOver(view(), 120); // already at the top
-        QCOMPARE(surface()->y(), 0);
+        QCOMPARE(surface()->y(), -hidden);
         TurnWheelOver(view(), -120);
-        QCOMPARE(surface()->y(), -80);
+        QCOMPARE(surface()->y(), -hidden - 80);
         // Parts of a notch add up.
         TurnWheelOver(view(), -60);
-        QCOMPARE(surface()->y(), -80);
+        QCOMPARE(surface()->y(), -hidden - 80);
         TurnWheelOver(view(), -60);
-        QCOMPARE(surface()->y(), -160);
-        // Ten notches at once stop with the last row in the frame: 7765 twips of surface in
-        // 4635 of frame.
+        QCOMPARE(surface()->y(), -hidden - 160);
+        // Ten notches at once stop with the last row in the frame: 8965 twips of surface, 7405
+        // below the frame's top, in 4635 of frame.
         TurnWheelOver(view(), -1200);
-        QCOMPARE(surface()->y(), -240);
+        QCOMPARE(surface()->y(), -hidden - 240);
         TurnWheelOver(view(), 240);
-        QCOMPARE(surface()->y(), -80);
+        QCOMPARE(surface()->y(), -hidden - 80);
     }
 
     void theWheelChangesOnlyTheFieldWithTheFocusAndScrollsPastTheOthers() {
-        open(5);
+        m_fixture->addGroup("Seis", 6);
+        open(6, "Seis");
         press("buildButton");
         auto* question = row<QuestionTextBox>("questionBox", 1);
         question->setText(QStringLiteral("una\ndos\ntres\ncuatro\ncinco\nseis\nsiete\nocho"));
@@ -510,20 +525,20 @@ private slots:
         TurnWheelOver(editor->viewport(), -120);
         const int scrolled = editor->verticalScrollBar()->value();
         QVERIFY(scrolled > 0);
-        QCOMPARE(surface()->y(), 0);
+        QCOMPARE(surface()->y(), -hidden);
 
-        auto* answers = row<QComboBox>("answerList", 2);
+        auto* answers = row<QComboBox>("answerList", 3);
         answers->setFocus(Qt::TabFocusReason);
         TurnWheelOver(editor->viewport(), -120);
         QCOMPARE(editor->verticalScrollBar()->value(), scrolled);
-        QCOMPARE(surface()->y(), -80);
-        TurnWheelOver(row<QComboBox>("answerList", 3), -120);
-        QCOMPARE(row<QComboBox>("answerList", 3)->currentIndex(), -1);
-        QCOMPARE(surface()->y(), -160);
+        QCOMPARE(surface()->y(), -hidden - 80);
+        TurnWheelOver(row<QComboBox>("answerList", 4), -120);
+        QCOMPARE(row<QComboBox>("answerList", 4)->currentIndex(), -1);
+        QCOMPARE(surface()->y(), -hidden - 160);
         // The answer list with the focus takes the wheel as a list does.
         TurnWheelOver(answers, -120);
         QCOMPARE(answers->currentIndex(), 0);
-        QCOMPARE(surface()->y(), -160);
+        QCOMPARE(surface()->y(), -hidden - 160);
     }
 
     void rowNumbersFromOneHundredOnFitWholeBesideTheirQuestions() {

@@ -799,12 +799,14 @@ private slots:
         QWidget* surface = control(QStringLiteral("questionSurface"));
         view->setFocus();
         QTest::keyClick(view, Qt::Key_PageDown);
-        QCOMPARE(surface->y(), -3 * 80); // three rows of 1200 twips fit in the frame
+        // Three rows of 1200 twips fit in the frame; the surface stands above its top.
+        const int hidden = QuestionView::HiddenTop / 15;
+        QCOMPARE(surface->y(), -hidden - 3 * 80);
         QTest::keyClick(view, Qt::Key_End);
         auto* bar = Child<QScrollBar>(m_form.get(), QStringLiteral("questionScrollBar"));
         QCOMPARE(bar->value(), bar->maximum());
         QTest::keyClick(view, Qt::Key_Home);
-        QCOMPARE(surface->y(), 0);
+        QCOMPARE(surface->y(), -hidden);
         // A row that takes the focus comes into sight.
         auto* last = control(QStringLiteral("answerList_30"));
         last->setFocus(Qt::TabFocusReason);
@@ -1143,11 +1145,14 @@ private slots:
             "narrowMarginsCheck",
             "versionsList",
             "answerKeyCheck",
-            // The upper arrow is disabled at the top, so the keyboard passes it by.
+            // The upper arrow is disabled at the top, so the keyboard passes it by; so is the
+            // lower one under a test that fits the frame.
             "scrollDown",
             "questionView",
             "questionSurface",
         };
+        if (built)
+            expected.removeOne(QStringLiteral("scrollDown"));
 #ifdef QUORVANE_WITH_MARKING
         // A build without the marking library hides the box.
         expected.insert(expected.indexOf(QStringLiteral("answerKeyCheck")) + 1,
