@@ -84,6 +84,17 @@ void CallRow(std::span<CircleCall*> row, const InkLevels& levels) {
             doubtful.push_back(circle);
         anyFilled = anyFilled || circle->call == MarkCall::Filled;
     }
+    // Two marks, each well above the empty circles, in a row otherwise surely empty: the
+    // student marked twice, lightly (the row then holds several, as two full fills would).
+    if (doubtful.size() == 2 && !anyFilled) {
+        if (doubtful[0]->fill >= SecondMarkFrom && doubtful[1]->fill >= SecondMarkFrom)
+            for (CircleCall* mark : doubtful) {
+                mark->call = MarkCall::Filled;
+                mark->confidence = 0.5 + 0.25 * clamp01((mark->fill - SecondMarkFrom) /
+                                                        (FilledFrom - SecondMarkFrom));
+            }
+        return;
+    }
     if (doubtful.size() != 1)
         return;
     CircleCall* mark = doubtful.front();

@@ -38,5 +38,6 @@ CircleCall CallCircle(double darkness, const InkLevels& levels);
 /// is twice as far up as the page's `emptyBelow` (8 % at least, 18 % at most: on a clean scan
 /// a light mark that a 1-bit scan has thinned is still far above the empty circles); beside
 /// circles surely filled, a doubtful one from 25 % up is a second mark (the row then holds
-/// several) when the rest are surely empty.
+/// several) when the rest are surely empty, and so are two doubtful ones from 25 % up in a row
+/// otherwise surely empty.
 void CallRow(std::span<CircleCall*> row, const InkLevels& levels);

@@ -164,8 +164,13 @@ TEST(CallRow, TakesALoneFaintMarkInAnEmptyRowAndASecondBesideAFilledOne) {
     std::vector<CircleCall*> pointers = {&row[0], &row[1], &row[2]};
     CallRow(pointers, levels);
     EXPECT_EQ(row[1].call, MarkCall::Filled);
-    // Two faint marks: the student's choice is not clear.
+    // Two ticks: two marks.
     row = {CallCircle(0.3, levels), CallCircle(0.3, levels), CallCircle(0.0, levels)};
+    CallRow(pointers, levels);
+    EXPECT_EQ(row[0].call, MarkCall::Filled);
+    EXPECT_EQ(row[1].call, MarkCall::Filled);
+    // A tick and a smudge: the student's choice is not clear.
+    row = {CallCircle(0.3, levels), CallCircle(0.15, levels), CallCircle(0.0, levels)};
     CallRow(pointers, levels);
     EXPECT_EQ(row[0].call, MarkCall::Doubtful);
     EXPECT_EQ(row[1].call, MarkCall::Doubtful);
