@@ -330,7 +330,7 @@ if [ -x "$marker" ] && [ -x "$bin/quorvane-corrector" ]; then
         share=$(awk -v r="$right" -v p="$planned" 'BEGIN { printf "%.2f", 100 * r / p }')
         speed=$(awk -v n="$pages" -v t="$ms" -v c="$cpu" \
             'BEGIN { printf "%.1f pages/s (%.0f ms of processor a page)", n / (t / 1000), c / n }')
-        echo "| $set | $rows of $planned ($pages pages) | $right ($share %) | $flagged, and $missing not read (listed) | $silent sheets, $marks marks | $speed | $(mib "$rss") |"
+        echo "| $set | $rows of $planned ($pages pages) | $right ($share %) | $flagged ($missing numbers of the plan not read) | $silent sheets, $marks marks | $speed | $(mib "$rss") |"
     }
     ok=1
     make_set() { # KIND NAME SHEETS SEED
