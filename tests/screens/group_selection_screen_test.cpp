@@ -500,7 +500,7 @@ private slots:
 
     void anadirRefusesACountOfNoneAndAnEmptyGroup() {
         ProgramFolderFixture fixture;
-        std::filesystem::create_directories(fixture.root() / "Preguntas" / "Vacío");
+        std::filesystem::create_directories(fixture.root() / "Preguntas" / PathFromUtf8("Vacío"));
         open(fixture.folder());
         QCOMPARE(addPart(0, 5), QStringLiteral("Escribe un número de preguntas entre 1 y 32767"));
         QVERIFY(addPart(2, 0).startsWith(QStringLiteral("El grupo «Vacío» no tiene preguntas.")));
