@@ -12,9 +12,12 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -146,10 +149,27 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     updateScrollBar();
 
     // A row that the keyboard reaches comes into sight.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (const int i = rowOf(now))
             bringRowIntoSight(i);
+        // The frame shows the focus of the view and its surface, which have no look of their own.
+        for (QWidget* own : {static_cast<QWidget*>(this), m_surface})
+            if (old == own || now == own)
+                update();
     });
+}
+
+void QuestionView::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!hasFocus() && !m_surface->hasFocus())
+        return;
+    // Over the sunken border, drawn as every focus frame of the program is.
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect();
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void QuestionView::bringRowIntoSight(int i) {

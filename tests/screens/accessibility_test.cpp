@@ -254,6 +254,8 @@ private slots:
                                  << "boldCheck_0";
         QTest::newRow("Versiones") << "testScreen"
                                    << "versionsList";
+        QTest::newRow("the question view") << "testScreen"
+                                           << "questionView";
     }
     void theFocusShowsAsAFrameOnEveryFace() {
         QFETCH(QString, window);
@@ -269,6 +271,13 @@ private slots:
         widget->setFocus(Qt::TabFocusReason);
         QVERIFY(widget->hasFocus());
         const QImage with = widget->grab().toImage();
+        if (control == QLatin1String("questionView")) {
+            // Its surface, which the keyboard reaches next, shows on the view's frame too.
+            auto* surface = Child<QWidget>(screen, QStringLiteral("questionSurface"));
+            surface->setFocus(Qt::TabFocusReason);
+            QVERIFY(surface->hasFocus());
+            QCOMPARE(widget->grab().toImage(), with);
+        }
         // The pixels the focus changed that stand out from the face at 3:1 or more, and how far
         // they spread.
         const QColor face = widget->palette().color(widget->backgroundRole());
