@@ -1,5 +1,8 @@
 #include "app/x11_window_watch.h"
 
+#include <QApplication>
+#include <QCursor>
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -91,7 +94,30 @@ private:
     std::set<xcb_window_t> m_before;
 };
 
+class BusyWatch final : public wordprocessor::WindowWatch {
+public:
+    explicit BusyWatch(std::unique_ptr<wordprocessor::WindowWatch> watch)
+        : m_watch(std::move(watch)) {}
+
+    bool newWindowWithin(std::chrono::milliseconds patience) override {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool shown = m_watch->newWindowWithin(patience);
+        QApplication::restoreOverrideCursor();
+        return shown;
+    }
+
+private:
+    std::unique_ptr<wordprocessor::WindowWatch> m_watch;
+};
+
 } // namespace
+
+std::unique_ptr<wordprocessor::WindowWatch>
+ShowingBusy(std::unique_ptr<wordprocessor::WindowWatch> watch) {
+    if (!watch)
+        return nullptr;
+    return std::make_unique<BusyWatch>(std::move(watch));
+}
 
 std::unique_ptr<wordprocessor::WindowWatch> WatchX11Windows(const std::string& display) {
     int screenNumber = 0;
@@ -116,5 +142,5 @@ wordprocessor::WindowWatchMaker DesktopWindowWatch() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (!x11 || !*x11 || (wayland && *wayland))
         return {};
-    return [] { return WatchX11Windows(); };
+    return [] { return ShowingBusy(WatchX11Windows()); };
 }

@@ -12,7 +12,12 @@
 /// display can be reached.
 std::unique_ptr<wordprocessor::WindowWatch> WatchX11Windows(const std::string& display = {});
 
-/// The watch maker for the program: X11 windows when the desktop is X11 (a $DISPLAY and no
-/// Wayland display, where a word processor may show a window that X does not see); none
-/// otherwise, so that a start is taken at its word there.
+/// `watch`, which while it waits shows the busy cursor over the program's windows: the screens
+/// take no input until the word processor's window shows.
+std::unique_ptr<wordprocessor::WindowWatch>
+ShowingBusy(std::unique_ptr<wordprocessor::WindowWatch> watch);
+
+/// The watch maker for the program, showing busy while it waits: X11 windows when the desktop is
+/// X11 (a $DISPLAY and no Wayland display, where a word processor may show a window that X does not
+/// see); none otherwise, so that a start is taken at its word there.
 wordprocessor::WindowWatchMaker DesktopWindowWatch();

@@ -13,12 +13,15 @@
 #endif
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTranslator>
+
+#include <optional>
 
 namespace {
 
@@ -202,6 +205,27 @@ private slots:
     }
 
 #ifndef _WIN32
+    void theWaitForTheWordProcessorsWindowShowsTheBusyCursor() {
+        // A watch that says what cursor the screens showed while it waited.
+        struct Seen final : wordprocessor::WindowWatch {
+            explicit Seen(std::optional<Qt::CursorShape>& shape) : m_shape(shape) {}
+            bool newWindowWithin(std::chrono::milliseconds) override {
+                const QCursor* cursor = QApplication::overrideCursor();
+                m_shape = cursor ? std::optional(cursor->shape()) : std::nullopt;
+                return true;
+            }
+            std::optional<Qt::CursorShape>& m_shape;
+        };
+        std::optional<Qt::CursorShape> during;
+        std::unique_ptr<wordprocessor::WindowWatch> watch =
+            ShowingBusy(std::make_unique<Seen>(during));
+        QVERIFY(watch->newWindowWithin(std::chrono::milliseconds(0)));
+        QCOMPARE(during, std::optional(Qt::WaitCursor));
+        // Afterwards the screens' own cursor again.
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!ShowingBusy(nullptr));
+    }
+
     void x11WindowWatchSeesANewWindowButNoMenu_data() {
         QTest::addColumn<bool>("windowManager");
         QTest::newRow("the root's children, without a window manager") << false;
