@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -439,7 +440,10 @@ cv::Mat ScanPage(const cv::Mat& drawnIn, const PaperSize& paper, const ScanCondi
         cv::GaussianBlur(scan, scan, {0, 0}, c.blur);
     if (c.noise > 0) {
         cv::Mat noise(scan.size(), CV_16SC3);
-        cv::randn(noise, 0, c.noise);
+        // Drawn from the page's own seed: OpenCV's default generator is one per thread, so a
+        // set made on several threads would differ from run to run.
+        cv::RNG noiseRandom(std::uniform_int_distribution<std::uint64_t>()(random));
+        noiseRandom.fill(noise, cv::RNG::NORMAL, 0, c.noise);
         cv::Mat wide;
         scan.convertTo(wide, CV_16SC3);
         wide += noise;
