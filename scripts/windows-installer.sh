@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-install_missing nsis cmake
+# Its output goes to the error stream: the standard output is the installer's name alone.
+install_missing nsis cmake >&2
 
 build=${1:-build/windows}
 out=${2:-$build}

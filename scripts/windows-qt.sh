@@ -20,7 +20,8 @@ source scripts/packages.sh
 
 host_packages=(cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix mingw-w64-tools
                qt6-base-dev qt6-base-dev-tools util-linux)
-install_missing "${host_packages[@]}"
+# Its output goes to the error stream: the standard output is the folder of the Qt alone.
+install_missing "${host_packages[@]}" >&2
 
 # Everything that changes what is built goes into the key.
 qt_source_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
