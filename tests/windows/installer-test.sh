@@ -77,6 +77,9 @@ printf 'Mi pregunta\r\nSí\r\nNo\r\n' >"$teacher/Preguntas/Mi grupo/1.txt"
 before=$(cd "$teacher" && find . -type f -exec sha256sum {} + | sort)
 
 # --- The installed program shows its start screen on the windows platform ---------------------
+# Wine's desktop belongs to the server: one still up from the exam maker's run has its desktop
+# without the virtual display, and a window program there never ends. A new one starts on it.
+"$wineserver" -w
 shots="$work/pictures"
 mkdir -p "$shots"
 LANG=es_ES.UTF-8 LC_ALL=es_ES.UTF-8 QUORVANE_SCREENSHOTS="Z:$shots" timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
