@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a new private prefix of its own: a silent install lays the
 # programs, the sample program folder and its sounds under Program Files, the Start-menu entry
-# and the entry among the installed programs; the installed exam maker makes an exam (and the
-# teacher's Documents\Quorvane from the installed sample); the installed program starts on the
-# windows platform of a virtual X display and shows its start screen (the pictures of the
-# screenshot tour, on a Spanish desktop, are kept in PICTURES when given); a silent uninstall leaves no program file
-# and keeps the teacher's folder as it was.
+# with the program's icon and the entry among the installed programs; the installed exam maker
+# makes an exam (and the teacher's Documents\Quorvane from the installed sample); the installed
+# program starts on the windows platform of a virtual X display and shows its start screen (the
+# pictures of the screenshot tour, on a Spanish desktop, are kept in PICTURES when given); a
+# silent uninstall leaves no program file and keeps the teacher's folder as it was.
 # Usage: tests/windows/installer-test.sh SETUP.EXE [PICTURES]
 set -euo pipefail
 setup=$(realpath "$1")
@@ -56,6 +56,31 @@ done
 [ -n "$(ls "$installed/share/quorvane/Preguntas")" ] || fail "the sample bank is not installed"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvane.lnk"
 [ -f "$menu" ] || fail "no Start-menu entry Quorvane"
+# The entry's icon: the shell link's icon location (its string data, after the item list and
+# the link information) must name the installed program's first icon.
+icon=$(python3 - "$menu" <<'EOF'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+flags, = struct.unpack_from("<I", data, 20)
+index, = struct.unpack_from("<i", data, 56)
+at = 76
+if flags & 0x1:
+    at += 2 + struct.unpack_from("<H", data, at)[0]
+if flags & 0x2:
+    at += struct.unpack_from("<I", data, at)[0]
+unicode = bool(flags & 0x80)
+for bit in (0x4, 0x8, 0x10, 0x20, 0x40):
+    if flags & bit:
+        count, = struct.unpack_from("<H", data, at)
+        size = count * (2 if unicode else 1)
+        text = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "cp1252").rstrip("\0")
+        at += 2 + size
+        if bit == 0x40:
+            print(f"{text},{index}")
+EOF
+)
+[ "$icon" = 'C:\Program Files\Quorvane\bin\quorvane.exe,0' ] ||
+    fail "the Start-menu entry's icon is «$icon», not the program's"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane'
 entry=$(run reg query "$key" /reg:64 | tr -d '\r') || fail "no entry among the installed programs"
 for value in "DisplayName    REG_SZ    Quorvane" "DisplayVersion    REG_SZ    1.00" \
