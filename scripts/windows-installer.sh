@@ -19,7 +19,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stage="$work/stage"
-cmake --install "$build" --prefix "$stage" >/dev/null
+# Without their symbol tables, which a teacher's computer never reads: half the size.
+cmake --install "$build" --prefix "$stage" --strip >/dev/null
 
 # The files to install, and, for the uninstaller, those same files and then their folders,
 # deepest first, each removed only when empty. NSIS names folders with backslashes.
