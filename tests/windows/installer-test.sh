@@ -99,7 +99,6 @@ teacher="$documents/Quorvane"
 # Something of the teacher's own, which uninstalling must keep.
 mkdir -p "$teacher/Preguntas/Mi grupo"
 printf 'Mi pregunta\r\nSí\r\nNo\r\n' >"$teacher/Preguntas/Mi grupo/1.txt"
-before=$(cd "$teacher" && find . -type f -exec sha256sum {} + | sort)
 
 # --- The installed program shows its start screen on the windows platform ---------------------
 # Wine's desktop belongs to the server: one still up from the exam maker's run has its desktop
@@ -118,6 +117,8 @@ if [ -n "$pictures" ]; then
 fi
 
 # --- Silent uninstall -------------------------------------------------------------------------
+# The teacher's folder as the programs left it (the program keeps the last test's choices there).
+before=$(cd "$teacher" && find . -type f -exec sha256sum {} + | sort)
 run 'C:\Program Files\Quorvane\desinstalar.exe' /S || fail "the silent uninstall ended with status $?"
 # The uninstaller goes on from a copy of itself in the temporary folder: wait for it.
 "$wineserver" -w
@@ -130,7 +131,10 @@ if run reg query "$key" /reg:64 >/dev/null; then
     fail "the uninstall left the entry among the installed programs"
 fi
 after=$(cd "$teacher" && find . -type f -exec sha256sum {} + | sort)
-[ "$before" = "$after" ] || fail "the uninstall changed the teacher's folder"
+if [ "$before" != "$after" ]; then
+    diff <(echo "$before") <(echo "$after") >&2 || true
+    fail "the uninstall changed the teacher's folder"
+fi
 
 echo "installer: silent install, exam, start screen and silent uninstall under Wine;" \
      "the teacher's folder kept ($(wc -l <<<"$after") files)"
