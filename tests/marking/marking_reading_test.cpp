@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <random>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -190,5 +191,23 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"PhoneShadowEdgeAcrossTheCircles", shadowedPhone(90), 22},
                     ScanCase{"PhoneShadowEdgeTheOtherWay", shadowedPhone(270), 24}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+TEST(ScanMaker, TheSameSeedGivesTheSameScanOnAnyThread) {
+    // The bench makes its sets on several threads: a scan must depend on its seed only.
+    const ExamRecord record = MakeTestRecord(TestExamShape{}, 3);
+    ScanConditions noisy = grey(150);
+    noisy.noise = 4;
+    const auto scan = [&] {
+        std::mt19937 random(17);
+        const PlannedSheet sheet = PlanSheet(record, "A", std::nullopt, "4711", everyPen(), random);
+        return ScanPlannedSheet(record, sheet, noisy, random);
+    };
+    const std::vector<std::string> here = scan();
+    std::vector<std::string> there;
+    std::thread([&] { there = scan(); }).join();
+    ASSERT_FALSE(here.empty());
+    EXPECT_TRUE(here == there);
+    EXPECT_TRUE(scan() == here);
+}
 
 } // namespace
