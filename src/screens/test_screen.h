@@ -31,8 +31,9 @@ struct LastTest;
 
 /// The test screen: the format panel (five format rows with their "GUARDAR" buttons and the
 /// layout options, "Versiones", "Clave" and "Hojas de respuestas"), the question view with "Inicio"
-/// and its scroll buttons, the Word button and the exit button. It has no title bar; closing it by
-/// the window system ends the program, as the exit button does after its question.
+/// and its scroll buttons, the Word button, "Cambiar grupo" and the exit button, in a window with
+/// a title bar that names the test; closing it by the window system ends the program, as the exit
+/// button does after its question.
 class TestScreen final : public QWidget {
     Q_OBJECT
 
