@@ -132,7 +132,15 @@ void RunScreenshotTour(ProgramScreens& screens, const QString& folder) {
             save(screens.groupSelectionScreen(), folder, QStringLiteral("8-selection-parts"));
             click(screens.groupSelectionScreen(), "acceptButton");
         },
-        [&screens] { click(screens.testScreen(), "buildButton"); },
+        [&screens] {
+            click(screens.testScreen(), "buildButton");
+            // From the top, where the first part's heading stands (a build keeps the scroll).
+            if (auto* view =
+                    screens.testScreen()->findChild<QWidget*>(QStringLiteral("questionView"))) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+                QApplication::sendEvent(view, &key);
+            }
+        },
         [&screens, folder] { save(screens.testScreen(), folder, QStringLiteral("9-test-parts")); },
         [] { QCoreApplication::exit(0); },
     });
