@@ -52,7 +52,8 @@ void AppendNoticeLines(std::string& report, std::string_view heading,
 }
 
 ImportReport ImportSource(const ProgramFolder& folder, const std::filesystem::path& sourcePath,
-                          std::optional<SourceFormat> givenFormat, std::string_view group) {
+                          std::optional<SourceFormat> givenFormat, std::string_view group,
+                          const ImportProgress& progress) {
     ImportReport outcome;
     const std::string sourceName = WithoutControls(Utf8FromPath(sourcePath.filename()));
     const SourceBytes source = ReadSourceFile(sourcePath, SourceByteLimit(sourcePath, givenFormat));
@@ -74,8 +75,10 @@ ImportReport ImportSource(const ProgramFolder& folder, const std::filesystem::pa
         return outcome;
     }
 
-    const ImportOutcome written = WriteImportedQuestions(folder, group, read.questions, sourceName);
+    const ImportOutcome written =
+        WriteImportedQuestions(folder, group, read.questions, sourceName, progress);
     outcome.written = written.written;
+    outcome.cancelled = written.cancelled;
     outcome.skipped = read.skipped.size();
     std::string& report = outcome.report;
     report = inQuotes(sourceName) + " (" + std::string(SourceFormatTitle(*format)) +

@@ -24,13 +24,16 @@ struct ImportReport {
     /// files already written stay.
     std::string error;
     bool unknownFormat = false; ///< the format could not be told from the source
+    bool cancelled = false;     ///< stopped by the progress, not by a fault
 };
 
 /// Reads the source (bounded in size), its format as given or else guessed, and writes each
 /// question taken as a new file of the group (made when missing), never over a file. Writes
-/// nothing when the source cannot be read or yields no question.
+/// nothing when the source cannot be read or yields no question. `progress` follows the
+/// writing and may stop it (see WriteImportedQuestions).
 ImportReport ImportSource(const ProgramFolder& folder, const std::filesystem::path& source,
-                          std::optional<SourceFormat> format, std::string_view group);
+                          std::optional<SourceFormat> format, std::string_view group,
+                          const ImportProgress& progress = {});
 
 /// "1 pregunta", "3 preguntas".
 std::string QuestionsText(std::size_t count);

@@ -284,9 +284,19 @@ std::vector<std::string> ImportedQuestionLines(const InterchangeQuestion& questi
 
 ImportOutcome WriteImportedQuestions(const ProgramFolder& folder, std::string_view group,
                                      std::span<const InterchangeQuestion> questions,
-                                     std::string_view sourceName) {
+                                     std::string_view sourceName,
+                                     const ImportProgress& progress) {
     ImportOutcome outcome;
     if (questions.empty())
+        return outcome;
+    const auto goOn = [&] {
+        if (!progress || progress(outcome.written.size(), questions.size()))
+            return true;
+        outcome.cancelled = true;
+        outcome.error = "se ha cancelado la importación";
+        return false;
+    };
+    if (!goOn())
         return outcome;
     const fs::path groupFolder = folder.groupFolder(group);
     // The reason is the one of making the folder, not of looking at it afterwards.
@@ -310,6 +320,8 @@ ImportOutcome WriteImportedQuestions(const ProgramFolder& folder, std::string_vi
             return outcome;
         }
         outcome.written.push_back(written.path);
+        if (!goOn())
+            return outcome;
     }
     return outcome;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,14 +76,20 @@ struct ImportOutcome {
     std::vector<std::filesystem::path> written; ///< the new question files, in source order
     std::string error;     ///< why writing stopped, in Spanish; the files written stay
     std::error_code cause; ///< the system's reason, when it gave one, to follow the error
+    bool cancelled = false; ///< stopped because the progress said so
 };
+
+/// Told how many of the questions are written (0 before the first); false stops the import
+/// there, the files written so far staying in the group. Called on the importing thread.
+using ImportProgress = std::function<bool(std::size_t written, std::size_t total)>;
 
 /// Writes every question as a new question file of the group (its folder made when missing),
 /// never replacing a file, named after the source and numbered in source order. Nothing is
 /// written, and no folder made, for no questions.
 ImportOutcome WriteImportedQuestions(const ProgramFolder& folder, std::string_view group,
                                      std::span<const InterchangeQuestion> questions,
-                                     std::string_view sourceName);
+                                     std::string_view sourceName,
+                                     const ImportProgress& progress = {});
 
 struct GroupExport {
     std::vector<InterchangeQuestion> questions; ///< in the group's file order

@@ -4,12 +4,12 @@
 #include "editing/bank_editing.h"
 #include "interchange/import_report.h"
 #include "interchange/question_interchange.h"
-#include "screens/busy_cursor.h"
 #include "screens/message_boxes.h"
 #include "screens/pictures.h"
 #include "screens/screen_look.h"
 #include "text/text_encoding.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -18,9 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace screens;
@@ -79,7 +81,10 @@ ImportScreen::ImportScreen(ProgramFolder folder, QWidget* parent)
     m_groupBox->setToolTip(QStringLiteral("Un grupo del banco, o el nombre de uno nuevo"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Fichero:"), sourceRow);
+    // The field is a row of its own: its label names the line field as its buddy, for Alt+F.
+    auto* sourceLabel = new QLabel(QStringLiteral("&Fichero:"), this);
+    sourceLabel->setBuddy(m_sourceField);
+    form->addRow(sourceLabel, sourceRow);
     form->addRow(QStringLiteral("F&ormato:"), m_formatBox);
     form->addRow(QStringLiteral("&Grupo:"), m_groupBox);
 
@@ -88,6 +93,20 @@ ImportScreen::ImportScreen(ProgramFolder folder, QWidget* parent)
     m_importButton->setToolTip(QStringLiteral("Importar las preguntas del fichero en el grupo"));
     m_importButton->setFont(ArialFont(12, true));
     SetFaceColour(m_importButton, QColor(0, 255, 0));
+
+    m_cancelButton = new QPushButton(QStringLiteral("&Cancelar"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setToolTip(QStringLiteral("Parar la importación; las preguntas ya escritas "
+                                              "se quedan en el grupo"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("importProgress"));
+    m_progress->setAccessibleName(QStringLiteral("Preguntas importadas"));
+    m_progress->setFormat(QStringLiteral("%v de %m preguntas"));
+    m_progress->setValue(0);
+    auto* importRow = new QHBoxLayout;
+    importRow->addWidget(m_importButton);
+    importRow->addWidget(m_cancelButton);
+    importRow->addWidget(m_progress, 1);
 
     m_report = new QPlainTextEdit(this);
     m_report->setObjectName(QStringLiteral("importReport"));
@@ -98,12 +117,48 @@ ImportScreen::ImportScreen(ProgramFolder folder, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(heading);
     column->addLayout(form);
-    column->addWidget(m_importButton, 0, Qt::AlignLeft);
+    column->addLayout(importRow);
     column->addWidget(m_report, 1);
 
     connect(m_chooseButton, &QPushButton::clicked, this, &ImportScreen::chooseSource);
     connect(m_importButton, &QPushButton::clicked, this, &ImportScreen::importSource);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { m_cancel = true; });
+    connect(this, &ImportScreen::progressed, this, [this](int written, int total) {
+        m_progress->setRange(0, std::max(total, 1));
+        m_progress->setValue(written);
+    });
     listGroups();
+    updateButtons();
+}
+
+ImportScreen::~ImportScreen() {
+    // A window taken away mid-import stops it: the questions written so far stay.
+    if (m_worker) {
+        m_cancel = true;
+        m_worker->join();
+    }
+}
+
+void ImportScreen::closeEvent(QCloseEvent* event) {
+    if (m_worker) {
+        if (!AskYesNo(this, QStringLiteral("La importación no ha terminado. ¿Cancelarla? Las "
+                                           "preguntas ya escritas se quedan en el grupo."))) {
+            event->ignore();
+            return;
+        }
+        m_cancel = true;
+        m_worker->join();
+        m_worker.reset();
+        updateButtons();
+    }
+    event->accept();
+}
+
+void ImportScreen::updateButtons() {
+    const bool importing = m_worker != nullptr;
+    m_importButton->setEnabled(!importing);
+    m_chooseButton->setEnabled(!importing);
+    m_cancelButton->setEnabled(importing);
 }
 
 void ImportScreen::listGroups() {
@@ -146,21 +201,50 @@ void ImportScreen::importSource() {
     const std::optional<SourceFormat> format =
         chosenFormat < 0 ? std::nullopt : std::optional(SourceFormat(chosenFormat));
 
-    ImportReport imported;
-    {
-        const BusyCursor busy;
-        imported = ImportSource(m_folder, pathOf(source), format, group);
-    }
-    if (imported.unknownFormat)
-        imported.error += "; elige el formato en la lista";
-    QString text = fromUtf8(imported.report);
-    if (!imported.error.empty())
+    if (m_worker)
+        return;
+    m_cancel = false;
+    m_progress->setRange(0, 0); // busy until the source is read
+    m_report->setPlainText(QStringLiteral("Leyendo «%1»…").arg(source));
+    // The source is read and its questions written on a thread of their own; the report comes
+    // back to this window's thread.
+    m_worker = std::make_unique<std::thread>(
+        [this, path = pathOf(source), format, group, typed] {
+            auto imported = std::make_unique<ImportReport>(ImportSource(
+                m_folder, path, format, group, [this](std::size_t written, std::size_t total) {
+                    emit progressed(int(written), int(total));
+                    return !m_cancel.load();
+                }));
+            QMetaObject::invokeMethod(
+                this,
+                [this, report = imported.release(), typed] {
+                    takeReport(std::unique_ptr<ImportReport>(report), typed);
+                },
+                Qt::QueuedConnection);
+        });
+    updateButtons();
+}
+
+void ImportScreen::takeReport(std::unique_ptr<ImportReport> imported, const QString& typed) {
+    if (m_worker && m_worker->joinable())
+        m_worker->join();
+    m_worker.reset();
+    if (imported->unknownFormat)
+        imported->error += "; elige el formato en la lista";
+    QString text = fromUtf8(imported->report);
+    if (!imported->error.empty())
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
-                QStringLiteral("No se ha terminado: %1.").arg(fromUtf8(imported.error));
+                (imported->cancelled ? QStringLiteral("Parada: %1.")
+                                     : QStringLiteral("No se ha terminado: %1."))
+                    .arg(fromUtf8(imported->error));
     m_report->setPlainText(text);
-    if (!imported.written.empty()) {
+    if (m_progress->maximum() == 0)
+        m_progress->setRange(0, 1);
+    updateButtons();
+    if (!imported->written.empty()) {
         listGroups();
         m_groupBox->setCurrentText(typed);
         emit bankChanged();
     }
+    emit finished();
 }

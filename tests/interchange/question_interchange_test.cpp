@@ -178,6 +178,36 @@ TEST(WriteImportedQuestions, NoQuestionsWriteNothingAndMakeNoFolder) {
     EXPECT_FALSE(fs::exists(folder.questionBank()));
 }
 
+// The progress hears of each question written and may stop the import there; what was written
+// stays, and nothing more is.
+TEST(WriteImportedQuestions, TheProgressFollowsEveryQuestionAndCanStopTheImport) {
+    const std::vector<InterchangeQuestion> questions = {{"A", "uno", {"a", "b"}, 1, 1},
+                                                        {"B", "dos", {"a", "b"}, 2, 2},
+                                                        {"C", "tres", {"a", "b"}, 3, 3},
+                                                        {"D", "cuatro", {"a", "b"}, 4, 4}};
+    for (const std::size_t stopAt : {std::size_t(0), std::size_t(2), std::size_t(5)}) {
+        ScratchFolder scratch;
+        const ProgramFolder folder(scratch.path());
+        std::vector<std::size_t> heard;
+        const ImportOutcome outcome = WriteImportedQuestions(
+            folder, "Parada", questions, "f.gift", [&](std::size_t written, std::size_t total) {
+                EXPECT_EQ(total, questions.size());
+                heard.push_back(written);
+                return written < stopAt;
+            });
+        const std::size_t kept = std::min(stopAt, questions.size());
+        EXPECT_EQ(outcome.written.size(), kept) << stopAt;
+        EXPECT_EQ(ListQuestionFiles(folder, "Parada").size(), kept) << stopAt;
+        EXPECT_EQ(outcome.cancelled, stopAt < questions.size()) << stopAt;
+        EXPECT_EQ(outcome.error, stopAt < questions.size() ? "se ha cancelado la importación" : "")
+            << stopAt;
+        std::vector<std::size_t> expected;
+        for (std::size_t k = 0; k <= kept; ++k)
+            expected.push_back(k);
+        EXPECT_EQ(heard, expected) << stopAt;
+    }
+}
+
 TEST(WriteImportedQuestions, AReadOnlyGroupFolderGivesAnErrorAndNoFile) {
     if (RunningAsRoot())
         GTEST_SKIP() << "root writes into read-only folders";

@@ -134,7 +134,11 @@ private slots:
         QVERIFY(import && QTest::qWaitForWindowExposed(import));
         need<QLineEdit>(import, "sourceField")->setText(QString::fromStdString(source.string()));
         need<QComboBox>(import, "groupBox")->setCurrentText(QStringLiteral("Capitales"));
-        QTest::mouseClick(need<QPushButton>(import, "importButton"), Qt::LeftButton);
+        {
+            QSignalSpy imported(import, SIGNAL(finished()));
+            QTest::mouseClick(need<QPushButton>(import, "importButton"), Qt::LeftButton);
+            QVERIFY(imported.count() == 1 || imported.wait(60000));
+        }
         const QString report = need<QPlainTextEdit>(import, "importReport")->toPlainText();
         QVERIFY2(report.contains(QStringLiteral("3 preguntas importadas en el grupo «Capitales», 1 "
                                                  "omitida")),

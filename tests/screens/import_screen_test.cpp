@@ -11,6 +11,7 @@
 #include "support/test_files.h"
 
 #ifdef QUORVANE_WITH_IMPORT
+#include "interchange/import_report.h"
 #include "screens/import_screen.h"
 #endif
 
@@ -19,7 +20,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -32,6 +35,17 @@ class ImportAndHelpTest final : public QObject {
 
 private:
     std::unique_ptr<ProgramFolderFixture> m_fixture;
+
+#ifdef QUORVANE_WITH_IMPORT
+    // Presses Importar and waits for the import's thread to give its report.
+    static void importAndWait(ImportScreen& screen) {
+        QSignalSpy finished(&screen, &ImportScreen::finished);
+        QTest::mouseClick(Child<QPushButton>(&screen, QStringLiteral("importButton")),
+                          Qt::LeftButton);
+        QVERIFY(finished.count() == 1 || finished.wait(60000));
+        QVERIFY(!screen.isImporting());
+    }
+#endif
 
     QStringList groupTexts(const QListWidget* list) const {
         QStringList all;
@@ -56,8 +70,7 @@ private slots:
             ->setText(QString::fromStdString(source.string()));
         Child<QComboBox>(&screen, QStringLiteral("groupBox"))
             ->setCurrentText(QStringLiteral("Geografía"));
-        QTest::mouseClick(Child<QPushButton>(&screen, QStringLiteral("importButton")),
-                          Qt::LeftButton);
+        importAndWait(screen);
         const QString report =
             Child<QPlainTextEdit>(&screen, QStringLiteral("importReport"))->toPlainText();
         QVERIFY2(report.contains(
@@ -76,8 +89,7 @@ private slots:
             ->setText(QString::fromStdString((m_fixture->root() / "no-existe.gift").string()));
         Child<QComboBox>(&screen, QStringLiteral("groupBox"))
             ->setCurrentText(QStringLiteral("Alfa"));
-        QTest::mouseClick(Child<QPushButton>(&screen, QStringLiteral("importButton")),
-                          Qt::LeftButton);
+        importAndWait(screen);
         const QString report =
             Child<QPlainTextEdit>(&screen, QStringLiteral("importReport"))->toPlainText();
         QVERIFY2(report.contains(QStringLiteral("no se ha importado nada")), qPrintable(report));
@@ -90,6 +102,46 @@ private slots:
                           Qt::LeftButton);
         QVERIFY(refused.seen);
         QVERIFY(refused.text.contains(QStringLiteral("«:»")));
+    }
+
+    void aLongImportShowsItsProgressAndCanBeCancelled() {
+        // Far more questions than can be written before Cancelar is pressed right after Importar.
+        const fs::path source = m_fixture->root() / "muchas.gift";
+        std::string gift;
+        constexpr int count = 20000;
+        for (int i = 1; i <= count; ++i)
+            gift += "::P" + std::to_string(i) + ":: ¿Pregunta " + std::to_string(i) +
+                    "? {=sí ~no}\n\n";
+        WriteFile(source, gift);
+        ImportScreen screen(m_fixture->folder());
+        screen.show();
+        Child<QLineEdit>(&screen, QStringLiteral("sourceField"))
+            ->setText(QString::fromStdString(source.string()));
+        Child<QComboBox>(&screen, QStringLiteral("groupBox"))
+            ->setCurrentText(QStringLiteral("Muchas"));
+        auto* cancel = Child<QPushButton>(&screen, QStringLiteral("cancelButton"));
+        auto* import = Child<QPushButton>(&screen, QStringLiteral("importButton"));
+        QVERIFY(!cancel->isEnabled());
+        QSignalSpy finished(&screen, &ImportScreen::finished);
+        QTest::mouseClick(import, Qt::LeftButton);
+        QVERIFY(screen.isImporting());
+        QVERIFY(!import->isEnabled());
+        QVERIFY(cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(finished.count() == 1 || finished.wait(60000));
+        QVERIFY(!cancel->isEnabled() && import->isEnabled());
+        const QString report =
+            Child<QPlainTextEdit>(&screen, QStringLiteral("importReport"))->toPlainText();
+        QVERIFY2(report.contains(QStringLiteral("Parada: se ha cancelado la importación")),
+                 qPrintable(report));
+        // What was written before the stop stays, whole, and the report counts it.
+        const std::size_t written = ListQuestionFiles(m_fixture->folder(), "Muchas").size();
+        QVERIFY(written < std::size_t(count));
+        QVERIFY2(report.contains(QString::fromStdString(QuestionsText(written))),
+                 qPrintable(report));
+        auto* progress = Child<QProgressBar>(&screen, QStringLiteral("importProgress"));
+        QCOMPARE(progress->maximum(), count);
+        QCOMPARE(progress->value(), int(written));
     }
 #endif
 
