@@ -122,7 +122,10 @@ PlannedSheet PlanSheet(const ExamRecord& record, const std::string& version,
                 mark(PenMark::Target::Digit, static_cast<int>(d + 1), 'a', number[d] - '0'));
     }
     for (PageLitter& litter : sheet.litter) {
-        litter.strayDots = std::poisson_distribution<int>(habits.strayDots)(random);
+        // A Poisson draw needs a mean above 0: habits without stray dots have none.
+        litter.strayDots = habits.strayDots > 0
+                               ? std::poisson_distribution<int>(habits.strayDots)(random)
+                               : 0;
         litter.crossedOutWord = std::bernoulli_distribution(habits.crossedOutWord)(random);
     }
     if (!sheet.litter.empty() && !student)

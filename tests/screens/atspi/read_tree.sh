@@ -17,6 +17,12 @@ cp -r "$sample" "$scratch/carpeta"
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" XDG_RUNTIME_DIR="$scratch"
 export LANG=es_ES.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 export NO_AT_BRIDGE=0 QT_QPA_PLATFORM=xcb
+# Under AddressSanitizer: libxkbcommon-x11, which the X platform loads, hands strndup a buffer
+# with no NUL within it, which the strict string checks take for an overread of the system's
+# library; the later option wins.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 # shellcheck disable=SC2016
 timeout 120 dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     "$0" --carpeta "$1/carpeta" &
