@@ -5,6 +5,7 @@
 #include "bench_banks.h"
 
 #include "bank/program_folder.h"
+#include "bank/question_bank.h"
 #include "bank/random_source.h"
 #include "bank/test_selection.h"
 #include "screens/question_view.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +35,11 @@ void SettleEvents() {
 }
 
 void PressInicio(benchmark::State& state, const BenchBank& bank, std::int16_t count) {
+    // No more than the group has: a shorter test than asked is said in a message box, which
+    // would wait for a click here.
+    const std::size_t files =
+        ListQuestionFiles(ProgramFolder(bank.programFolder), bank.group).size();
+    count = std::int16_t(std::min<std::size_t>(std::size_t(count), files));
     TestSelection selection{bank.group, count};
     ScreenServices services;
     services.createRandomSource = [] { return std::make_unique<EngineRandomSource>(31); };
