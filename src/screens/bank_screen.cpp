@@ -6,6 +6,7 @@
 #include "screens/message_boxes.h"
 #include "screens/pictures.h"
 #include "screens/screen_look.h"
+#include "screens/window_controls.h"
 #include "text/text_encoding.h"
 
 #include <QCloseEvent>
@@ -38,30 +39,10 @@ std::string toUtf8(const QString& text) {
 }
 
 // A name as the file system spells it, shown decoded as text files are (a Windows-1252 name
-// reads right), in quotes when blanks at its ends would make it look like another.
+// reads right), in «» when blanks at its ends would make it look like another.
 QString shownName(const std::string& name) {
-    const QString text = fromUtf8(DecodeText(name));
-    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
-        return QStringLiteral("«%1»").arg(text);
-    return text;
+    return fromUtf8(VisibleGroupName(DecodeText(name)));
 }
-
-QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(ArialFont(12, true));
-    SetTextColour(label, QColor(192, 0, 0));
-    return label;
-}
-
-QPushButton* button(const QString& text, const char* name, const QString& tip, QWidget* parent) {
-    auto* pushButton = new QPushButton(text, parent);
-    pushButton->setObjectName(QString::fromLatin1(name));
-    pushButton->setFont(ArialFont(10, true));
-    pushButton->setToolTip(tip);
-    pushButton->setAutoDefault(false);
-    return pushButton;
-}
-
 QLineEdit* field(const char* name, const QString& accessibleName, QWidget* parent) {
     auto* lineEdit = new QLineEdit(parent);
     lineEdit->setObjectName(QString::fromLatin1(name));
@@ -90,7 +71,7 @@ BankScreen::BankScreen(ProgramFolder folder, QWidget* parent)
 
     // Groups.
     auto* groupColumn = new QVBoxLayout;
-    auto* groupHeading = heading(QStringLiteral("&Grupos"), this);
+    auto* groupHeading = SectionHeading(QStringLiteral("&Grupos"), this);
     groupColumn->addWidget(groupHeading);
     m_groupList = new QListWidget(this);
     m_groupList->setObjectName(QStringLiteral("groupList"));
@@ -102,17 +83,18 @@ BankScreen::BankScreen(ProgramFolder folder, QWidget* parent)
     m_groupNameField->setPlaceholderText(QStringLiteral("Nombre del grupo"));
     groupColumn->addWidget(m_groupNameField);
     auto* groupButtons = new QHBoxLayout;
-    m_newGroupButton = button(QStringLiteral("Nuevo grupo"), "newGroupButton",
-                              QStringLiteral("Crear un grupo con el nombre escrito"), this);
-    m_renameGroupButton = button(QStringLiteral("Cambiar nombre"), "renameGroupButton",
-                                 QStringLiteral("Dar al grupo elegido el nombre escrito"), this);
+    m_newGroupButton = ActionButton(QStringLiteral("Nuevo grupo"), "newGroupButton",
+                                    QStringLiteral("Crear un grupo con el nombre escrito"), this);
+    m_renameGroupButton =
+        ActionButton(QStringLiteral("Cambiar nombre"), "renameGroupButton",
+                     QStringLiteral("Dar al grupo elegido el nombre escrito"), this);
     groupButtons->addWidget(m_newGroupButton);
     groupButtons->addWidget(m_renameGroupButton);
     groupColumn->addLayout(groupButtons);
 
     // Questions of the group.
     auto* questionColumn = new QVBoxLayout;
-    auto* questionHeading = heading(QStringLiteral("&Preguntas del grupo"), this);
+    auto* questionHeading = SectionHeading(QStringLiteral("&Preguntas del grupo"), this);
     questionColumn->addWidget(questionHeading);
     m_filterField = field("filterField", QStringLiteral("Buscar en las preguntas"), this);
     m_filterField->setPlaceholderText(QStringLiteral("Buscar…"));
@@ -126,20 +108,22 @@ BankScreen::BankScreen(ProgramFolder folder, QWidget* parent)
     questionHeading->setBuddy(m_questionList);
     questionColumn->addWidget(m_questionList, 1);
     auto* questionButtons = new QGridLayout;
-    m_newQuestionButton = button(QStringLiteral("Nueva"), "newQuestionButton",
-                                 QStringLiteral("Escribir una pregunta nueva en el grupo"), this);
-    m_copyQuestionButton = button(QStringLiteral("Copiar"), "copyQuestionButton",
-                                  QStringLiteral("Hacer una copia de la pregunta elegida"), this);
+    m_newQuestionButton =
+        ActionButton(QStringLiteral("Nueva"), "newQuestionButton",
+                     QStringLiteral("Escribir una pregunta nueva en el grupo"), this);
+    m_copyQuestionButton =
+        ActionButton(QStringLiteral("Copiar"), "copyQuestionButton",
+                     QStringLiteral("Hacer una copia de la pregunta elegida"), this);
     m_trashQuestionButton =
-        button(QStringLiteral("A la papelera"), "trashQuestionButton",
-               QStringLiteral("Llevar la pregunta elegida a la papelera"), this);
+        ActionButton(QStringLiteral("A la papelera"), "trashQuestionButton",
+                     QStringLiteral("Llevar la pregunta elegida a la papelera"), this);
     m_moveGroupBox = new QComboBox(this);
     m_moveGroupBox->setObjectName(QStringLiteral("moveGroupBox"));
     m_moveGroupBox->setAccessibleName(QStringLiteral("Grupo al que pasar la pregunta"));
     m_moveGroupBox->setFont(ArialFont(10));
     m_moveQuestionButton =
-        button(QStringLiteral("Pasar al grupo"), "moveQuestionButton",
-               QStringLiteral("Pasar la pregunta elegida al grupo de al lado"), this);
+        ActionButton(QStringLiteral("Pasar al grupo"), "moveQuestionButton",
+                     QStringLiteral("Pasar la pregunta elegida al grupo de al lado"), this);
     questionButtons->addWidget(m_newQuestionButton, 0, 0);
     questionButtons->addWidget(m_copyQuestionButton, 0, 1);
     questionButtons->addWidget(m_trashQuestionButton, 0, 2);
@@ -149,7 +133,7 @@ BankScreen::BankScreen(ProgramFolder folder, QWidget* parent)
 
     // The question shown.
     auto* editColumn = new QVBoxLayout;
-    editColumn->addWidget(heading(QStringLiteral("Pregunta"), this));
+    editColumn->addWidget(SectionHeading(QStringLiteral("Pregunta"), this));
     m_fileLabel = new QLabel(this);
     m_fileLabel->setObjectName(QStringLiteral("fileLabel"));
     m_fileLabel->setFont(ArialFont(9));
@@ -189,21 +173,21 @@ BankScreen::BankScreen(ProgramFolder folder, QWidget* parent)
     answersHeading->setBuddy(m_answerTable);
     editColumn->addWidget(m_answerTable, 1);
     auto* answerButtons = new QHBoxLayout;
-    m_addAnswerButton = button(QStringLiteral("Añadir respuesta"), "addAnswerButton",
-                               QStringLiteral("Añadir una respuesta al final"), this);
-    m_removeAnswerButton = button(QStringLiteral("Quitar"), "removeAnswerButton",
-                                  QStringLiteral("Quitar la respuesta elegida"), this);
-    m_answerUpButton = button(QStringLiteral("Subir"), "answerUpButton",
-                              QStringLiteral("Subir la respuesta elegida"), this);
-    m_answerDownButton = button(QStringLiteral("Bajar"), "answerDownButton",
-                                QStringLiteral("Bajar la respuesta elegida"), this);
+    m_addAnswerButton = ActionButton(QStringLiteral("Añadir respuesta"), "addAnswerButton",
+                                     QStringLiteral("Añadir una respuesta al final"), this);
+    m_removeAnswerButton = ActionButton(QStringLiteral("Quitar"), "removeAnswerButton",
+                                        QStringLiteral("Quitar la respuesta elegida"), this);
+    m_answerUpButton = ActionButton(QStringLiteral("Subir"), "answerUpButton",
+                                    QStringLiteral("Subir la respuesta elegida"), this);
+    m_answerDownButton = ActionButton(QStringLiteral("Bajar"), "answerDownButton",
+                                      QStringLiteral("Bajar la respuesta elegida"), this);
     for (QPushButton* b :
          {m_addAnswerButton, m_removeAnswerButton, m_answerUpButton, m_answerDownButton})
         answerButtons->addWidget(b);
     editColumn->addLayout(answerButtons);
     auto* saveRow = new QHBoxLayout;
-    m_saveButton = button(QStringLiteral("G&uardar"), "saveButton",
-                          QStringLiteral("Guardar la pregunta en su fichero"), this);
+    m_saveButton = ActionButton(QStringLiteral("G&uardar"), "saveButton",
+                                QStringLiteral("Guardar la pregunta en su fichero"), this);
     m_saveButton->setFont(ArialFont(12, true));
     SetFaceColour(m_saveButton, QColor(0, 255, 0));
     m_statusLabel = new QLabel(this);

@@ -7,11 +7,11 @@
 #include "screens/message_boxes.h"
 #include "screens/pictures.h"
 #include "screens/screen_look.h"
+#include "screens/window_controls.h"
 #include "text/text_encoding.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -33,14 +33,6 @@ QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-std::filesystem::path pathOf(const QString& text) {
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(text).toStdString());
-#endif
-}
-
 } // namespace
 
 ImportScreen::ImportScreen(ProgramFolder folder, QWidget* parent)
@@ -52,9 +44,7 @@ ImportScreen::ImportScreen(ProgramFolder folder, QWidget* parent)
     resize(720, 460);
 
     auto* heading =
-        new QLabel(QStringLiteral("Importar preguntas de GIFT, Aiken o Moodle XML"), this);
-    heading->setFont(ArialFont(12, true));
-    SetTextColour(heading, QColor(192, 0, 0));
+        SectionHeading(QStringLiteral("Importar preguntas de GIFT, Aiken o Moodle XML"), this);
 
     m_sourceField = new QLineEdit(this);
     m_sourceField->setObjectName(QStringLiteral("sourceField"));
@@ -209,7 +199,7 @@ void ImportScreen::importSource() {
     // The source is read and its questions written on a thread of their own; the report comes
     // back to this window's thread.
     m_worker = std::make_unique<std::thread>(
-        [this, path = pathOf(source), format, group, typed] {
+        [this, path = PathFromText(source), format, group, typed] {
             auto imported = std::make_unique<ImportReport>(ImportSource(
                 m_folder, path, format, group, [this](std::size_t written, std::size_t total) {
                     emit progressed(int(written), int(total));

@@ -10,6 +10,7 @@
 #include "screens/message_boxes.h"
 #include "screens/pictures.h"
 #include "screens/screen_look.h"
+#include "screens/window_controls.h"
 #include "text/safe_file.h"
 #include "text/spanish_reasons.h"
 
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -45,38 +45,6 @@ constexpr int PathRole = Qt::UserRole;
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-fs::path pathOf(const QString& text) {
-#ifdef _WIN32
-    return fs::path(text.toStdWString());
-#else
-    return fs::path(QFile::encodeName(text).toStdString());
-#endif
-}
-
-QString textOf(const fs::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-}
-
-QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(ArialFont(12, true));
-    SetTextColour(label, QColor(192, 0, 0));
-    return label;
-}
-
-QPushButton* button(const QString& text, const char* name, const QString& tip, QWidget* parent) {
-    auto* pushButton = new QPushButton(text, parent);
-    pushButton->setObjectName(QString::fromLatin1(name));
-    pushButton->setFont(ArialFont(10, true));
-    pushButton->setToolTip(tip);
-    pushButton->setAutoDefault(false);
-    return pushButton;
 }
 
 QString markText(double mark) {
@@ -111,18 +79,19 @@ MarkingScreen::MarkingScreen(ProgramFolder folder, QWidget* parent)
     m_scanList->setObjectName(QStringLiteral("scanList"));
     m_scanList->setAccessibleName(QStringLiteral("Escaneos que corregir"));
     m_scanList->setFont(ArialFont(10));
-    m_addFilesButton = button(QStringLiteral("Añadir &ficheros…"), "addFilesButton",
-                              QStringLiteral("Añadir escaneos: PDF, JPEG, PNG o TIFF"), this);
-    m_addFolderButton = button(QStringLiteral("Añadir ca&rpeta…"), "addFolderButton",
-                               QStringLiteral("Añadir una carpeta de escaneos"), this);
-    m_removeScanButton = button(QStringLiteral("Quitar"), "removeScanButton",
-                                QStringLiteral("Quitar de la lista el escaneo elegido"), this);
-    m_markButton = button(QStringLiteral("&Corregir"), "markButton",
-                          QStringLiteral("Leer los escaneos y poner las notas"), this);
+    m_addFilesButton = ActionButton(QStringLiteral("Añadir &ficheros…"), "addFilesButton",
+                                    QStringLiteral("Añadir escaneos: PDF, JPEG, PNG o TIFF"), this);
+    m_addFolderButton = ActionButton(QStringLiteral("Añadir ca&rpeta…"), "addFolderButton",
+                                     QStringLiteral("Añadir una carpeta de escaneos"), this);
+    m_removeScanButton =
+        ActionButton(QStringLiteral("Quitar"), "removeScanButton",
+                     QStringLiteral("Quitar de la lista el escaneo elegido"), this);
+    m_markButton = ActionButton(QStringLiteral("&Corregir"), "markButton",
+                                QStringLiteral("Leer los escaneos y poner las notas"), this);
     m_markButton->setFont(ArialFont(12, true));
     SetFaceColour(m_markButton, QColor(0, 255, 0));
-    m_cancelButton = button(QStringLiteral("Cancelar"), "cancelButton",
-                            QStringLiteral("Parar la corrección"), this);
+    m_cancelButton = ActionButton(QStringLiteral("Cancelar"), "cancelButton",
+                                  QStringLiteral("Parar la corrección"), this);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setAccessibleName(QStringLiteral("Páginas leídas"));
@@ -159,19 +128,21 @@ MarkingScreen::MarkingScreen(ProgramFolder folder, QWidget* parent)
     m_answerBox = new QComboBox(this);
     m_answerBox->setObjectName(QStringLiteral("answerBox"));
     m_answerBox->setAccessibleName(QStringLiteral("Respuesta que vale"));
-    m_settleButton = button(QStringLiteral("&Decidir"), "settleButton",
-                            QStringLiteral("Dar por marcada la respuesta elegida"), this);
-    m_saveGradesButton = button(QStringLiteral("Guardar &notas…"), "saveGradesButton",
-                                QStringLiteral("Guardar la lista de notas (XLSX o CSV)"), this);
-    m_saveSheetsButton = button(QStringLiteral("Guardar &hojas corregidas…"), "saveSheetsButton",
-                                QStringLiteral("Guardar las hojas corregidas en un PDF"), this);
+    m_settleButton = ActionButton(QStringLiteral("&Decidir"), "settleButton",
+                                  QStringLiteral("Dar por marcada la respuesta elegida"), this);
+    m_saveGradesButton =
+        ActionButton(QStringLiteral("Guardar &notas…"), "saveGradesButton",
+                     QStringLiteral("Guardar la lista de notas (XLSX o CSV)"), this);
+    m_saveSheetsButton =
+        ActionButton(QStringLiteral("Guardar &hojas corregidas…"), "saveSheetsButton",
+                     QStringLiteral("Guardar las hojas corregidas en un PDF"), this);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(heading(QStringLiteral("Examen"), this));
+    left->addWidget(SectionHeading(QStringLiteral("Examen"), this));
     left->addWidget(m_examBox);
     left->addWidget(new QLabel(QStringLiteral("Descuento por error:"), this));
     left->addWidget(m_penaltyBox);
-    left->addWidget(heading(QStringLiteral("Escaneos"), this));
+    left->addWidget(SectionHeading(QStringLiteral("Escaneos"), this));
     left->addWidget(m_scanList, 1);
     auto* scanButtons = new QHBoxLayout;
     scanButtons->addWidget(m_addFilesButton);
@@ -185,7 +156,7 @@ MarkingScreen::MarkingScreen(ProgramFolder folder, QWidget* parent)
     left->addWidget(m_progress);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(heading(QStringLiteral("Notas"), this));
+    right->addWidget(SectionHeading(QStringLiteral("Notas"), this));
     right->addWidget(m_summary);
     right->addWidget(m_grades, 3);
     right->addWidget(new QLabel(QStringLiteral("Dudas de la hoja elegida:"), this));
@@ -250,7 +221,7 @@ void MarkingScreen::listExams() {
                 continue;
             QString title = fromUtf8(read.record->title).section(QLatin1Char('\n'), 0, 0);
             if (title.isEmpty())
-                title = textOf(path.filename());
+                title = TextFromPath(path.filename());
             std::error_code timeError;
             exams.push_back(Exam{fs::last_write_time(path, timeError), path, title});
         }
@@ -258,8 +229,9 @@ void MarkingScreen::listExams() {
     std::sort(exams.begin(), exams.end(),
               [](const Exam& a, const Exam& b) { return a.time > b.time; });
     for (const Exam& exam : exams)
-        m_examBox->addItem(QStringLiteral("%1 (%2)").arg(exam.title, textOf(exam.path.filename())),
-                           textOf(exam.path));
+        m_examBox->addItem(
+            QStringLiteral("%1 (%2)").arg(exam.title, TextFromPath(exam.path.filename())),
+            TextFromPath(exam.path));
 }
 
 void MarkingScreen::addScans(const QStringList& paths) {
@@ -311,10 +283,10 @@ void MarkingScreen::markScans() {
         return;
     MarkingRequest request;
     for (int r = 0; r < m_scanList->count(); ++r)
-        request.scans.push_back(pathOf(m_scanList->item(r)->data(PathRole).toString()));
+        request.scans.push_back(PathFromText(m_scanList->item(r)->data(PathRole).toString()));
     const QString record = m_examBox->currentData().toString();
     if (!record.isEmpty())
-        request.record = pathOf(record);
+        request.record = PathFromText(record);
     request.examsFolder = m_folder.examsFolder();
     const std::optional<ScoringRules> rules =
         ParsePenalty(m_penaltyBox->currentText().trimmed().toStdString());
@@ -547,11 +519,12 @@ QString MarkingScreen::saveGradeList(const QString& path) {
         return QStringLiteral("«%1» es uno de los escaneos").arg(path);
     const BusyCursor busy;
     if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-        const ReplaceResult written = ReplaceFileSafely(pathOf(path), GradeListCsv(*m_result));
+        const ReplaceResult written =
+            ReplaceFileSafely(PathFromText(path), GradeListCsv(*m_result));
         return written.replaced ? QString()
                                 : fromUtf8(SpanishReason(written.problem, written.cause));
     }
-    return fromUtf8(WriteGradeWorkbook(*m_result, pathOf(path)));
+    return fromUtf8(WriteGradeWorkbook(*m_result, PathFromText(path)));
 }
 
 QString MarkingScreen::saveCorrectedSheets(const QString& path) {
@@ -560,7 +533,7 @@ QString MarkingScreen::saveCorrectedSheets(const QString& path) {
     if (overwritesAScan(path))
         return QStringLiteral("«%1» es uno de los escaneos").arg(path);
     const BusyCursor busy;
-    return fromUtf8(WriteReviewPdf(*m_result, pathOf(path)));
+    return fromUtf8(WriteReviewPdf(*m_result, PathFromText(path)));
 }
 
 void MarkingScreen::saveGradeListAs() {
