@@ -1,5 +1,6 @@
 #include "screens/question_view.h"
 
+#include "screens/answer_line_box.h"
 #include "screens/pictures.h"
 #include "screens/question_text_box.h"
 #include "screens/screen_look.h"
@@ -32,6 +33,10 @@ constexpr int textLeft = 600, textTop = 600, textWidth = 9375, textHeight = 615;
 constexpr int answersLeft = 600, answersTop = 1200, answersWidth = 8955, answersHeight = 390;
 // "Guardar en el banco", at the right end of the answer list, under the question's end.
 constexpr int saveLeft = 9600, saveWidth = 375;
+// The answers listed under the answer list, one a line, their letters under the question's text.
+constexpr int answerLinesLeft = 600, answerLinesTop = 1620, answerLineWidth = 9375,
+              answerLineHeight = 270;
+// Without answers; each answer moves the line down by its pitch.
 constexpr int lineTop = 1680;
 // Below the last question text box, the surface goes on for this much.
 constexpr int surfaceMargin = 550;
@@ -53,11 +58,6 @@ QString fromUtf8(const std::string& text) {
 // A text as a control would give it back: through Qt's string, as the made rows give theirs.
 std::string asShown(const std::string& text) {
     return fromUtf8(text).toStdString();
-}
-
-// Division rounding toward negative infinity, for surface positions above the view.
-int floorDiv(int a, int b) {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
 }
 
 void setTextColours(QuestionTextBox* box, const QColor& text, const QColor& field) {
@@ -142,16 +142,14 @@ QuestionView::QuestionView(QWidget* parent) : QFrame(parent) {
     // The arrows and the wheel already give the keyboard's and the mouse's ways.
     m_scrollBar->setFocusPolicy(Qt::NoFocus);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
-        const int target = -ScrollStep * value;
-        if (target != m_surfaceTop)
-            moveSurfaceTop(target - m_surfaceTop);
+        scrollToStep(value);
     });
     updateScrollBar();
 
     // A row that the keyboard reaches comes into sight.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (const int i = rowOf(now))
-            bringRowIntoSight(i);
+        if (const auto [control, i] = rowControlOf(now); i != 0)
+            bringRowIntoSight(i, control);
         // The frame shows the focus of the view and its surface, which have no look of their own.
         for (QWidget* own : {static_cast<QWidget*>(this), m_surface})
             if (old == own || now == own)
@@ -172,38 +170,53 @@ void QuestionView::paintEvent(QPaintEvent* event) {
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
-void QuestionView::bringRowIntoSight(int i) {
+int QuestionView::frameHeight() const {
+    return m_viewport->height() * TwipsPerPixel;
+}
+
+void QuestionView::bringRowIntoSight(int i, const QWidget* control) {
     // Row i stands from the top of its text box to its line, in twips from the frame's top
-    // when the first row shows; it is brought in by whole steps, its top first when it is
-    // taller than the frame.
-    const int top = textTop + RowPitch * placeOf(i) - HiddenTop;
-    const int bottom = lineTop + RowPitch * placeOf(i) - HiddenTop;
-    const int frameHeight = m_viewport->height() * TwipsPerPixel;
-    int steps = 0;
-    while (top + m_surfaceTop - RowPitch * steps < 0)
-        --steps;
-    while (steps >= 0 && bottom + m_surfaceTop - RowPitch * steps > frameHeight &&
-           top + m_surfaceTop - RowPitch * (steps + 1) >= 0)
-        ++steps;
-    if (steps != 0)
-        scrollRows(steps);
+    // when the first row shows; it is brought in by whole steps. Of a row taller than the frame,
+    // the control is brought in, or the row's top.
+    const int place = placeOf(i);
+    const int answers = int(m_rows[std::size_t(i - 1)].question.answers.size());
+    int top = textTop + placeTop(place) - HiddenTop;
+    int bottom = lineTop + AnswerPitch * answers + placeTop(place) - HiddenTop;
+    if (bottom - top > frameHeight()) {
+        if (control) {
+            top = control->y() * TwipsPerPixel - HiddenTop;
+            bottom = top + control->height() * TwipsPerPixel;
+        } else {
+            bottom = top;
+        }
+    }
+    int step = currentStep();
+    if (top - stepTop(step) < 0) {
+        while (step > 0 && top - stepTop(step) < 0)
+            --step;
+    } else {
+        const int last = int(m_stops.size()) - 1;
+        while (bottom - stepTop(step) > frameHeight() && step < last &&
+               top - stepTop(step + 1) >= 0)
+            ++step;
+    }
+    scrollToStep(step);
 }
 
 void QuestionView::keyPressEvent(QKeyEvent* event) {
     // On the view and its surface: a frame of rows up or down, or the first or last row.
-    const int page = std::max(1, m_viewport->height() * TwipsPerPixel / RowPitch);
     switch (event->key()) {
     case Qt::Key_PageUp:
-        scrollRows(-page);
+        scrollRows(-stepsInFrame(false));
         break;
     case Qt::Key_PageDown:
-        scrollRows(page);
+        scrollRows(stepsInFrame(true));
         break;
     case Qt::Key_Home:
-        scrollRows(-m_places - 1);
+        scrollToStep(0);
         break;
     case Qt::Key_End:
-        scrollRows(m_places + 1);
+        scrollToStep(lastScrollStep());
         break;
     default:
         QFrame::keyPressEvent(event);
@@ -226,6 +239,7 @@ void QuestionView::resizeEvent(QResizeEvent* event) {
     // A taller frame shows more rows; the surface stays within them.
     m_viewport->setGeometry(contentsRect());
     placeScrollBar();
+    placeStops();
     keepWithinTheRows();
     makeRowsInSight();
     updateScrollBar();
@@ -236,6 +250,8 @@ QuestionView::~QuestionView() {
     for (const Row& row : m_rows) {
         if (row.answers)
             row.answers->removeEventFilter(this);
+        for (AnswerLineBox* line : row.answerLines)
+            line->disconnect(this);
     }
 }
 
@@ -247,8 +263,10 @@ void QuestionView::setLineEnd(int twips) {
     m_lineEnd = twips;
     placeLine(m_line, lineTop);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].line)
-            placeLine(m_rows[i].line, lineTop + RowPitch * placeOf(int(i + 1)));
+        const Row& row = m_rows[i];
+        if (row.line)
+            placeLine(row.line, lineTop + AnswerPitch * int(row.question.answers.size()) +
+                                    placeTop(placeOf(int(i + 1))));
     }
 }
 
@@ -270,14 +288,18 @@ void QuestionView::showTest(SectionedTest test) {
         headed = headed || !section.heading.empty();
     }
     m_rows.resize(rows);
-    // Row i stands at place i, and a heading takes the place of a row before its part.
+    // Row i stands at place i, and a heading takes the place of a row before its part. Each
+    // place starts where the one before it ends, the template row's place first.
     int place = 0;
     std::size_t k = 0;
+    m_placeTop.assign({0, RowPitch});
+    m_placeTop.reserve(rows + test.size() + 2);
     for (TestSection& section : test) {
         Part part{std::move(section.heading), int(section.questions.size()), nullptr};
         if (!part.heading.empty()) {
             ++place;
-            const int below = RowPitch * place;
+            const int below = m_placeTop.back();
+            m_placeTop.push_back(below + RowPitch);
             const QString shown = fromUtf8(DecodeText(part.heading));
             part.label = new QLabel(shown, m_surface);
             part.label->setObjectName(QStringLiteral("partHeading_%1").arg(m_parts.size() + 1));
@@ -295,12 +317,15 @@ void QuestionView::showTest(SectionedTest test) {
             ++place;
             if (headed)
                 m_placeOf.push_back(place);
+            m_placeTop.push_back(m_placeTop.back() + RowPitch +
+                                 AnswerPitch * int(question.answers.size()));
             m_rows[k++].question = std::move(question);
         }
         m_parts.push_back(std::move(part));
     }
     m_places = place;
-    sizeSurface(place);
+    placeStops();
+    sizeSurface();
     // A shorter test than the last one may leave the surface past its rows: back within them.
     keepWithinTheRows();
     makeRowsInSight();
@@ -377,6 +402,11 @@ void QuestionView::removeRows() {
             continue;
         row.answers->removeEventFilter(this);
         row.save->removeEventFilter(this);
+        for (AnswerLineBox* answer : row.answerLines) {
+            // The focus may leave an answer's line as it goes; nothing is to be highlighted then.
+            answer->disconnect(this);
+            delete answer;
+        }
         delete row.save;
         delete row.answers;
         delete row.text;
@@ -389,19 +419,27 @@ void QuestionView::removeRows() {
         delete part.label;
     m_parts.clear();
     m_placeOf.clear();
+    m_placeTop.assign({0, RowPitch});
+    m_stops.assign({0});
     m_places = 0;
 }
 
 void QuestionView::makeRowsInSight() {
     if (m_rows.empty())
         return;
-    // The part of the surface inside the frame, and a row more on either side, so that a
+    // The part of the surface inside the frame, and a place more on either side, so that a
     // step of the scroll finds its row made.
-    const int top = HiddenTop - m_surfaceTop - RowPitch;
-    const int bottom = HiddenTop - m_surfaceTop + m_viewport->height() * TwipsPerPixel + RowPitch;
-    // The row at place p stands from the top of its text box to its line.
-    const int firstPlace = floorDiv(top - lineTop - 1, RowPitch) + 1;
-    const int lastPlace = -floorDiv(textTop - bottom, RowPitch) - 1;
+    const int top = HiddenTop - m_surfaceTop;
+    const int bottom = top + frameHeight();
+    // The place p stands from the top of its text box to its line, a little above the next
+    // place's top.
+    const int firstPlace =
+        int(std::lower_bound(m_placeTop.begin() + 1, m_placeTop.end(), top - (lineTop - RowPitch)) -
+            m_placeTop.begin()) -
+        2;
+    const int lastPlace =
+        int(std::upper_bound(m_placeTop.begin(), m_placeTop.end(), bottom - textTop) -
+            m_placeTop.begin());
     int first = std::max(1, firstPlace);
     int last = std::min(rowCount(), lastPlace);
     if (!m_placeOf.empty()) {
@@ -420,7 +458,7 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     Row& row = m_rows[std::size_t(i - 1)];
     if (row.text)
         return row;
-    const int below = RowPitch * placeOf(i);
+    const int below = placeTop(placeOf(i));
 
     const QString caption = QString::number(i) + QLatin1Char('-');
     row.number = new QLabel(caption, m_surface);
@@ -464,15 +502,48 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     connect(row.save, &QPushButton::clicked, this, [this, i] { emit saveRequested(i); });
     row.save->installEventFilter(this);
 
+    // The answers in the list's order, each a line under it, lettered as the document letters
+    // them; editing one edits its item of the list, which the document takes.
+    const int answers = int(row.question.answers.size());
+    row.answerLines.reserve(std::size_t(answers));
+    for (int k = 0; k < answers; ++k) {
+        const bool right = k == row.question.rightAnswer;
+        auto* line = new AnswerLineBox(k, right, m_surface);
+        line->setObjectName(QStringLiteral("answerLine_%1_%2").arg(i).arg(k + 1));
+        line->setGeometry(TwipsRect(answerLinesLeft, answerLinesTop + AnswerPitch * k + below,
+                                    answerLineWidth, answerLineHeight));
+        const QString item = row.answers->itemText(k);
+        line->setText(item.startsWith(QLatin1Char(' ')) ? item.mid(1) : item);
+        line->setAccessibleName(
+            right ? QStringLiteral("Respuesta %1 de la pregunta %2, la correcta")
+                        .arg(line->letter().chopped(1))
+                        .arg(i)
+                  : QStringLiteral("Respuesta %1 de la pregunta %2")
+                        .arg(line->letter().chopped(1))
+                        .arg(i));
+        connect(line, &AnswerLineBox::edited, this, [this, i, k](const QString& text) {
+            m_rows[std::size_t(i - 1)].answers->setItemText(k, QLatin1Char(' ') + text);
+            m_edited = true;
+        });
+        // An answer with the keyboard highlights its question, as the answer list does.
+        connect(line, &AnswerLineBox::focusMoved, this, [this, i](bool in) {
+            if (in)
+                highlightQuestion(i);
+            else
+                clearHighlight(i);
+        });
+        row.answerLines.push_back(line);
+    }
+
     row.line = new QWidget(m_surface);
     row.line->setObjectName(QStringLiteral("rowLine_%1").arg(i));
     row.line->setPalette(m_line->palette());
     row.line->setAutoFillBackground(true);
-    placeLine(row.line, lineTop + below);
+    placeLine(row.line, lineTop + AnswerPitch * answers + below);
 
     // The keyboard reaches the rows in their order, whenever they are made: each question,
-    // then its answers and its button, after the button of the row made before it (or after
-    // the surface).
+    // then its answer list, its answers and its button, after the button of the row made
+    // before it (or after the surface).
     QWidget* before = m_surface;
     for (int k = i - 1; k >= 1; --k) {
         if (QPushButton* save = m_rows[std::size_t(k - 1)].save) {
@@ -482,7 +553,13 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     }
     setTabOrder(before, row.text);
     setTabOrder(row.text, row.answers);
-    setTabOrder(row.answers, row.save);
+    QWidget* previous = row.answers;
+    for (AnswerLineBox* line : row.answerLines) {
+        setTabOrder(previous, line);
+        previous = line;
+        m_rowOf[line] = i;
+    }
+    setTabOrder(previous, row.save);
     m_rowOf[row.text] = i;
     m_rowOf[row.answers] = i;
     m_rowOf[row.save] = i;
@@ -490,6 +567,8 @@ QuestionView::Row& QuestionView::makeRow(int i) {
     row.number->show();
     row.text->show();
     row.answers->show();
+    for (AnswerLineBox* line : row.answerLines)
+        line->show();
     row.save->show();
     row.line->show();
     return row;
@@ -520,10 +599,10 @@ QFont QuestionView::numberFont(const QString& caption) {
     return font;
 }
 
-void QuestionView::sizeSurface(int places) {
-    // With no rows the template's text box stands in for the last one.
-    const int lastTextTop = textTop + RowPitch * places;
-    m_surface->resize(m_surface->width(), Px(lastTextTop + textHeight + surfaceMargin));
+void QuestionView::sizeSurface() {
+    // The surface ends a little below the last row's line; with no rows, below the template's.
+    constexpr int belowTheLastPlace = textTop + textHeight + surfaceMargin - RowPitch;
+    m_surface->resize(m_surface->width(), Px(placeTop(m_places + 1) + belowTheLastPlace));
 }
 
 void QuestionView::placeSurface() {
@@ -537,13 +616,57 @@ void QuestionView::moveSurfaceTop(int twips) {
     updateScrollBar();
 }
 
+void QuestionView::placeStops() {
+    // Inside a row taller than the frame, a step every few answers puts that answer at the
+    // frame's top, where a row's question stands at its own step.
+    constexpr int answersAStep = 4;
+    m_stops.clear();
+    m_stops.push_back(0);
+    std::size_t row = 0;
+    for (int p = 1; p <= m_places; ++p) {
+        const int top = placeTop(p) - placeTop(1);
+        if (p > 1)
+            m_stops.push_back(top);
+        const bool isRow = row < m_rows.size() && placeOf(int(row + 1)) == p;
+        if (!isRow)
+            continue;
+        const int answers = int(m_rows[row++].question.answers.size());
+        if (placeTop(p + 1) - placeTop(p) <= frameHeight())
+            continue;
+        for (int k = answersAStep; k < answers; k += answersAStep)
+            m_stops.push_back(top + answerLinesTop + AnswerPitch * k - textTop);
+    }
+}
+
 int QuestionView::lastScrollStep() const {
     // The fewest steps down after which the surface's bottom is in the frame; what stands above
     // the frame at the top is never shown.
-    const int frameHeight = m_viewport->height() * TwipsPerPixel;
     const int surfaceHeight = m_surface->height() * TwipsPerPixel - HiddenTop;
-    const int over = surfaceHeight - frameHeight;
-    return over <= 0 ? 0 : (over + ScrollStep - 1) / ScrollStep;
+    const int over = surfaceHeight - frameHeight();
+    if (over <= 0)
+        return 0;
+    const auto at = std::lower_bound(m_stops.begin(), m_stops.end(), over);
+    return std::min(int(m_stops.size()) - 1, int(at - m_stops.begin()));
+}
+
+int QuestionView::currentStep() const {
+    const auto above = std::upper_bound(m_stops.begin(), m_stops.end(), -m_surfaceTop);
+    return std::max(0, int(above - m_stops.begin()) - 1);
+}
+
+int QuestionView::stepsInFrame(bool down) const {
+    // The steps within a frame's height of the current one; one at least.
+    const int from = currentStep();
+    int steps = 0;
+    if (down) {
+        while (from + steps + 1 < int(m_stops.size()) &&
+               stepTop(from + steps + 1) - stepTop(from) <= frameHeight())
+            ++steps;
+    } else {
+        while (from - steps - 1 >= 0 && stepTop(from) - stepTop(from - steps - 1) <= frameHeight())
+            ++steps;
+    }
+    return std::max(1, steps);
 }
 
 bool QuestionView::canScrollUp() const {
@@ -551,18 +674,22 @@ bool QuestionView::canScrollUp() const {
 }
 
 bool QuestionView::canScrollDown() const {
-    return m_surfaceTop > -ScrollStep * lastScrollStep();
+    return m_surfaceTop > -stepTop(lastScrollStep());
+}
+
+void QuestionView::scrollToStep(int step) {
+    const int target = -stepTop(std::clamp(step, 0, lastScrollStep()));
+    if (target != m_surfaceTop)
+        moveSurfaceTop(target - m_surfaceTop);
 }
 
 void QuestionView::scrollRows(int rows) {
-    for (; rows < 0 && canScrollUp(); ++rows)
-        moveSurfaceTop(ScrollStep);
-    for (; rows > 0 && canScrollDown(); --rows)
-        moveSurfaceTop(-ScrollStep);
+    if ((rows < 0 && canScrollUp()) || (rows > 0 && canScrollDown()))
+        scrollToStep(currentStep() + rows);
 }
 
 void QuestionView::keepWithinTheRows() {
-    const int lowest = -ScrollStep * lastScrollStep();
+    const int lowest = -stepTop(lastScrollStep());
     const int top = std::clamp(m_surfaceTop, lowest, 0);
     if (top != m_surfaceTop) {
         m_surfaceTop = top;
@@ -574,8 +701,8 @@ void QuestionView::updateScrollBar() {
     const QSignalBlocker quiet(m_scrollBar);
     const int last = lastScrollStep();
     m_scrollBar->setRange(0, last);
-    m_scrollBar->setPageStep(std::max(1, m_viewport->height() * TwipsPerPixel / ScrollStep));
-    m_scrollBar->setValue(std::clamp(-m_surfaceTop / ScrollStep, 0, last));
+    m_scrollBar->setPageStep(stepsInFrame(true));
+    m_scrollBar->setValue(std::clamp(currentStep(), 0, last));
     m_scrollBar->setEnabled(last > 0);
     emit scrolled();
 }
@@ -595,15 +722,19 @@ void QuestionView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-int QuestionView::rowOf(const QWidget* widget) const {
-    // The control of a row that holds the widget: the widget itself, or the editor of a text
-    // box and its parts.
+std::pair<const QWidget*, int> QuestionView::rowControlOf(const QWidget* widget) const {
     for (; widget && widget != m_surface; widget = widget->parentWidget()) {
         const auto found = m_rowOf.find(widget);
         if (found != m_rowOf.end())
-            return found->second;
+            return {widget, found->second};
     }
-    return 0;
+    return {nullptr, 0};
+}
+
+int QuestionView::rowOf(const QWidget* widget) const {
+    // The row of a control that holds the widget: the widget itself, or the editor of a text
+    // box and its parts.
+    return rowControlOf(widget).second;
 }
 
 bool QuestionView::focusNextPrevChild(bool next) {
@@ -616,8 +747,8 @@ bool QuestionView::focusNextPrevChild(bool next) {
         target = 1;
     else if (next && i > 0 && i < rowCount() && focus == m_rows[std::size_t(i - 1)].save)
         target = i + 1;
-    else if (!next && i > 1 && focus != m_rows[std::size_t(i - 1)].answers &&
-             focus != m_rows[std::size_t(i - 1)].save)
+    else if (!next && i > 1 && (focus == m_rows[std::size_t(i - 1)].text ||
+                                    m_rows[std::size_t(i - 1)].text->isAncestorOf(focus)))
         target = i - 1;
     if (target == 0)
         return QFrame::focusNextPrevChild(next);

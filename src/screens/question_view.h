@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+class AnswerLineBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -17,28 +18,33 @@ class QScrollBar;
 class QuestionTextBox;
 
 /// The question view of the test screen: a framed container that clips the white surface, on
-/// which the built test stands as rows of a number label, a question text box, an answer list
-/// and a separator line. A template row, hidden but for its line, gives every row its settings;
-/// row i stands `RowPitch` × i below it. A test of several parts shows each part's heading in a
-/// place of its own, a row's height, before the part's first row; the rows below it move down.
+/// which the built test stands as rows of a number label, a question text box, an answer list,
+/// the answers listed one a line under it with their letters (the right one bold, with a tick),
+/// and a separator line. A template row, hidden but for its line, gives every row its settings.
+/// Each row takes `RowPitch` and `AnswerPitch` for each of its answers; row 1 stands `RowPitch`
+/// below the template row, each further row below the one before it. A test of several parts
+/// shows each part's heading in a place of its own, `RowPitch` high, before the part's first
+/// row; the rows below it move down.
 ///
 /// A build keeps every question, but makes the controls of a row only when the row comes into
 /// sight (or the keyboard reaches it), so that a test of thousands of questions shows at once;
 /// the last row is made with every build, as it ends the keyboard's way through the rows. Once
 /// made, a row stays until the next build. What the view shows and gives back is the same as if
-/// every row were made.
+/// every row were made. Editing an answer's line edits the item of the answer list it shows.
 ///
-/// The surface scrolls by moving its top a row at a time, by the arrows beside the view, the
-/// wheel (a row a notch) or the scroll bar at the view's right edge, and stops at either end of
-/// the rows: the first row's line just inside the frame's top, or the surface's bottom in the
-/// frame. The template row's controls stay above the frame: the surface stands `HiddenTop`
-/// higher than its top says. All geometry is kept in twips.
+/// The surface scrolls by moving its top a row at a time (a heading counts as a row), by the
+/// arrows beside the view, the wheel (a row a notch) or the scroll bar at the view's right edge,
+/// and stops at either end of the rows: the first row's line just inside the frame's top, or the
+/// surface's bottom in the frame. The template row's controls stay above the frame: the surface
+/// stands `HiddenTop` higher than its top says. All geometry is kept in twips.
 class QuestionView final : public QFrame {
     Q_OBJECT
 
 public:
+    /// The height of a row without answers, and of a part's heading.
     static constexpr int RowPitch = 1200;
-    static constexpr int ScrollStep = 1200;
+    /// What each answer listed under its question adds to its row's height.
+    static constexpr int AnswerPitch = 300;
     /// The part of the surface above the frame's top when the view shows its first row: the
     /// template row but its line, which stands a few pixels inside the frame.
     static constexpr int HiddenTop = 1560;
@@ -125,6 +131,7 @@ private:
         QuestionTextBox* text = nullptr;
         QComboBox* answers = nullptr;
         QPushButton* save = nullptr; // "Guardar en el banco"
+        std::vector<AnswerLineBox*> answerLines; // the answers listed, one a line
         QWidget* line = nullptr;
     };
 
@@ -137,16 +144,34 @@ private:
 
     void removeRows();
     int placeOf(int row) const;
+    /// The top of place p (0 for the template row, up to one past the last place) on the surface.
+    int placeTop(int place) const { return m_placeTop[std::size_t(place)]; }
+    /// How far the surface's top moves down from the first row at a step of the scroll.
+    int stepTop(int step) const { return m_stops[std::size_t(step)]; }
+    /// The steps of the scroll: one at each place, and inside a row taller than the frame one
+    /// every few answers, so that all of it can be seen.
+    void placeStops();
+    /// The step the surface's top stands at, or the last one above it.
+    int currentStep() const;
+    /// Scrolls to a step, within the ends of the rows.
+    void scrollToStep(int step);
+    /// How many steps from the current one on (or back, for `down` false) the frame spans.
+    int stepsInFrame(bool down) const;
+    int frameHeight() const;
     void makeRowsInSight();
     Row& makeRow(int i);
     QFont numberFont(const QString& caption);
-    void sizeSurface(int places);
+    void sizeSurface();
     int rowOf(const QWidget* widget) const;
+    /// The control of a row that holds the widget (the widget itself, or a text box whose
+    /// editor it is), with its row; nullptr and 0 for none.
+    std::pair<const QWidget*, int> rowControlOf(const QWidget* widget) const;
     int lastScrollStep() const;
     void keepWithinTheRows();
     void updateScrollBar();
     void placeScrollBar();
-    void bringRowIntoSight(int i);
+    /// Brings row i into the frame, or the row's `control` when the row is taller than the frame.
+    void bringRowIntoSight(int i, const QWidget* control = nullptr);
     /// Where the surface widget stands in the frame, in pixels, for its top in twips.
     void placeSurface();
 
@@ -168,8 +193,10 @@ private:
     std::vector<Row> m_rows;    // row i at index i - 1
     std::vector<Part> m_parts;  // the parts of the rows, in order
     std::vector<int> m_placeOf; // the place of row i, at index i - 1; empty: row i at place i
+    std::vector<int> m_placeTop{0, RowPitch}; // from the template row's place to one past the last
+    std::vector<int> m_stops{0};              // stepTop of each step, in order
     int m_places = 0;           // the rows' places and the headings'
-    std::unordered_map<const QWidget*, int> m_rowOf; // made text boxes and answer lists
+    std::unordered_map<const QWidget*, int> m_rowOf; // the made controls of each row
     // The font of a number label, by the number of digits; 0 until first needed.
     std::array<qreal, 12> m_numberPoints{};
 

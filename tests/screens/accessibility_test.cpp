@@ -2,6 +2,7 @@
 #include "screens_fixture.h"
 
 #include "bank/test_selection.h"
+#include "screens/answer_line_box.h"
 #include "screens/group_selection_screen.h"
 #include "screens/question_text_box.h"
 #include "screens/start_screen.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -341,6 +343,31 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(box->editor());
         QCOMPARE(accessible(box->editor())->text(QAccessible::Name), QStringLiteral("Pregunta 2"));
+    }
+
+    // Each answer listed under a question reads as an editable text named by its letter and
+    // its question, the right one said so, with the answer as its value before any focus.
+    void everyAnswerIsReadByItsLetterWithoutTheFocus() {
+        auto* answers = Child<QComboBox>(m_test.get(), QStringLiteral("answerList_1"));
+        int right = 0;
+        for (int k = 1; k <= answers->count(); ++k) {
+            auto* line = Child<AnswerLineBox>(m_test.get(), QStringLiteral("answerLine_1_%1").arg(k));
+            QVERIFY(line && !line->editor());
+            QAccessibleInterface* node = accessible(line);
+            QCOMPARE(int(node->role()), int(QAccessible::EditableText));
+            const QString name = node->text(QAccessible::Name);
+            QVERIFY2(name.startsWith(
+                         QStringLiteral("Respuesta %1 de la pregunta 1").arg(QChar(u'a' + k - 1))),
+                     qPrintable(name));
+            right += name.endsWith(QStringLiteral(", la correcta")) ? 1 : 0;
+            QCOMPARE(QLatin1Char(' ') + node->text(QAccessible::Value), answers->itemText(k - 1));
+        }
+        QCOMPARE(right, 1);
+        // Edited in its editor, the editor carries the same name.
+        auto* first = Child<AnswerLineBox>(m_test.get(), QStringLiteral("answerLine_1_1"));
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() / 2, 5));
+        QVERIFY(first->editor());
+        QCOMPARE(accessible(first->editor())->text(QAccessible::Name), first->accessibleName());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "screens_fixture.h"
 
 #include "bank/test_selection.h"
+#include "screens/answer_line_box.h"
 #include "screens/question_text_box.h"
 #include "screens/question_view.h"
 #include "screens/test_screen.h"
@@ -9,12 +10,16 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
+#include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -25,6 +30,9 @@ const QColor black(0, 0, 0);
 const QColor white(255, 255, 255);
 // The surface stands this far above the frame's top when the first row shows, in pixels.
 constexpr int hidden = QuestionView::HiddenTop / 15;
+// A row of the fixture's questions, each with three answers listed under it, in twips and pixels.
+constexpr int rowTwips = QuestionView::RowPitch + 3 * QuestionView::AnswerPitch;
+constexpr int pitch = rowTwips / 15;
 
 } // namespace
 
@@ -63,8 +71,9 @@ private:
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
             const QString name = w->objectName();
             if (name.startsWith(QStringLiteral("questionBox_")) ||
-                name.startsWith(QStringLiteral("answerList_")))
-                return name.section(QLatin1Char('_'), 1).toInt();
+                name.startsWith(QStringLiteral("answerList_")) ||
+                name.startsWith(QStringLiteral("answerLine_")))
+                return name.section(QLatin1Char('_'), 1, 1).toInt();
         }
         return 0;
     }
@@ -113,7 +122,7 @@ private slots:
         press("buildButton");
         QVERIFY(m_form->TestBuilt());
         for (int i = 1; i <= 3; ++i) {
-            const int below = 1200 * (i - 1);
+            const int below = rowTwips * (i - 1);
             auto* label = row<QLabel>("rowNumber", i);
             QVERIFY(label && label->isVisible());
             QCOMPARE(label->text(), QStringLiteral("%1-").arg(i));
@@ -129,7 +138,9 @@ private slots:
             QCOMPARE(save->accessibleName(),
                      QStringLiteral("Guardar en el banco la pregunta %1").arg(i));
             QVERIFY(save->toolTip().contains(QStringLiteral("pregunta %1").arg(i)));
-            QCOMPARE(row<QWidget>("rowLine", i)->geometry(), QRect(8, (2880 + below) / 15, 662, 1));
+            // Under the three answers.
+            QCOMPARE(row<QWidget>("rowLine", i)->geometry(),
+                     QRect(8, (2880 + 900 + below) / 15, 662, 1));
             QVERIFY(row<QuestionTextBox>("questionBox", i)->isVisible());
             QVERIFY(row<QComboBox>("answerList", i)->isVisible());
             // Three answers, each with the added blank, in a drawn order.
@@ -143,10 +154,29 @@ private slots:
             items.sort();
             QCOMPARE(items, QStringList({" Respuesta " + n + "A", " Respuesta " + n + "B",
                                          " Respuesta " + n + "C"}));
+            // The answers listed under the list in its order, lettered as in the document, the
+            // right one (the file's first answer) bold and ticked.
+            const TestQuestion shown = view()->shownQuestion(i);
+            for (int k = 0; k < 3; ++k) {
+                auto* line = Child<AnswerLineBox>(m_form.get(),
+                                                  QStringLiteral("answerLine_%1_%2").arg(i).arg(k + 1));
+                QVERIFY(line && line->isVisible());
+                QCOMPARE(line->geometry(), PixelsOf(600, 2820 + 300 * k + below, 9375, 270));
+                QCOMPARE(line->letter(), QString(QChar(u'a' + k)) + QLatin1Char(')'));
+                QCOMPARE(QLatin1Char(' ') + line->text(), answers->itemText(k));
+                const bool right = answers->itemText(k).endsWith(QLatin1Char('A'));
+                QCOMPARE(line->isRight(), right);
+                QCOMPARE(right, k == shown.rightAnswer);
+                QCOMPARE(line->font().bold(), right);
+                QCOMPARE(line->accessibleName(),
+                         QStringLiteral("Respuesta %1 de la pregunta %2").arg(QChar(u'a' + k)).arg(i) +
+                             (right ? QStringLiteral(", la correcta") : QString()));
+            }
+            QVERIFY(!Child<AnswerLineBox>(m_form.get(), QStringLiteral("answerLine_%1_4").arg(i)));
         }
         QVERIFY(!row<QLabel>("rowNumber", 4));
-        // 1765 + 1200 * 3 = 5365 twips, 357.67 pixels.
-        QCOMPARE(surface()->height(), 358);
+        // 1765 + 2100 * 3 = 8065 twips, 537.67 pixels.
+        QCOMPARE(surface()->height(), 538);
         // No empty band above the first row: its line just inside the frame's top, then its
         // question a few pixels below it.
         QWidget* inside = Child<QWidget>(m_form.get(), QStringLiteral("questionViewInside"));
@@ -177,15 +207,15 @@ private slots:
     void theArrowsScrollARowAPressWithinTheRowsAndStopAtTheEnds() {
         open(5);
         press("buildButton");
-        // 7765 twips of surface, 6205 below the frame's top, in 4635 of frame: two steps down
-        // show the last row.
+        // 12265 twips of surface, 10705 below the frame's top, in 4635 of frame: three steps
+        // down show the last row.
         QVERIFY(!button("scrollUp")->isEnabled());
         QVERIFY(button("scrollDown")->isEnabled());
         press("scrollUp");
         QCOMPARE(surface()->y(), -hidden);
         for (int k = 0; k < 10; ++k)
             press("scrollDown");
-        QCOMPARE(surface()->y(), -hidden - 160);
+        QCOMPARE(surface()->y(), -hidden - 3 * pitch);
         QVERIFY(!button("scrollDown")->isEnabled());
         QVERIFY(button("scrollUp")->isEnabled());
         const QRect lastRow =
@@ -194,7 +224,7 @@ private slots:
                     ->rect()
                     .contains(lastRow));
         press("scrollUp");
-        QCOMPARE(surface()->y(), -hidden - 80);
+        QCOMPARE(surface()->y(), -hidden - 2 * pitch);
         QVERIFY(button("scrollDown")->isEnabled());
         for (int k = 0; k < 10; ++k)
             press("scrollUp");
@@ -215,15 +245,15 @@ private slots:
                 Child<QWidget>(m_form.get(), QStringLiteral("questionViewInside"))->x() +
                     answers.right() + 1);
         QCOMPARE(bar->minimum(), 0);
-        QCOMPARE(bar->maximum(), 2);
+        QCOMPARE(bar->maximum(), 3);
         QCOMPARE(bar->value(), 0);
         press("scrollDown");
         QCOMPARE(bar->value(), 1);
-        bar->setValue(2);
-        QCOMPARE(surface()->y(), -hidden - 160);
+        bar->setValue(3);
+        QCOMPARE(surface()->y(), -hidden - 3 * pitch);
         QVERIFY(!button("scrollDown")->isEnabled());
         TurnWheelOver(view(), 120);
-        QCOMPARE(bar->value(), 1);
+        QCOMPARE(bar->value(), 2);
         // A test that fits the frame has nothing to scroll.
         open(2);
         press("buildButton");
@@ -238,18 +268,18 @@ private slots:
         press("buildButton");
         row<QuestionTextBox>("questionBox", 2)->setText(QStringLiteral("editada"));
         press("scrollDown");
-        press("scrollDown");
         press("buildButton");
-        QCOMPARE(surface()->y(), -hidden - 160);
+        QCOMPARE(surface()->y(), -hidden - pitch);
         QCOMPARE(rowsMade("rowNumber"), 5);
         QCOMPARE(rowsMade("questionBox"), 5);
         QCOMPARE(rowsMade("answerList"), 5);
         QCOMPARE(rowsMade("rowLine"), 5);
+        QCOMPARE(m_form->findChildren<AnswerLineBox*>().size(), 15);
         for (int i = 1; i <= 5; ++i) {
             QCOMPARE(row<QLabel>("rowNumber", i)->text(), QStringLiteral("%1-").arg(i));
             QVERIFY(row<QuestionTextBox>("questionBox", i)->text().startsWith("Pregunta "));
         }
-        QCOMPARE(surface()->height(), 518); // 1765 + 1200 * 5 twips
+        QCOMPARE(surface()->height(), 818); // 1765 + 2100 * 5 twips
     }
 
     void aShorterRebuildBringsTheSurfaceBackWithinItsRows() {
@@ -259,14 +289,14 @@ private slots:
         scrollBar()->setValue(scrollBar()->maximum());
         QVERIFY(surface()->y() < -1000);
         // The same screen, asked for fewer rows by the next "ACEPTAR".
-        m_selection.QuestionCount = 3;
+        m_selection.QuestionCount = 2;
         m_form->takeSelection();
         press("buildButton");
-        QCOMPARE(view()->rowCount(), 3);
-        // Three rows fit the frame (5365 twips of surface, 3805 below the frame's top, in 4635):
+        QCOMPARE(view()->rowCount(), 2);
+        // Two rows fit the frame (5965 twips of surface, 4405 below the frame's top, in 4635):
         // back at the top.
         QCOMPARE(surface()->y(), -hidden);
-        QVERIFY(row<QuestionTextBox>("questionBox", 3)->isVisible());
+        QVERIFY(row<QuestionTextBox>("questionBox", 2)->isVisible());
         QVERIFY(!button("scrollDown")->isEnabled());
     }
 
@@ -302,19 +332,32 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), answers);
         QCOMPARE(textColour(text), blue);
         QCOMPARE(fieldColour(text->editor()->viewport()), yellow);
-        // Then its "Guardar en el banco", which keeps the question highlighted, and the next row.
+        // Then each answer's line, in the list's order, which keeps the question highlighted as
+        // the list does, its "Guardar en el banco", and the next row.
+        const auto answerLine = [this](int k) {
+            return Child<AnswerLineBox>(m_form.get(), QStringLiteral("answerLine_2_%1").arg(k));
+        };
+        for (int k = 1; k <= 3; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(answerLine(k)->isAncestorOf(QApplication::focusWidget()));
+            QCOMPARE(textColour(text), blue);
+        }
         auto* save = row<QPushButton>("saveToBankButton", 2);
-        QTest::keyClick(answers, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), save);
         QCOMPARE(textColour(text), blue);
         QTest::keyClick(save, Qt::Key_Tab);
         QVERIFY(row<QuestionTextBox>("questionBox", 3)->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(textColour(text), black);
-        // And back: Shift+Tab stops at the button and the answers of row 2 again, then at its
-        // question.
+        // And back: Shift+Tab stops at the button, the answers and the list of row 2 again,
+        // then at its question.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), save);
-        QTest::keyClick(save, Qt::Key_Backtab);
+        for (int k = 3; k >= 1; --k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), answerLine(k)->editor());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), answers);
         QTest::keyClick(answers, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), text->editor());
@@ -372,6 +415,14 @@ private slots:
         QTest::keyClicks(first->editor(), QStringLiteral("¿Otra?"));
         const QString second = row<QuestionTextBox>("questionBox", 2)->text();
         const QString answer = row<QComboBox>("answerList", 2)->itemText(0);
+        // An answer edited in its line under the question, as a question is edited.
+        auto* edited = Child<AnswerLineBox>(m_form.get(), QStringLiteral("answerLine_1_2"));
+        QTest::mouseClick(edited, Qt::LeftButton, {}, QPoint(edited->width() / 2, 5));
+        QVERIFY(edited->editor() && edited->editor()->hasFocus());
+        edited->editor()->selectAll();
+        QTest::keyClicks(edited->editor(), QStringLiteral("Otra respuesta"));
+        QCOMPARE(row<QComboBox>("answerList", 1)->itemText(1), QStringLiteral(" Otra respuesta"));
+        QCOMPARE(view()->shownQuestion(1).answers[1], " Otra respuesta");
         press("documentButton");
 
         const std::vector<std::string>& lines = m_recorded.operations.lines();
@@ -384,6 +435,7 @@ private slots:
         QVERIFY(typed(QStringLiteral("2.\t") + second));
         // The label is typed apart; the answer follows its TAB without its leading blank.
         QVERIFY(typed(QStringLiteral("\t") + answer.mid(1)));
+        QVERIFY(typed(QStringLiteral("\tOtra respuesta")));
         QVERIFY(!typed(QStringLiteral("3.\t")));
     }
 
@@ -394,20 +446,21 @@ private slots:
         QVERIFY(row<QuestionTextBox>("questionBox", 300));
         QVERIFY(!row<QuestionTextBox>("questionBox", 100));
         QVERIFY(rowsMade("questionBox") < 10);
-        QCOMPARE(surface()->height(), 24118); // 1765 + 1200 × 300 twips
+        QCOMPARE(surface()->height(), 42118); // 1765 + 2100 × 300 twips
 
         for (int k = 0; k < 99; ++k)
             press("scrollDown");
         auto* hundredth = row<QuestionTextBox>("questionBox", 100);
         QVERIFY(hundredth && hundredth->isVisible());
-        QCOMPARE(hundredth->geometry(), PixelsOf(600, 600 + 1200 * 100, 9375, 615));
+        const int place100 = 1200 + rowTwips * 99;
+        QCOMPARE(hundredth->geometry(), PixelsOf(600, 600 + place100, 9375, 615));
         QCOMPARE(row<QLabel>("rowNumber", 100)->text(), QStringLiteral("100-"));
         QCOMPARE(row<QLabel>("rowNumber", 100)->geometry(),
-                 PixelsOf(120, 840 + 1200 * 100, 735, 615));
+                 PixelsOf(120, 840 + place100, 735, 615));
         QCOMPARE(row<QComboBox>("answerList", 100)->count(), 3);
         QCOMPARE(row<QComboBox>("answerList", 100)->currentIndex(), -1);
         QCOMPARE(row<QWidget>("rowLine", 100)->geometry(),
-                 QRect(8, (1680 + 1200 * 100) / 15, 662, 1));
+                 QRect(8, (1680 + 900 + place100) / 15, 662, 1));
         QVERIFY(!row<QuestionTextBox>("questionBox", 150));
 
         // The document has every question once, in order: edited, made and never made.
@@ -444,7 +497,7 @@ private slots:
         for (int k = 0; k < 200; ++k)
             press("scrollDown");
         press("buildButton");
-        QCOMPARE(surface()->y(), -16000 - hidden); // -240000 twips
+        QCOMPARE(surface()->y(), -200 * pitch - hidden);
         QVERIFY(row<QuestionTextBox>("questionBox", 200)->isVisible());
         QVERIFY(!row<QuestionTextBox>("questionBox", 1));
 
@@ -473,6 +526,11 @@ private slots:
             ->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), row<QPushButton>("saveToBankButton", 300));
+        for (int k = 3; k >= 1; --k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QVERIFY(Child<AnswerLineBox>(m_form.get(), QStringLiteral("answerLine_300_%1").arg(k))
+                        ->isAncestorOf(QApplication::focusWidget()));
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), row<QComboBox>("answerList", 300));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
@@ -481,10 +539,12 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), row<QPushButton>("saveToBankButton", 299));
         QCOMPARE(textColour(row<QuestionTextBox>("questionBox", 299)), blue);
-        // And forward again to "Inicio".
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(focusedRow(), 300);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // And forward again to "Inicio", through the question, its list, its three answers and
+        // its button.
+        for (int k = 0; k < 5; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(focusedRow(), 300);
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(),
@@ -498,18 +558,18 @@ private slots:
         TurnWheelOver(view(), 120); // already at the top
         QCOMPARE(surface()->y(), -hidden);
         TurnWheelOver(view(), -120);
-        QCOMPARE(surface()->y(), -hidden - 80);
+        QCOMPARE(surface()->y(), -hidden - pitch);
         // Parts of a notch add up.
         TurnWheelOver(view(), -60);
-        QCOMPARE(surface()->y(), -hidden - 80);
+        QCOMPARE(surface()->y(), -hidden - pitch);
         TurnWheelOver(view(), -60);
-        QCOMPARE(surface()->y(), -hidden - 160);
-        // Ten notches at once stop with the last row in the frame: 8965 twips of surface, 7405
-        // below the frame's top, in 4635 of frame.
+        QCOMPARE(surface()->y(), -hidden - 2 * pitch);
+        // Ten notches at once stop with the last row in the frame: 14365 twips of surface,
+        // 12805 below the frame's top, in 4635 of frame.
         TurnWheelOver(view(), -1200);
-        QCOMPARE(surface()->y(), -hidden - 240);
+        QCOMPARE(surface()->y(), -hidden - 4 * pitch);
         TurnWheelOver(view(), 240);
-        QCOMPARE(surface()->y(), -hidden - 80);
+        QCOMPARE(surface()->y(), -hidden - 2 * pitch);
     }
 
     void theWheelChangesOnlyTheFieldWithTheFocusAndScrollsPastTheOthers() {
@@ -527,24 +587,125 @@ private slots:
         QVERIFY(scrolled > 0);
         QCOMPARE(surface()->y(), -hidden);
 
-        auto* answers = row<QComboBox>("answerList", 3);
+        auto* answers = row<QComboBox>("answerList", 2);
         answers->setFocus(Qt::TabFocusReason);
-        TurnWheelOver(editor->viewport(), -120);
-        QCOMPARE(editor->verticalScrollBar()->value(), scrolled);
-        QCOMPARE(surface()->y(), -hidden - 80);
-        TurnWheelOver(row<QComboBox>("answerList", 4), -120);
-        QCOMPARE(row<QComboBox>("answerList", 4)->currentIndex(), -1);
-        QCOMPARE(surface()->y(), -hidden - 160);
         // The answer list with the focus takes the wheel as a list does.
         TurnWheelOver(answers, -120);
         QCOMPARE(answers->currentIndex(), 0);
-        QCOMPARE(surface()->y(), -hidden - 160);
+        QCOMPARE(surface()->y(), -hidden);
+        TurnWheelOver(editor->viewport(), -120);
+        QCOMPARE(editor->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(surface()->y(), -hidden - pitch);
+        TurnWheelOver(row<QComboBox>("answerList", 3), -120);
+        QCOMPARE(row<QComboBox>("answerList", 3)->currentIndex(), -1);
+        QCOMPARE(surface()->y(), -hidden - 2 * pitch);
+        // An answer's line scrolls the view too, its editor made or not.
+        TurnWheelOver(Child<AnswerLineBox>(m_form.get(), QStringLiteral("answerLine_4_1")), 120);
+        QCOMPARE(surface()->y(), -hidden - pitch);
+        TurnWheelOver(Child<AnswerLineBox>(m_form.get(), QStringLiteral("answerLine_2_1")), -120);
+        QCOMPARE(surface()->y(), -hidden - 2 * pitch);
+        QCOMPARE(answers->currentIndex(), 0);
+    }
+
+    // Rows of no answer, one, four and twenty-six answers, each as tall as its answers make it,
+    // the right answer (a "*" line or the first) ticked wherever the shuffle put it, and the
+    // keyboard and the ends of the scroll working over rows of unlike heights.
+    void rowsOfAnyNumberOfAnswersStandOneUnderTheOther() {
+        const std::filesystem::path group = m_fixture->root() / "Preguntas" / "Varias";
+        std::string many;
+        for (int k = 0; k < 26; ++k)
+            many += std::string(k == 20 ? "*" : "") + "Opcion " + char('A' + k) + "\r\n";
+        WriteFile(group / "q0.txt", "id\r\n\r\nSin respuestas\r\n");
+        WriteFile(group / "q1.txt", "id\r\n\r\nUna\r\nSola\r\n");
+        WriteFile(group / "q4.txt", "id\r\n\r\nCuatro\r\nW\r\nX\r\n*Y\r\nZ\r\n");
+        WriteFile(group / "q26.txt", "id\r\n\r\nVeintiseis\r\n" + many);
+        for (int k = 0; k < 8; ++k)
+            WriteFile(group / ("r" + std::to_string(k) + ".txt"),
+                      "id\r\n\r\nRelleno\r\nR1\r\nR2\r\n");
+        open(12, "Varias");
+        {
+            // The question without answers is said once, and still shown.
+            MessageBoxAnswer ok(QMessageBox::Ok);
+            press("buildButton");
+            QVERIFY(ok.seen);
+        }
+        QCOMPARE(view()->rowCount(), 12);
+        // The right answers by their text, as the files mark them.
+        const std::map<std::string, std::string> right = {
+            {"Una", " Sola"}, {"Cuatro", " Y"}, {"Veintiseis", " Opcion U"}, {"Relleno", " R1"}};
+
+        // A notice leaves the window without the keyboard, offscreen.
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QWidget* inside = Child<QWidget>(m_form.get(), QStringLiteral("questionViewInside"));
+        surface()->setFocus(Qt::TabFocusReason);
+        int top = 1200; // row 1's place, under the template row's
+        for (int i = 1; i <= 12; ++i) {
+            // The keyboard reaches every row, made or not yet.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto* text = row<QuestionTextBox>("questionBox", i);
+            QVERIFY(text && text->isAncestorOf(QApplication::focusWidget()));
+            const TestQuestion shown = view()->shownQuestion(i);
+            const int answers = int(shown.answers.size());
+            QCOMPARE(text->geometry(), PixelsOf(600, 600 + top, 9375, 615));
+            QCOMPARE(row<QWidget>("rowLine", i)->geometry().y(), (1680 + 300 * answers + top) / 15);
+            QCOMPARE(m_form->findChildren<AnswerLineBox*>(
+                                QRegularExpression(QStringLiteral("^answerLine_%1_").arg(i)))
+                         .size(),
+                     answers);
+            for (int k = 0; k < answers; ++k) {
+                auto* line = Child<AnswerLineBox>(
+                    m_form.get(), QStringLiteral("answerLine_%1_%2").arg(i).arg(k + 1));
+                QCOMPARE(QLatin1Char(' ') + line->text(), QString::fromStdString(shown.answers[k]));
+                QCOMPARE(line->isRight(), shown.answers[k] == right.at(shown.text));
+                QCOMPARE(line->letter(), QString(QChar(u'a' + k)) + QLatin1Char(')'));
+            }
+            top += 1200 + 300 * answers;
+            // Through the row to its button, each control in sight as it takes the focus (the
+            // question's top at least, as a row taller than the frame shows its top first).
+            for (int step = 0; step < 30; ++step) {
+                QWidget* now = QApplication::focusWidget();
+                const QRect inFrame(now->mapTo(inside, QPoint(0, 0)), now->size());
+                QVERIFY2(inside->rect().contains(inFrame) ||
+                             (now == text->editor() && inFrame.top() >= 0),
+                         qPrintable(now->parentWidget()->objectName()));
+                if (now == row<QPushButton>("saveToBankButton", i))
+                    break;
+                QTest::keyClick(now, Qt::Key_Tab);
+            }
+            QCOMPARE(QApplication::focusWidget(), row<QPushButton>("saveToBankButton", i));
+        }
+        QCOMPARE(surface()->height(), int(std::lround((top + 565) / 15.0)));
+        // End shows the last row's line in the frame; Home the first row at the top.
+        view()->setFocus();
+        QTest::keyClick(view(), Qt::Key_Home);
+        QTest::keyClick(view(), Qt::Key_End);
+        QVERIFY(!button("scrollDown")->isEnabled());
+        const QWidget* lastLine = row<QWidget>("rowLine", 12);
+        QVERIFY(inside->rect().contains(QRect(lastLine->mapTo(inside, QPoint(0, 0)), lastLine->size())));
+        QTest::keyClick(view(), Qt::Key_Home);
+        QCOMPARE(surface()->y(), -hidden);
+        // The lower arrow, pressed to the end, shows every answer of the row taller than the
+        // frame whole at some step.
+        QSet<QString> seen;
+        for (int press = 0; press < 100; ++press) {
+            for (AnswerLineBox* line : m_form->findChildren<AnswerLineBox*>()) {
+                const QRect inFrame(line->mapTo(inside, QPoint(0, 0)), line->size());
+                if (line->text().startsWith(QStringLiteral("Opcion")) && line->isVisible() &&
+                    inside->rect().contains(inFrame))
+                    seen.insert(line->text());
+            }
+            if (!button("scrollDown")->isEnabled())
+                break;
+            this->press("scrollDown");
+        }
+        QCOMPARE(seen.size(), 26);
     }
 
     void rowNumbersFromOneHundredOnFitWholeBesideTheirQuestions() {
         openLongTest();
         for (int i : {1, 9, 10, 99, 100, 250, 300}) {
-            view()->moveSurfaceTop(-1200 * (i - 1) - view()->surfaceTop());
+            view()->moveSurfaceTop(-rowTwips * (i - 1) - view()->surfaceTop());
             auto* number = row<QLabel>("rowNumber", i);
             const int room = row<QuestionTextBox>("questionBox", i)->x() - number->x();
             const QFontMetrics metrics(number->font());

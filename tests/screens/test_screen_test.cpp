@@ -7,6 +7,7 @@
 #include "bank/test_selection.h"
 #include "bank/test_versions.h"
 #include "document/exam_document_composer.h"
+#include "screens/answer_line_box.h"
 #include "screens/font_list.h"
 #include "screens/question_text_box.h"
 #include "screens/question_view.h"
@@ -735,15 +736,16 @@ private slots:
         auto* view = control(QStringLiteral("questionView"));
         auto* scrollBar = Child<QScrollBar>(m_form.get(), QStringLiteral("questionScrollBar"));
         const int stepsBefore = scrollBar->maximum();
-        QVERIFY(!control(QStringLiteral("questionBox_6")));
+        QVERIFY(!control(QStringLiteral("questionBox_5")));
         const QRect inicio = button(QStringLiteral("buildButton"))->geometry();
 
         m_form->resize(759, 564 + 240);
         QCOMPARE(view->height(), 313 + 240);
-        // Three rows more in sight, so three steps fewer to the last one.
-        QCOMPARE(scrollBar->maximum(), stepsBefore - 3);
-        QVERIFY(control(QStringLiteral("questionBox_6")) &&
-                control(QStringLiteral("questionBox_6"))->isVisible());
+        // 3600 twips more of frame, more than a row of 2100 with its three answers: one step
+        // fewer to the last row, and the rows below in sight made.
+        QCOMPARE(scrollBar->maximum(), stepsBefore - 1);
+        QVERIFY(control(QStringLiteral("questionBox_5")) &&
+                control(QStringLiteral("questionBox_5"))->isVisible());
         QCOMPARE(button(QStringLiteral("buildButton"))->geometry(), inicio.translated(0, 240));
         const QRect down = button(QStringLiteral("scrollDown"))->geometry();
         QCOMPARE(down.bottom(), view->geometry().bottom());
@@ -799,9 +801,10 @@ private slots:
         QWidget* surface = control(QStringLiteral("questionSurface"));
         view->setFocus();
         QTest::keyClick(view, Qt::Key_PageDown);
-        // Three rows of 1200 twips fit in the frame; the surface stands above its top.
+        // Two rows of 2100 twips (three answers each) fit in the frame; the surface stands
+        // above its top.
         const int hidden = QuestionView::HiddenTop / 15;
-        QCOMPARE(surface->y(), -hidden - 3 * 80);
+        QCOMPARE(surface->y(), -hidden - 2 * 140);
         QTest::keyClick(view, Qt::Key_End);
         auto* bar = Child<QScrollBar>(m_form.get(), QStringLiteral("questionScrollBar"));
         QCOMPARE(bar->value(), bar->maximum());
@@ -842,6 +845,22 @@ private slots:
                          QStringLiteral("Guardada en «%1»").arg(QString::fromStdString(name)));
         }
         QVERIFY(question->text().endsWith(QStringLiteral(" corregida y revisada")));
+        // An answer edited in its line under the question goes into the file's own line of
+        // that answer, wherever the draw showed it.
+        AnswerLineBox* second = nullptr;
+        for (int k = 1; k <= 3; ++k) {
+            auto* line = Child<AnswerLineBox>(m_form.get(), QStringLiteral("answerLine_2_%1").arg(k));
+            if (line->text() == QString::fromStdString("Respuesta " + n + "B"))
+                second = line;
+        }
+        QVERIFY(second);
+        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(second->width() - 5, 5));
+        QTest::keyClick(second->editor(), Qt::Key_End);
+        QTest::keyClicks(second->editor(), QStringLiteral(" cambiada"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(ReadFile(file), "id\r\n\r\n" + question->text().toStdString() + "\r\nRespuesta " +
+                                     n + "A\r\nRespuesta " + n + "B cambiada\r\nRespuesta " + n +
+                                     "C\r\n");
         // The other rows' files are as they were.
         for (int i : {1, 3}) {
             const std::string other = view->drawnQuestion(i).file;
@@ -979,20 +998,21 @@ private slots:
             }
         }
         QCOMPARE(number, 5);
-        // Room for seven places: five rows and two headings, 1765 + 1200 × 7 twips.
-        QCOMPARE(control(QStringLiteral("questionSurface"))->height(), 678);
+        // Room for seven places: five rows of three answers and two headings,
+        // 1765 + 2100 × 5 + 1200 × 2 twips.
+        QCOMPARE(control(QStringLiteral("questionSurface"))->height(), 978);
         // Each heading stands a row's place above its part's first row, under the row before;
         // the rows below it are made as they come into sight, numbered on.
         QVERIFY(!control(QStringLiteral("questionBox_4")));
         for (int k = 0; k < 2; ++k)
             QTest::mouseClick(button(QStringLiteral("scrollDown")), Qt::LeftButton);
         QCOMPARE(label(QStringLiteral("rowNumber_4")), QStringLiteral("4-"));
-        const int pitch = 1200 / 15;
+        const int heading = 1200 / 15, row = 2100 / 15;
         const auto top = [this](const char* name) { return control(QLatin1String(name))->y(); };
-        QCOMPARE(top("questionBox_1") - top("partHeading_1"), pitch);
-        QCOMPARE(top("questionBox_3") - top("questionBox_2"), pitch);
-        QCOMPARE(top("partHeading_2") - top("questionBox_3"), pitch);
-        QCOMPARE(top("questionBox_4") - top("partHeading_2"), pitch);
+        QCOMPARE(top("questionBox_1") - top("partHeading_1"), heading);
+        QCOMPARE(top("questionBox_3") - top("questionBox_2"), row);
+        QCOMPARE(top("partHeading_2") - top("questionBox_3"), row);
+        QCOMPARE(top("questionBox_4") - top("partHeading_2"), heading);
         QCOMPARE(Child<QuestionTextBox>(m_form.get(), QStringLiteral("questionBox_4"))
                      ->text()
                      .toStdString(),
@@ -1146,13 +1166,14 @@ private slots:
             "versionsList",
             "answerKeyCheck",
             // The upper arrow is disabled at the top, so the keyboard passes it by; so is the
-            // lower one under a test that fits the frame.
-            "scrollDown",
+            // lower one before a build, with no rows to go down to.
             "questionView",
             "questionSurface",
         };
+        // Three rows with their answers are taller than the frame.
         if (built)
-            expected.removeOne(QStringLiteral("scrollDown"));
+            expected.insert(expected.indexOf(QStringLiteral("questionView")),
+                            QStringLiteral("scrollDown"));
 #ifdef QUORVANE_WITH_MARKING
         // A build without the marking library hides the box.
         expected.insert(expected.indexOf(QStringLiteral("answerKeyCheck")) + 1,
@@ -1162,6 +1183,9 @@ private slots:
             for (int i = 1; i <= 3; ++i)
                 expected << QStringLiteral("questionBox_%1").arg(i)
                          << QStringLiteral("answerList_%1").arg(i)
+                         << QStringLiteral("answerLine_%1_1").arg(i)
+                         << QStringLiteral("answerLine_%1_2").arg(i)
+                         << QStringLiteral("answerLine_%1_3").arg(i)
                          << QStringLiteral("saveToBankButton_%1").arg(i);
         expected << "buildButton"
                  << "documentButton"

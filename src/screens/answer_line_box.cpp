@@ -1,0 +1,181 @@
+#include "screens/answer_line_box.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The tick of the right answer, drawn rather than taken from a font, so that it shows in every
+// font the screens may get.
+const QColor tickColour(0, 128, 0);
+
+// What a screen reader finds of a box whose editor is not made yet: an editable text named by
+// its question's row, as the view names it, with the answer as its value.
+class AnswerLineBoxAccessible final : public QAccessibleWidget {
+public:
+    explicit AnswerLineBoxAccessible(AnswerLineBox* box)
+        : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value)
+            return static_cast<const AnswerLineBox*>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* accessibleAnswerLineBox(const QString& className, QObject* object) {
+    if (className == QLatin1String("AnswerLineBox") && object && object->isWidgetType())
+        return new AnswerLineBoxAccessible(static_cast<AnswerLineBox*>(object));
+    return nullptr;
+}
+
+// The editor's own margin left of its text, in pixels, which the painted text keeps too.
+constexpr int textMargin = 2;
+
+} // namespace
+
+AnswerLineBox::AnswerLineBox(int place, bool right, QWidget* parent)
+    : QWidget(parent), m_place(place), m_right(right) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleAnswerLineBox);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    if (m_right) {
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
+    }
+}
+
+AnswerLineBox::~AnswerLineBox() {
+    // The editor loses the focus as it goes, after the box: nothing to say of it then.
+    if (m_editor)
+        m_editor->removeEventFilter(this);
+}
+
+QString AnswerLineBox::letter() const {
+    return QString(QChar(u'a' + m_place)) + QLatin1Char(')');
+}
+
+QString AnswerLineBox::text() const {
+    return m_editor ? m_editor->text() : m_text;
+}
+
+void AnswerLineBox::setText(const QString& text) {
+    m_text = text;
+    if (m_editor) {
+        const QSignalBlocker quiet(m_editor);
+        m_editor->setText(text);
+        m_editor->setCursorPosition(0);
+    }
+    showWholeTextAsTip();
+    update();
+}
+
+void AnswerLineBox::showWholeTextAsTip() {
+    // A text the field cannot show whole shows whole when the mouse rests on it.
+    const bool cut = fontMetrics().horizontalAdvance(m_text) > fieldRect().width() - 2 * textMargin;
+    setToolTip(cut ? m_text : QString());
+}
+
+int AnswerLineBox::letterRoom() const {
+    // The tick, as wide as the font is high, and the widest letter with its bracket.
+    const QFontMetrics metrics(font());
+    return metrics.height() + metrics.horizontalAdvance(QStringLiteral("m)")) + 4;
+}
+
+QRect AnswerLineBox::fieldRect() const {
+    return QRect(letterRoom(), 0, qMax(0, width() - letterRoom()), height());
+}
+
+QLineEdit* AnswerLineBox::makeEditor() {
+    if (m_editor)
+        return m_editor;
+    m_editor = new QLineEdit(m_text, this);
+    m_editor->setFrame(false);
+    m_editor->setTextMargins(0, 0, 0, 0);
+    m_editor->setAccessibleName(accessibleName());
+    m_editor->setGeometry(fieldRect());
+    m_editor->setCursorPosition(0);
+    m_editor->installEventFilter(this);
+    connect(m_editor, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_text = text;
+        showWholeTextAsTip();
+        emit edited(text);
+    });
+    // From now on the keyboard stops at the editor, where the box stood in the focus order.
+    setTabOrder(this, m_editor);
+    setFocusPolicy(Qt::NoFocus);
+    m_editor->show();
+    return m_editor;
+}
+
+void AnswerLineBox::focusInEvent(QFocusEvent* event) {
+    makeEditor()->setFocus(event->reason());
+}
+
+void AnswerLineBox::mousePressEvent(QMouseEvent* event) {
+    QLineEdit* editor = makeEditor();
+    editor->setFocus(Qt::MouseFocusReason);
+    // The click places the cursor where it landed, as it would have in the editor.
+    const QPoint at = editor->mapFrom(this, event->position().toPoint());
+    editor->setCursorPosition(editor->cursorPositionAt(at));
+}
+
+void AnswerLineBox::resizeEvent(QResizeEvent*) {
+    if (m_editor)
+        m_editor->setGeometry(fieldRect());
+    showWholeTextAsTip();
+}
+
+bool AnswerLineBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            emit focusMoved(event->type() == QEvent::FocusIn);
+        // Left, the field shows the start of its text, as every field of the screens does.
+        if (event->type() == QEvent::FocusOut && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason)
+            m_editor->setCursorPosition(0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AnswerLineBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFontMetrics metrics(font());
+    const int tick = metrics.height();
+    if (m_right) {
+        // A tick in the square before the letter.
+        const qreal s = tick;
+        const qreal y = (height() - s) / 2;
+        QPainterPath path;
+        path.moveTo(0.2 * s, y + 0.55 * s);
+        path.lineTo(0.42 * s, y + 0.78 * s);
+        path.lineTo(0.85 * s, y + 0.22 * s);
+        painter.setPen(QPen(tickColour, qMax(2.0, s / 7), Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        painter.drawPath(path);
+    }
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(tick, 0, letterRoom() - tick, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, letter());
+    if (m_editor)
+        return;
+    const QRect field = fieldRect();
+    painter.fillRect(field, palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Text));
+    const QRect textArea = field.adjusted(textMargin, 0, -textMargin, 0);
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(m_text, Qt::ElideRight, textArea.width()));
+}
