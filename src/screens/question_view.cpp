@@ -618,7 +618,7 @@ void QuestionView::moveSurfaceTop(int twips) {
 
 void QuestionView::placeStops() {
     // Inside a row taller than the frame, a step every few answers puts that answer at the
-    // frame's top, where a row's question stands at its own step.
+    // frame's top, as a row's question stands there at its own step.
     constexpr int answersAStep = 4;
     m_stops.clear();
     m_stops.push_back(0);
@@ -633,8 +633,10 @@ void QuestionView::placeStops() {
         const int answers = int(m_rows[row++].question.answers.size());
         if (placeTop(p + 1) - placeTop(p) <= frameHeight())
             continue;
+        // The frame's top in the gap above answer k.
         for (int k = answersAStep; k < answers; k += answersAStep)
-            m_stops.push_back(top + answerLinesTop + AnswerPitch * k - textTop);
+            m_stops.push_back(placeTop(p) + answerLinesTop + AnswerPitch * (k - 1) +
+                              answerLineHeight - HiddenTop);
     }
 }
 

@@ -616,7 +616,7 @@ private slots:
         for (int k = 0; k < 26; ++k)
             many += std::string(k == 20 ? "*" : "") + "Opcion " + char('A' + k) + "\r\n";
         WriteFile(group / "q0.txt", "id\r\n\r\nSin respuestas\r\n");
-        WriteFile(group / "q1.txt", "id\r\n\r\nUna\r\nSola\r\n");
+        WriteFile(group / "q1.txt", "id\r\n\r\nUna\r\nSola, y una respuesta tan larga que no cabe en la linea de la fila: sigue y sigue hasta el final de la casilla y mas alla\r\n");
         WriteFile(group / "q4.txt", "id\r\n\r\nCuatro\r\nW\r\nX\r\n*Y\r\nZ\r\n");
         WriteFile(group / "q26.txt", "id\r\n\r\nVeintiseis\r\n" + many);
         for (int k = 0; k < 8; ++k)
@@ -632,7 +632,7 @@ private slots:
         QCOMPARE(view()->rowCount(), 12);
         // The right answers by their text, as the files mark them.
         const std::map<std::string, std::string> right = {
-            {"Una", " Sola"}, {"Cuatro", " Y"}, {"Veintiseis", " Opcion U"}, {"Relleno", " R1"}};
+            {"Una", " Sola, y una respuesta tan larga que no cabe en la linea de la fila: sigue y sigue hasta el final de la casilla y mas alla"}, {"Cuatro", " Y"}, {"Veintiseis", " Opcion U"}, {"Relleno", " R1"}};
 
         // A notice leaves the window without the keyboard, offscreen.
         m_form->activateWindow();
@@ -659,6 +659,8 @@ private slots:
                 QCOMPARE(QLatin1Char(' ') + line->text(), QString::fromStdString(shown.answers[k]));
                 QCOMPARE(line->isRight(), shown.answers[k] == right.at(shown.text));
                 QCOMPARE(line->letter(), QString(QChar(u'a' + k)) + QLatin1Char(')'));
+                // A text longer than its line shows whole under the mouse.
+                QCOMPARE(line->toolTip(), line->text().size() > 50 ? line->text() : QString());
             }
             top += 1200 + 300 * answers;
             // Through the row to its button, each control in sight as it takes the focus (the

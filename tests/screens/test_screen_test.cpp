@@ -944,10 +944,20 @@ private slots:
         question = Child<QuestionTextBox>(m_form.get(), QStringLiteral("questionBox_2"));
         QVERIFY(!question->text().endsWith(QStringLiteral(" corregida")));
         // The new draw is unedited again.
-        MessageBoxAnswer none(QMessageBox::No);
+        {
+            MessageBoxAnswer none(QMessageBox::No);
+            QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
+            QTest::qWait(30);
+            QVERIFY(!none.seen);
+        }
+        // An answer edited under its question counts as an edit too.
+        auto* answer = Child<AnswerLineBox>(m_form.get(), QStringLiteral("answerLine_1_2"));
+        QTest::mouseClick(answer, Qt::LeftButton, {}, QPoint(answer->width() / 2, 5));
+        QTest::keyClicks(answer->editor(), QStringLiteral("!"));
+        MessageBoxAnswer no(QMessageBox::No);
         QTest::mouseClick(button(QStringLiteral("buildButton")), Qt::LeftButton);
-        QTest::qWait(30);
-        QVERIFY(!none.seen);
+        QVERIFY(no.seen);
+        QVERIFY(answer->text().endsWith(QLatin1Char('!')));
     }
 
     // A test of parts: Gamma (four questions) and Alfa.
