@@ -46,8 +46,9 @@ public:
     /// What each answer listed under its question adds to its row's height.
     static constexpr int AnswerPitch = 300;
     /// The part of the surface above the frame's top when the view shows its first row: the
-    /// template row but its line, which stands a few pixels inside the frame.
-    static constexpr int HiddenTop = 1560;
+    /// template row but its line, which stands a few pixels inside the frame. At every row's
+    /// step the row above ends just above the frame, its last answer or its list unseen.
+    static constexpr int HiddenTop = 1590;
 
     explicit QuestionView(QWidget* parent = nullptr);
     ~QuestionView() override;

@@ -207,12 +207,21 @@ private slots:
     void theArrowsScrollARowAPressWithinTheRowsAndStopAtTheEnds() {
         open(5);
         press("buildButton");
-        // 12265 twips of surface, 10705 below the frame's top, in 4635 of frame: three steps
+        // 12265 twips of surface, 10675 below the frame's top, in 4635 of frame: three steps
         // down show the last row.
         QVERIFY(!button("scrollUp")->isEnabled());
         QVERIFY(button("scrollDown")->isEnabled());
         press("scrollUp");
         QCOMPARE(surface()->y(), -hidden);
+        // At each row's step the row above ends above the frame: not a pixel of its last answer
+        // shows at the frame's top.
+        QWidget* inside = Child<QWidget>(m_form.get(), QStringLiteral("questionViewInside"));
+        for (int i = 1; i <= 3; ++i) {
+            press("scrollDown");
+            QWidget* last = Child<QWidget>(m_form.get(), QStringLiteral("answerLine_%1_3").arg(i));
+            QVERIFY(last->mapTo(inside, QPoint(0, last->height())).y() <= 0);
+            QVERIFY(row<QuestionTextBox>("questionBox", i + 1)->mapTo(inside, QPoint(0, 0)).y() > 0);
+        }
         for (int k = 0; k < 10; ++k)
             press("scrollDown");
         QCOMPARE(surface()->y(), -hidden - 3 * pitch);
@@ -293,7 +302,7 @@ private slots:
         m_form->takeSelection();
         press("buildButton");
         QCOMPARE(view()->rowCount(), 2);
-        // Two rows fit the frame (5965 twips of surface, 4405 below the frame's top, in 4635):
+        // Two rows fit the frame (5965 twips of surface, 4375 below the frame's top, in 4635):
         // back at the top.
         QCOMPARE(surface()->y(), -hidden);
         QVERIFY(row<QuestionTextBox>("questionBox", 2)->isVisible());
@@ -565,7 +574,7 @@ private slots:
         TurnWheelOver(view(), -60);
         QCOMPARE(surface()->y(), -hidden - 2 * pitch);
         // Ten notches at once stop with the last row in the frame: 14365 twips of surface,
-        // 12805 below the frame's top, in 4635 of frame.
+        // 12775 below the frame's top, in 4635 of frame.
         TurnWheelOver(view(), -1200);
         QCOMPARE(surface()->y(), -hidden - 4 * pitch);
         TurnWheelOver(view(), 240);
