@@ -106,7 +106,8 @@ QLineEdit* AnswerLineBox::makeEditor() {
     m_editor->setGeometry(fieldRect());
     m_editor->setCursorPosition(0);
     m_editor->installEventFilter(this);
-    connect(m_editor, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Every change in the editor is the user's (setText is kept quiet), undo and paste included.
+    connect(m_editor, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_text = text;
         showWholeTextAsTip();
         emit edited(text);

@@ -426,11 +426,18 @@ private slots:
         const QString answer = row<QComboBox>("answerList", 2)->itemText(0);
         // An answer edited in its line under the question, as a question is edited.
         auto* edited = Child<AnswerLineBox>(m_form.get(), QStringLiteral("answerLine_1_2"));
+        const QString answer1Before = row<QComboBox>("answerList", 1)->itemText(1);
         QTest::mouseClick(edited, Qt::LeftButton, {}, QPoint(edited->width() / 2, 5));
         QVERIFY(edited->editor() && edited->editor()->hasFocus());
         edited->editor()->selectAll();
         QTest::keyClicks(edited->editor(), QStringLiteral("Otra respuesta"));
         QCOMPARE(row<QComboBox>("answerList", 1)->itemText(1), QStringLiteral(" Otra respuesta"));
+        // Undone and done again, the list follows the line.
+        const QString before = answer1Before;
+        QTest::keyClick(edited->editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(QLatin1Char(' ') + edited->text(), before);
+        QCOMPARE(row<QComboBox>("answerList", 1)->itemText(1), before);
+        QTest::keyClick(edited->editor(), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(view()->shownQuestion(1).answers[1], " Otra respuesta");
         press("documentButton");
 
