@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -100,8 +101,20 @@ public:
         : m_watch(std::move(watch)) {}
 
     bool newWindowWithin(std::chrono::milliseconds patience) override {
+        using namespace std::chrono;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool shown = m_watch->newWindowWithin(patience);
+        // In short waits, between which the screens repaint and their timers run; they take no
+        // input (a click or a key waits until the end), so nothing starts over the hand-off.
+        constexpr milliseconds slice(100);
+        const auto deadline = steady_clock::now() + patience;
+        bool shown = false;
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+            shown = m_watch->newWindowWithin(std::clamp(left, milliseconds(0), slice));
+            if (shown || steady_clock::now() >= deadline)
+                break;
+        }
         QApplication::restoreOverrideCursor();
         return shown;
     }

@@ -13,7 +13,7 @@
 std::unique_ptr<wordprocessor::WindowWatch> WatchX11Windows(const std::string& display = {});
 
 /// `watch`, which while it waits shows the busy cursor over the program's windows: the screens
-/// take no input until the word processor's window shows.
+/// take no input until the word processor's window shows or the patience ends, but repaint.
 std::unique_ptr<wordprocessor::WindowWatch>
 ShowingBusy(std::unique_ptr<wordprocessor::WindowWatch> watch);
 

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 
 #include <optional>
@@ -224,6 +225,33 @@ private slots:
         // Afterwards the screens' own cursor again.
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!ShowingBusy(nullptr));
+    }
+
+    void theScreensGoOnPaintingWhileTheWaitGoesOn() {
+        // A watch whose window shows on its third look, that notes what the screens did meanwhile.
+        struct Slow final : wordprocessor::WindowWatch {
+            int looks = 0;
+            bool shows = true;
+            bool newWindowWithin(std::chrono::milliseconds) override {
+                return shows && ++looks == 3;
+            }
+        };
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool timerRan = false;
+        QTimer::singleShot(0, &window, [&] { timerRan = true; });
+        auto slow = std::make_unique<Slow>();
+        Slow* seen = slow.get();
+        std::unique_ptr<wordprocessor::WindowWatch> watch = ShowingBusy(std::move(slow));
+        QVERIFY(watch->newWindowWithin(std::chrono::seconds(20)));
+        QCOMPARE(seen->looks, 3);
+        // The screens' own events ran meanwhile (their paints and timers).
+        QVERIFY(timerRan);
+        // A window that never shows ends the wait when the patience does.
+        seen->shows = false;
+        QVERIFY(!watch->newWindowWithin(std::chrono::milliseconds(250)));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void x11WindowWatchSeesANewWindowButNoMenu_data() {
