@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -179,6 +180,99 @@ cv::Matx33d cameraTilt(const cv::Size& size, double tilt, double direction) {
     return cv::Matx33d(cv::getPerspectiveTransform(from, to));
 }
 
+/// Specks a page on a copier's glass that is wiped now and then, not every day.
+constexpr double CopierDust = 60;
+
+/// Darkens `scan` (BGR) by `shape`, drawn in millimetres about `at` (millimetres of the scan) on
+/// a patch of the scan eight times finer, so that specks smaller than a pixel still leave their
+/// share of grey; `grey` is the dirt's own level, `reach` the shape's extent from `at`.
+void drawDirt(cv::Mat& scan, double perMm, const cv::Point2d& at, double reach, double grey,
+              const std::function<void(cv::Mat&, const std::function<cv::Point(cv::Point2d)>&)>&
+                  shape) {
+    constexpr int Fine = 8;
+    const int x0 = static_cast<int>(std::floor((at.x - reach) * perMm)) - 1;
+    const int y0 = static_cast<int>(std::floor((at.y - reach) * perMm)) - 1;
+    const int x1 = static_cast<int>(std::ceil((at.x + reach) * perMm)) + 1;
+    const int y1 = static_cast<int>(std::ceil((at.y + reach) * perMm)) + 1;
+    const cv::Rect box = cv::Rect(x0, y0, x1 - x0, y1 - y0) & cv::Rect(0, 0, scan.cols, scan.rows);
+    if (box.area() == 0)
+        return;
+    cv::Mat fine(box.height * Fine, box.width * Fine, CV_8U, cv::Scalar(0));
+    shape(fine, [&](cv::Point2d mm) {
+        return cv::Point(static_cast<int>(std::lround((mm.x * perMm - x0) * Fine * 16)),
+                         static_cast<int>(std::lround((mm.y * perMm - y0) * Fine * 16)));
+    });
+    cv::Mat cover;
+    cv::resize(fine, cover, box.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat part = scan(box);
+    for (int y = 0; y < box.height; ++y) {
+        const unsigned char* a = cover.ptr<unsigned char>(y);
+        auto* p = part.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < box.width; ++x)
+            for (int k = 0; k < 3; ++k)
+                p[x][k] = cv::saturate_cast<unsigned char>(p[x][k] + (grey - p[x][k]) * a[x] / 255.0);
+    }
+}
+
+/// Dust and hairs on the glass, drawn from their own generator: `seed` and the scan alone decide
+/// them.
+void dustOnGlass(cv::Mat& scan, double perMm, double specks, std::uint64_t seed) {
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)));
+    const double width = scan.cols / perMm, height = scan.rows / perMm;
+    const double mean = specks * uniform(random, 0.33, 2) * width * height / (210.0 * 297.0);
+    const int count = std::poisson_distribution<int>(mean)(random);
+    for (int k = 0; k < count; ++k) {
+        const cv::Point2d at(uniform(random, 0, width), uniform(random, 0, height));
+        // Most specks are tiny; a few reach half a millimetre.
+        const double across = 0.1 * std::pow(5.0, std::pow(uniform(random, 0, 1), 2));
+        const double grey = uniform(random, 10, 90);
+        const int lumps = std::uniform_int_distribution<int>(1, 3)(random);
+        std::vector<std::pair<cv::Point2d, cv::Size2d>> parts;
+        for (int l = 0; l < lumps; ++l) {
+            const double r = across / 2 * (l == 0 ? 1 : uniform(random, 0.4, 0.8));
+            const cv::Point2d off = l == 0 ? cv::Point2d()
+                                           : cv::Point2d(uniform(random, -0.5, 0.5) * across,
+                                                         uniform(random, -0.5, 0.5) * across);
+            parts.push_back({at + off, cv::Size2d(r, r * uniform(random, 0.6, 1))});
+        }
+        const double turn = uniform(random, 0, 180);
+        drawDirt(scan, perMm, at, across * 1.2, grey,
+                 [&](cv::Mat& fine, const std::function<cv::Point(cv::Point2d)>& to) {
+                     for (const auto& [centre, axes] : parts) {
+                         const cv::Point c = to(centre);
+                         const cv::Point edge = to(centre + cv::Point2d(axes.width, axes.height));
+                         cv::ellipse(fine, c,
+                                     cv::Size(std::max(1, edge.x - c.x), std::max(1, edge.y - c.y)),
+                                     turn, 0, 360, cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+                     }
+                 });
+    }
+    // A hair or two: thin, a few millimetres long, gently curved.
+    const int hairs = std::poisson_distribution<int>(specks / 60)(random);
+    for (int k = 0; k < hairs; ++k) {
+        const cv::Point2d at(uniform(random, 0, width), uniform(random, 0, height));
+        const double length = uniform(random, 1.5, 6), thick = uniform(random, 0.04, 0.1);
+        const double angle = uniform(random, 0, 2 * M_PI), bend = uniform(random, -0.8, 0.8);
+        const double grey = uniform(random, 30, 110);
+        std::vector<cv::Point2d> path;
+        for (int s = 0; s <= 16; ++s) {
+            const double t = s / 16.0 - 0.5;
+            const double a = angle + bend * t;
+            path.push_back(at + cv::Point2d(std::cos(a), std::sin(a)) * (t * length) +
+                           cv::Point2d(-std::sin(angle), std::cos(angle)) * (bend * t * t * 2));
+        }
+        drawDirt(scan, perMm, at, length, grey,
+                 [&](cv::Mat& fine, const std::function<cv::Point(cv::Point2d)>& to) {
+                     std::vector<cv::Point> line;
+                     for (const cv::Point2d& p : path)
+                         line.push_back(to(p));
+                     const int w = std::max(
+                         1, static_cast<int>(std::lround(thick * perMm * 8)));
+                     cv::polylines(fine, line, false, cv::Scalar(255), w, cv::LINE_8, 4);
+                 });
+    }
+}
+
 } // namespace
 
 cv::Mat DrawSheetPage(const SheetPage& page, const PaperSize& paper, const std::string& codeText,
@@ -299,6 +393,7 @@ ScanConditions CopierConditions(std::mt19937& random) {
     c.blur = uniform(random, 0, 0.8);
     c.noise = uniform(random, 0, 4);
     c.foldedCorner = chance(random, 0.1) ? uniform(random, 3, 8) : 0;
+    c.dust = CopierDust;
     return c;
 }
 
@@ -436,13 +531,17 @@ cv::Mat ScanPage(const cv::Mat& drawnIn, const PaperSize& paper, const ScanCondi
         cv::cvtColor(factors, factors, cv::COLOR_GRAY2BGR);
         cv::multiply(scan, factors, scan, 1.0 / 255);
     }
+    // The noise's and the dust's own seeds, drawn from the page's: OpenCV's default generator
+    // is one per thread, so a set made on several threads would differ from run to run.
+    std::uniform_int_distribution<std::uint64_t> seeds;
+    const std::uint64_t noiseSeed = c.noise > 0 ? seeds(random) : 0;
+    if (c.dust > 0)
+        dustOnGlass(scan, perMm, c.dust, seeds(random));
     if (c.blur > 0.05)
         cv::GaussianBlur(scan, scan, {0, 0}, c.blur);
     if (c.noise > 0) {
         cv::Mat noise(scan.size(), CV_16SC3);
-        // Drawn from the page's own seed: OpenCV's default generator is one per thread, so a
-        // set made on several threads would differ from run to run.
-        cv::RNG noiseRandom(std::uniform_int_distribution<std::uint64_t>()(random));
+        cv::RNG noiseRandom(noiseSeed);
         noiseRandom.fill(noise, cv::RNG::NORMAL, 0, c.noise);
         cv::Mat wide;
         scan.convertTo(wide, CV_16SC3);

@@ -68,10 +68,15 @@ struct ScanConditions {
     double blur = 0;          ///< Gaussian blur, in pixels of the scan
     double noise = 0;         ///< sensor noise, standard deviation in grey levels
     double foldedCorner = 0;  ///< millimetres of a corner folded back (0: none)
+    /// Dust on the copier's glass: specks a page on average (a third to twice as many on a
+    /// given page), from a tenth to half a millimetre across, and now and then a short hair,
+    /// scattered over the whole scan wherever they fall, circles included (0: a clean glass).
+    double dust = 0;
 };
 
 /// A copier's conditions: 150 to 600 dpi, colour, grey or 1-bit, JPEG quality 30 to 95,
-/// rotation up to 15 degrees, now and then upside down, a little zoom and shift.
+/// rotation up to 15 degrees, now and then upside down, a little zoom and shift, a glass with
+/// some dust on it.
 ScanConditions CopierConditions(std::mt19937& random);
 
 /// A phone's: about 180 to 260 dpi on the page, tilted up to 25 degrees, light falling off,
