@@ -13,6 +13,14 @@ constexpr double EmptyAtLeast = 0.04;
 constexpr double LoneMarkAtLeast = 0.08;
 constexpr double LoneMarkAtMost = 0.18;
 constexpr double SecondMarkFrom = 0.25;
+/// On a 1-bit scan (CircleCall::ink): below this a circle's ink is judged by its shape; the
+/// pieces of a light pen's strokes; the least darkness, the pieces and the most the other
+/// circles of the row may hold, of strokes so faint that the circle is called empty.
+constexpr double ShapeBelow = 0.10;
+constexpr int StrokePieces = 2;
+constexpr double FaintStrokesFrom = 0.025;
+constexpr int FaintStrokePieces = 3;
+constexpr double FaintRowAtMost = 0.015;
 /// How much darker than the empty circles a circle must be to count towards the filled level.
 constexpr double ClearlyMarked = 0.3;
 
@@ -76,13 +84,52 @@ CircleCall CallCircle(double darkness, const InkLevels& levels) {
     return call;
 }
 
+namespace {
+
+/// A speck on a 1-bit scan: faint, with a solid middle.
+bool speck(const CircleCall& circle) {
+    return circle.ink.pieces >= 1 && circle.ink.solid && circle.fill < ShapeBelow;
+}
+
+/// A light pen's strokes on a 1-bit scan: faint, in thin pieces.
+bool strokes(const CircleCall& circle, int pieces) {
+    return circle.ink.pieces >= pieces && !circle.ink.solid && circle.fill < ShapeBelow;
+}
+
+} // namespace
+
 void CallRow(std::span<CircleCall*> row, const InkLevels& levels) {
+    // A speck beside a circle clearly marked: dust, not a second mark.
+    for (CircleCall* circle : row) {
+        if (circle->call != MarkCall::Doubtful || !speck(*circle))
+            continue;
+        const bool besideAMark = std::any_of(row.begin(), row.end(), [&](const CircleCall* other) {
+            return other != circle && other->fill >= SecondMarkFrom;
+        });
+        if (besideAMark) {
+            circle->call = MarkCall::Empty;
+            circle->confidence = 0.5 + 0.1 * clamp01((ShapeBelow - circle->fill) / ShapeBelow);
+        }
+    }
     std::vector<CircleCall*> doubtful;
     bool anyFilled = false;
     for (CircleCall* circle : row) {
         if (circle->call == MarkCall::Doubtful)
             doubtful.push_back(circle);
         anyFilled = anyFilled || circle->call == MarkCall::Filled;
+    }
+    // Strokes too faint for the page's bound of empty circles, in a row of clean circles.
+    if (doubtful.empty() && !anyFilled) {
+        std::vector<CircleCall*> inked;
+        for (CircleCall* circle : row)
+            if (circle->fill > FaintRowAtMost)
+                inked.push_back(circle);
+        if (inked.size() == 1 && inked[0]->fill >= FaintStrokesFrom &&
+            strokes(*inked[0], FaintStrokePieces)) {
+            inked[0]->call = MarkCall::Filled;
+            inked[0]->confidence = 0.55;
+        }
+        return;
     }
     // Two marks, each well above the empty circles, in a row otherwise surely empty: the
     // student marked twice, lightly (the row then holds several, as two full fills would).
@@ -101,7 +148,12 @@ void CallRow(std::span<CircleCall*> row, const InkLevels& levels) {
     const double from = anyFilled
                             ? SecondMarkFrom
                             : std::clamp(2 * levels.emptyBelow, LoneMarkAtLeast, LoneMarkAtMost);
-    if (mark->fill < from)
+    if (!anyFilled && mark->fill < from && strokes(*mark, StrokePieces)) {
+        mark->call = MarkCall::Filled;
+        mark->confidence = 0.5 + 0.025 * std::min(4, mark->ink.pieces - StrokePieces + 1);
+        return;
+    }
+    if (mark->fill < from || (!anyFilled && speck(*mark)))
         return;
     mark->call = MarkCall::Filled;
     mark->confidence = 0.5 + 0.25 * clamp01((mark->fill - from) / (FilledFrom - from));

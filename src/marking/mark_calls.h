@@ -5,10 +5,18 @@
 /// What a circle or a box holds, by its darkness against the page's own.
 enum class MarkCall { Empty, Filled, Doubtful };
 
+/// The ink inside a circle of a 1-bit scan: into how many separate pieces it falls, and whether
+/// any of it is solid (wider than a line's one or two pixels: a speck's or a blot's middle).
+struct InkPieces {
+    int pieces = -1; ///< -1: not measured (not a 1-bit scan, or the disc not wholly in it)
+    bool solid = false;
+};
+
 struct CircleCall {
     MarkCall call = MarkCall::Empty;
     double confidence = 1; ///< 0.5 to 1 for a filled or empty call; below 0.5 for a doubtful one
     double fill = 0;       ///< the darkness between the page's empty (0) and filled (1) circles
+    InkPieces ink;         ///< on a 1-bit scan, the shape of the circle's ink; else not measured
 };
 
 /// A page's own levels: how dark its empty circles are and how dark its filled ones.
@@ -40,4 +48,12 @@ CircleCall CallCircle(double darkness, const InkLevels& levels);
 /// circles surely filled, a doubtful one from 25 % up is a second mark (the row then holds
 /// several) when the rest are surely empty, and so are two doubtful ones from 25 % up in a row
 /// otherwise surely empty.
+///
+/// On a 1-bit scan the shape of the ink decides the faint ones (under a tenth of the way up):
+/// - a solid piece is a speck (dust on the glass, a dot of toner): beside another circle marked
+///   from 25 % up it is empty, and alone in its row it stays doubtful, never a mark;
+/// - thin pieces, two or more, are what a 1-bit scan keeps of a light pen's strokes: a lone
+///   doubtful circle with them is the student's mark, and so is a lone circle with three or
+///   more from 2.5 % up in a row whose other circles hold next to no ink (below 1.5 %): on such
+///   a scan the empty circles, their printed letters, read below 2 %.
 void CallRow(std::span<CircleCall*> row, const InkLevels& levels);

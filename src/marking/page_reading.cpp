@@ -165,6 +165,38 @@ double outlineDarkness(const cv::Mat& norm, const cv::Point2d& centre, double ra
     return sum / Rays;
 }
 
+} // namespace
+
+InkPieces InkPiecesIn(const cv::Mat& norm, const cv::Point2d& centre, double radius) {
+    const int x0 = static_cast<int>(std::floor(centre.x - radius));
+    const int x1 = static_cast<int>(std::ceil(centre.x + radius));
+    const int y0 = static_cast<int>(std::floor(centre.y - radius));
+    const int y1 = static_cast<int>(std::ceil(centre.y + radius));
+    if (x0 < 0 || y0 < 0 || x1 >= norm.cols || y1 >= norm.rows)
+        return {};
+    cv::Mat ink(y1 - y0 + 1, x1 - x0 + 1, CV_8U, cv::Scalar(0));
+    for (int y = y0; y <= y1; ++y) {
+        const unsigned char* row = norm.ptr<unsigned char>(y);
+        unsigned char* out = ink.ptr<unsigned char>(y - y0);
+        const double dy = y - centre.y;
+        for (int x = x0; x <= x1; ++x) {
+            const double dx = x - centre.x;
+            if (row[x] < 128 && dx * dx + dy * dy <= radius * radius)
+                out[x - x0] = 255;
+        }
+    }
+    cv::Mat labels, middle;
+    InkPieces found;
+    found.pieces = cv::connectedComponents(ink, labels, 8, CV_16U) - 1;
+    // A pixel whose four neighbours are all ink lies inside a blob, not on a thin stroke.
+    cv::erode(ink, middle, cv::getStructuringElement(cv::MORPH_CROSS, {3, 3}), {-1, -1}, 1,
+              cv::BORDER_CONSTANT, 0);
+    found.solid = cv::countNonZero(middle) > 0;
+    return found;
+}
+
+namespace {
+
 /// A printed corner mark's candidate: a solid, square-ish blob of ink.
 struct Blob {
     cv::Point2d centre;
@@ -350,6 +382,11 @@ PageMeasure MeasureSheetPage(const cv::Mat& grey, const CodeSighting& code, cons
         return std::isnan(value) ? 0.0 : value;
     };
 
+    // A 1-bit scan, as it came (not scaled down to grey): where its ink lies says more than how
+    // much of it there is.
+    cv::Mat between;
+    cv::inRange(grey, 1, 254, between);
+    const bool bilevel = cv::countNonZero(between) == 0;
     std::vector<double> outlines;
     outlines.reserve(page.circles.size() + page.digits.size());
     for (const AnswerCircle& circle : page.circles) {
@@ -357,12 +394,20 @@ PageMeasure MeasureSheetPage(const cv::Mat& grey, const CodeSighting& code, cons
                                        circle.radius * 1.25, circle.radius * 1.6));
         outlines.push_back(outlineDarkness(norm, MapToImage(best, circle.x, circle.y),
                                            radiusAt(circle.x, circle.y, circle.radius)));
+        if (bilevel)
+            measure.circlePieces.push_back(
+                InkPiecesIn(norm, MapToImage(best, circle.x, circle.y),
+                            radiusAt(circle.x, circle.y, circle.radius * InnerShare)));
     }
     for (const DigitCircle& circle : page.digits) {
         measure.digits.push_back(disc(circle.x, circle.y, circle.radius * InnerShare,
                                       circle.radius * 1.25, circle.radius * 1.6));
         outlines.push_back(outlineDarkness(norm, MapToImage(best, circle.x, circle.y),
                                            radiusAt(circle.x, circle.y, circle.radius)));
+        if (bilevel)
+            measure.digitPieces.push_back(
+                InkPiecesIn(norm, MapToImage(best, circle.x, circle.y),
+                            radiusAt(circle.x, circle.y, circle.radius * InnerShare)));
     }
     for (const QuestionRow& row : page.rows)
         measure.voids.push_back(disc(row.voidBox.x, row.voidBox.y, row.voidBox.side * 0.3,

@@ -3,6 +3,7 @@
 // Reading one scanned page of an answer sheet: its QR code, its four corner marks, the map from
 // the sheet's millimetres to the image, and how dark every circle and box is.
 
+#include "marking/mark_calls.h"
 #include "marking/sheet_geometry.h"
 
 #include <opencv2/core.hpp>
@@ -33,8 +34,12 @@ struct PageMeasure {
     std::vector<double> circles; ///< by SheetPage::circles
     std::vector<double> digits;  ///< by SheetPage::digits
     std::vector<double> voids;   ///< by SheetPage::rows, their "anular" boxes
-    double ink = 0;              ///< darkness of the printed corner marks
-    double outline = 0;          ///< darkness of the printed circles' outlines where expected
+    /// On a 1-bit scan (every pixel black or white), InkPiecesIn of each measured disc, by
+    /// SheetPage::circles and SheetPage::digits; empty otherwise.
+    std::vector<InkPieces> circlePieces;
+    std::vector<InkPieces> digitPieces;
+    double ink = 0;     ///< darkness of the printed corner marks
+    double outline = 0; ///< darkness of the printed circles' outlines where expected
 
     bool measured() const { return failure.empty(); }
 };
@@ -44,6 +49,12 @@ struct PageMeasure {
 /// was seen, and the printed outlines of the circles must lie where the map puts them; else the
 /// page is not measured ("no se encuentran las marcas de las esquinas").
 PageMeasure MeasureSheetPage(const cv::Mat& grey, const CodeSighting& code, const SheetPage& page);
+
+/// InkPieces of the disc of `radius` pixels around `centre`, on a 1-bit page divided by its
+/// paper (see MeasureSheetPage). An empty circle holds its printed letter's few pixels; the
+/// strokes of a light pen that a 1-bit scan thinned to fragments fall into several thin pieces;
+/// a speck of dust is one piece with a solid middle.
+InkPieces InkPiecesIn(const cv::Mat& normalised, const cv::Point2d& centre, double radius);
 
 /// A point of the sheet (millimetres) in the image.
 cv::Point2d MapToImage(const cv::Matx33d& toImage, double x, double y);

@@ -24,18 +24,25 @@ bool PageRead::doubtful() const {
 }
 
 void CallPage(PageRead& read, const std::vector<double>& circles, const std::vector<double>& digits,
-              const std::vector<double>& voids, double printedInk) {
+              const std::vector<double>& voids, double printedInk,
+              const std::vector<InkPieces>& circlePieces,
+              const std::vector<InkPieces>& digitPieces) {
     const SheetPage& page = read.record->pages[std::size_t(read.layout)];
     std::vector<double> all(circles);
     all.insert(all.end(), digits.begin(), digits.end());
     const InkLevels levels = PageInkLevels(all, printedInk);
 
-    read.circles.clear();
-    for (double d : circles)
-        read.circles.push_back(CallCircle(d, levels));
-    read.digits.clear();
-    for (double d : digits)
-        read.digits.push_back(CallCircle(d, levels));
+    const auto call = [&](std::vector<CircleCall>& calls, const std::vector<double>& darkness,
+                          const std::vector<InkPieces>& pieces) {
+        calls.clear();
+        for (std::size_t k = 0; k < darkness.size(); ++k) {
+            calls.push_back(CallCircle(darkness[k], levels));
+            if (k < pieces.size())
+                calls.back().ink = pieces[k];
+        }
+    };
+    call(read.circles, circles, circlePieces);
+    call(read.digits, digits, digitPieces);
     read.voids.clear();
     for (double d : voids)
         read.voids.push_back(CallCircle(d, levels));
@@ -161,6 +168,7 @@ PageRead ReadSheetImage(const cv::Mat& grey, const RecordLookup& records) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             read.toImage[std::size_t(3 * r + c)] = measure.toImage(r, c);
-    CallPage(read, measure.circles, measure.digits, measure.voids, measure.ink);
+    CallPage(read, measure.circles, measure.digits, measure.voids, measure.ink,
+             measure.circlePieces, measure.digitPieces);
     return read;
 }

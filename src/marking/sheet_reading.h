@@ -73,7 +73,10 @@ using RecordLookup = std::function<const ExamRecord*(std::string_view exam)>;
 /// circle and box of it. Never throws; a page that cannot be read says why.
 PageRead ReadSheetImage(const cv::Mat& grey, const RecordLookup& records);
 
-/// The calls of a page from the darkness of its circles and boxes (for ReadSheetImage, and
-/// for tests without images).
+/// The calls of a page from the darkness of its circles and boxes, and on a 1-bit scan
+/// into how many pieces the ink in each circle falls (InkPiecesIn; for ReadSheetImage, and for
+/// tests without images).
 void CallPage(PageRead& read, const std::vector<double>& circles, const std::vector<double>& digits,
-              const std::vector<double>& voids, double printedInk);
+              const std::vector<double>& voids, double printedInk,
+              const std::vector<InkPieces>& circlePieces = {},
+              const std::vector<InkPieces>& digitPieces = {});

@@ -54,6 +54,7 @@ struct ScanCase {
     unsigned seed;
     /// A doubtful mark may be left for the teacher ('?'), but nothing else may differ.
     bool mayFlag = false;
+    PenHabits pens = everyPen();
 };
 
 void PrintTo(const ScanCase& row, std::ostream* out) {
@@ -79,6 +80,28 @@ ScanConditions bilevel() {
     c.jpegQuality = 0;
     c.rotation = -4;
     return c;
+}
+
+/// A copier's 1-bit scan at its lowest resolution, through a dusty glass: what it keeps of a
+/// light pen is a few thin fragments, about as dark as a speck of dust.
+ScanConditions dustyBilevel() {
+    ScanConditions c = grey(150);
+    c.colour = ScanColour::Bilevel;
+    c.jpegQuality = 0;
+    c.rotation = 2;
+    c.blur = 0.6;
+    c.noise = 3;
+    c.dust = 150;
+    return c;
+}
+
+/// Students with light ballpoints, now and then a full fill.
+PenHabits lightPens() {
+    PenHabits habits;
+    habits.strokes = {{PenStroke::Light, 3}, {PenStroke::Full, 1}};
+    habits.blank = 0.1;
+    habits.multiple = 0.05;
+    return habits;
 }
 
 ScanConditions poorJpeg() {
@@ -142,7 +165,7 @@ TEST_P(ReadsScansAsPlanned, EveryAnswerAndNumberComeBackOrTheSheetIsFlagged) {
     for (int s = 0; s < 2; ++s) {
         const std::string number = std::to_string(4711 + 1000 * s);
         sheets.push_back(
-            PlanSheet(record, s == 0 ? "A" : "B", std::nullopt, number, everyPen(), random));
+            PlanSheet(record, s == 0 ? "A" : "B", std::nullopt, number, row.pens, random));
         const std::vector<std::string> scans =
             ScanPlannedSheet(record, sheets.back(), row.conditions, random);
         for (std::size_t p = 0; p < scans.size(); ++p)
@@ -184,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"Turned15Degrees", turned(200, 15, false), 3},
                     ScanCase{"UpsideDown", turned(200, -3, true), 4},
                     ScanCase{"OneBit300dpi", bilevel(), 5, true},
+                    ScanCase{"OneBit150dpiLightPensDustyGlass", dustyBilevel(), 4, false,
+                             lightPens()},
                     ScanCase{"ColourJpeg30FoldedCorner", poorJpeg(), 6},
                     ScanCase{"PhoneTiltedWithShadow", phone(), 7, true},
                     ScanCase{"PhoneTilted25DegreesOneWay", steepPhone(60), 9, true},
@@ -197,6 +222,7 @@ TEST(ScanMaker, TheSameSeedGivesTheSameScanOnAnyThread) {
     const ExamRecord record = MakeTestRecord(TestExamShape{}, 3);
     ScanConditions noisy = grey(150);
     noisy.noise = 4;
+    noisy.dust = 60;
     const auto scan = [&] {
         std::mt19937 random(17);
         const PlannedSheet sheet = PlanSheet(record, "A", std::nullopt, "4711", everyPen(), random);

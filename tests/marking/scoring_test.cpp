@@ -207,3 +207,77 @@ TEST(CallRow, TakesALoneLightMarkByThePagesOwnSpread) {
 }
 
 } // namespace
+
+TEST(CallRow, OnA1BitScanTellsALightPensFragmentsFromASpeck) {
+    // A clean 1-bit page: its empty circles read 0 (their letters), nothing doubtful below 0.04.
+    const InkLevels levels{0.0, 1.0, 0.04};
+    struct Circle {
+        double fill;
+        int pieces;
+        bool solid;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Circle> circles;
+        std::vector<MarkCall> calls;
+    };
+    const Circle clean{0.0, 0, false};
+    const Circle letter{0.008, 1, false};
+    const std::vector<Row> rows = {
+        {"thin fragments left of a light mark, alone: the mark",
+         {clean, {0.06, 2, false}, letter, clean},
+         {MarkCall::Empty, MarkCall::Filled, MarkCall::Empty, MarkCall::Empty}},
+        {"one thin piece alone: left to the teacher",
+         {clean, {0.06, 1, false}, letter, clean},
+         {MarkCall::Empty, MarkCall::Doubtful, MarkCall::Empty, MarkCall::Empty}},
+        {"a speck beside a full fill: empty",
+         {{0.95, 1, true}, {0.061, 2, true}, clean, clean},
+         {MarkCall::Filled, MarkCall::Empty, MarkCall::Empty, MarkCall::Empty}},
+        {"a speck beside a half fill: empty, and the half fill the mark",
+         {{0.40, 3, true}, {0.054, 1, true}, clean, clean},
+         {MarkCall::Filled, MarkCall::Empty, MarkCall::Empty, MarkCall::Empty}},
+        {"thin fragments beside a full fill: left to the teacher",
+         {{0.95, 1, true}, {0.06, 3, false}, clean, clean},
+         {MarkCall::Filled, MarkCall::Doubtful, MarkCall::Empty, MarkCall::Empty}},
+        {"a large speck alone, above the lone mark's bound: left to the teacher",
+         {clean, {0.09, 1, true}, clean, clean},
+         {MarkCall::Empty, MarkCall::Doubtful, MarkCall::Empty, MarkCall::Empty}},
+        {"a solid mark above a tenth: the mark, as by darkness",
+         {clean, {0.12, 1, true}, clean, clean},
+         {MarkCall::Empty, MarkCall::Filled, MarkCall::Empty, MarkCall::Empty}},
+        {"three thin pieces below the empty bound in a clean row: the mark",
+         {clean, letter, {0.028, 3, false}, clean},
+         {MarkCall::Empty, MarkCall::Empty, MarkCall::Filled, MarkCall::Empty}},
+        {"the same beside another inked circle: empty",
+         {clean, {0.02, 1, false}, {0.028, 3, false}, clean},
+         {MarkCall::Empty, MarkCall::Empty, MarkCall::Empty, MarkCall::Empty}},
+        {"two thin pieces below the empty bound: empty",
+         {clean, letter, {0.028, 2, false}, clean},
+         {MarkCall::Empty, MarkCall::Empty, MarkCall::Empty, MarkCall::Empty}},
+        {"three thin pieces of a letter, fainter still: empty",
+         {clean, {0.016, 3, false}, clean, clean},
+         {MarkCall::Empty, MarkCall::Empty, MarkCall::Empty, MarkCall::Empty}},
+        {"not a 1-bit scan: the darkness alone, doubtful",
+         {clean, {0.06, -1, false}, clean, clean},
+         {MarkCall::Empty, MarkCall::Doubtful, MarkCall::Empty, MarkCall::Empty}},
+    };
+    for (const Row& row : rows) {
+        std::vector<CircleCall> calls;
+        for (const Circle& c : row.circles) {
+            calls.push_back(CallCircle(c.fill, levels));
+            calls.back().ink = {c.pieces, c.solid};
+        }
+        std::vector<CircleCall*> pointers;
+        for (CircleCall& c : calls)
+            pointers.push_back(&c);
+        CallRow(pointers, levels);
+        for (std::size_t k = 0; k < calls.size(); ++k) {
+            EXPECT_EQ(calls[k].call, row.calls[k]) << row.what << ", circle " << k;
+            // A faint circle's call that its shape decided is never a sure one.
+            if (row.circles[k].fill < 0.1 &&
+                calls[k].call != CallCircle(row.circles[k].fill, levels).call) {
+                EXPECT_LE(calls[k].confidence, 0.65) << row.what;
+            }
+        }
+    }
+}

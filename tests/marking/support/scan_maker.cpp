@@ -186,9 +186,9 @@ constexpr double CopierDust = 60;
 /// Darkens `scan` (BGR) by `shape`, drawn in millimetres about `at` (millimetres of the scan) on
 /// a patch of the scan eight times finer, so that specks smaller than a pixel still leave their
 /// share of grey; `grey` is the dirt's own level, `reach` the shape's extent from `at`.
-void drawDirt(cv::Mat& scan, double perMm, const cv::Point2d& at, double reach, double grey,
-              const std::function<void(cv::Mat&, const std::function<cv::Point(cv::Point2d)>&)>&
-                  shape) {
+void drawDirt(
+    cv::Mat& scan, double perMm, const cv::Point2d& at, double reach, double grey,
+    const std::function<void(cv::Mat&, const std::function<cv::Point(cv::Point2d)>&)>& shape) {
     constexpr int Fine = 8;
     const int x0 = static_cast<int>(std::floor((at.x - reach) * perMm)) - 1;
     const int y0 = static_cast<int>(std::floor((at.y - reach) * perMm)) - 1;
@@ -210,7 +210,8 @@ void drawDirt(cv::Mat& scan, double perMm, const cv::Point2d& at, double reach, 
         auto* p = part.ptr<cv::Vec3b>(y);
         for (int x = 0; x < box.width; ++x)
             for (int k = 0; k < 3; ++k)
-                p[x][k] = cv::saturate_cast<unsigned char>(p[x][k] + (grey - p[x][k]) * a[x] / 255.0);
+                p[x][k] =
+                    cv::saturate_cast<unsigned char>(p[x][k] + (grey - p[x][k]) * a[x] / 255.0);
     }
 }
 
@@ -266,8 +267,7 @@ void dustOnGlass(cv::Mat& scan, double perMm, double specks, std::uint64_t seed)
                      std::vector<cv::Point> line;
                      for (const cv::Point2d& p : path)
                          line.push_back(to(p));
-                     const int w = std::max(
-                         1, static_cast<int>(std::lround(thick * perMm * 8)));
+                     const int w = std::max(1, static_cast<int>(std::lround(thick * perMm * 8)));
                      cv::polylines(fine, line, false, cv::Scalar(255), w, cv::LINE_8, 4);
                  });
     }
