@@ -6,7 +6,8 @@
 //       copier: 150 to 600 dpi, colour, grey and 1-bit, JPEG 30 to 95, turned up to 15 degrees
 //       and now and then upside down; phone: photos on a desk, tilted up to 25 degrees, uneven
 //       light, shadows, blur, noise; jpeg: a copier's pages at 200 dpi, grey JPEG, a file each;
-//       pdf: the same in one scanned PDF. In every set
+//       pdf: the same in one scanned PDF; copierpdf: the copier's conditions in 1-bit only,
+//       its pages in one scanned PDF (as a copier's scan-to-PDF delivers them). In every set
 //       one sheet in a hundred is scanned twice and the pages come in a shuffled order.
 //   quorvane_bench_marking judge DIR/plan.csv NOTAS.csv
 //       compares the corrector's grade list with the plan; prints one JSON object.
@@ -97,6 +98,10 @@ int make(const std::string& kind, const fs::path& dir, int count, unsigned seed)
                 c.jpegQuality = 75;
             } else {
                 c = CopierConditions(random);
+                if (kind == "copierpdf") {
+                    c.colour = ScanColour::Bilevel;
+                    c.jpegQuality = 0;
+                }
             }
             m.scans = ScanPlannedSheet(record, m.plan, c, random);
             // One sheet in a hundred through the scanner a second time, in other conditions.
@@ -125,7 +130,7 @@ int make(const std::string& kind, const fs::path& dir, int count, unsigned seed)
     }
     std::mt19937 shuffle(seed);
     std::shuffle(pages.begin(), pages.end(), shuffle);
-    if (kind == "pdf") {
+    if (kind == "pdf" || kind == "copierpdf") {
         std::vector<std::string> scans;
         for (auto& page : pages)
             scans.push_back(std::move(page.second));

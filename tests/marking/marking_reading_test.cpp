@@ -55,6 +55,8 @@ struct ScanCase {
     /// A doubtful mark may be left for the teacher ('?'), but nothing else may differ.
     bool mayFlag = false;
     PenHabits pens = everyPen();
+    /// All the pages in one scanned PDF (a copier's scan-to-PDF), else a file each.
+    bool inPdf = false;
 };
 
 void PrintTo(const ScanCase& row, std::ostream* out) {
@@ -162,17 +164,26 @@ TEST_P(ReadsScansAsPlanned, EveryAnswerAndNumberComeBackOrTheSheetIsFlagged) {
     const ExamRecord record = MakeTestRecord(shape, row.seed);
     std::mt19937 random(row.seed);
     std::vector<PlannedSheet> sheets;
+    std::vector<std::string> pdfPages;
     for (int s = 0; s < 2; ++s) {
         const std::string number = std::to_string(4711 + 1000 * s);
         sheets.push_back(
             PlanSheet(record, s == 0 ? "A" : "B", std::nullopt, number, row.pens, random));
         const std::vector<std::string> scans =
             ScanPlannedSheet(record, sheets.back(), row.conditions, random);
-        for (std::size_t p = 0; p < scans.size(); ++p)
-            WriteFile(scratch.path() / "escaneos" /
-                          ("hoja" + std::to_string(s) + "-" + std::to_string(p) +
-                           (row.conditions.jpegQuality > 0 ? ".jpg" : ".png")),
-                      scans[p]);
+        for (std::size_t p = 0; p < scans.size(); ++p) {
+            if (row.inPdf)
+                pdfPages.push_back(scans[p]);
+            else
+                WriteFile(scratch.path() / "escaneos" /
+                              ("hoja" + std::to_string(s) + "-" + std::to_string(p) +
+                               (row.conditions.jpegQuality > 0 ? ".jpg" : ".png")),
+                          scans[p]);
+        }
+    }
+    if (row.inPdf) {
+        fs::create_directories(scratch.path() / "escaneos");
+        ASSERT_TRUE(WriteScanPdf(scratch.path() / "escaneos" / "lote.pdf", pdfPages, record.paper));
     }
     MarkingRequest request;
     request.scans = {scratch.path() / "escaneos"};
@@ -209,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"OneBit300dpi", bilevel(), 5, true},
                     ScanCase{"OneBit150dpiLightPensDustyGlass", dustyBilevel(), 4, false,
                              lightPens()},
+                    ScanCase{"OneBit150dpiLightPensDustyGlassInAPdf", dustyBilevel(), 4, false,
+                             lightPens(), true},
                     ScanCase{"ColourJpeg30FoldedCorner", poorJpeg(), 6},
                     ScanCase{"PhoneTiltedWithShadow", phone(), 7, true},
                     ScanCase{"PhoneTilted25DegreesOneWay", steepPhone(60), 9, true},
