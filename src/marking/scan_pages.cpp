@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -136,6 +139,105 @@ void scaleDown(cv::Mat& grey, int maxSide) {
     grey = std::move(smaller);
 }
 
+
+/// The pixel sizes of a scanned PDF's 1-bit images, one a page in page order, when the file is
+/// what a copier's 1-bit scan-to-PDF makes: as many image objects as pages, every one of them
+/// 1-bit (an image mask or one bit a sample). Empty for any other PDF, and when a size cannot
+/// be read from the plain dictionaries (image dictionaries are never compressed away).
+/// Images are taken in the order the file holds them, which is page order in such files; a
+/// page whose image is not the one guessed is seen when drawn (its pixels are not all black
+/// and white) and is read as grey.
+std::vector<cv::Size> oneBitPageImages(const fs::path& file, int pages) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in || pages < 1)
+        return {};
+    constexpr std::size_t reach = 4096; // how far a dictionary spreads around its /Subtype
+    constexpr std::size_t chunk = 4 << 20;
+    const auto intAfter = [](std::string_view dict, std::string_view key) -> std::optional<int> {
+        std::size_t at = dict.find(key);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        at += key.size();
+        // A name that only starts like the key (/Widths) is not it.
+        if (at < dict.size() && std::isalnum(static_cast<unsigned char>(dict[at])))
+            return std::nullopt;
+        while (at < dict.size() && std::isspace(static_cast<unsigned char>(dict[at])))
+            ++at;
+        int value = 0, digits = 0;
+        for (; at < dict.size() && std::isdigit(static_cast<unsigned char>(dict[at])) && digits < 7;
+             ++at, ++digits)
+            value = value * 10 + (dict[at] - '0');
+        std::size_t next = at;
+        while (next < dict.size() && std::isspace(static_cast<unsigned char>(dict[next])))
+            ++next;
+        // "12 0 R" is a reference to another object, not the value.
+        const bool reference = next < dict.size() && std::isdigit(static_cast<unsigned char>(dict[next]));
+        if (digits == 0 || digits == 7 || reference)
+            return std::nullopt;
+        return value;
+    };
+    std::vector<cv::Size> sizes;
+    std::string buffer;
+    std::size_t from = 0; // where in `buffer` the search goes on
+    bool end = false;
+    while (!end) {
+        const std::size_t kept = buffer.size();
+        buffer.resize(kept + chunk);
+        in.read(buffer.data() + kept, static_cast<std::streamsize>(chunk));
+        buffer.resize(kept + static_cast<std::size_t>(in.gcount()));
+        end = !in;
+        // A /Subtype this near the end is looked at with the next chunk, its dictionary whole.
+        const std::size_t until = end ? buffer.size() : buffer.size() - std::min(buffer.size(), reach);
+        for (std::size_t at = buffer.find("/Subtype", from); at != std::string::npos && at < until;
+             at = buffer.find("/Subtype", at + 8)) {
+            std::size_t name = at + 8;
+            while (name < buffer.size() && std::isspace(static_cast<unsigned char>(buffer[name])))
+                ++name;
+            if (buffer.compare(name, 6, "/Image") != 0 ||
+                (name + 6 < buffer.size() &&
+                 std::isalnum(static_cast<unsigned char>(buffer[name + 6]))))
+                continue;
+            const std::size_t open = buffer.rfind("obj", at);
+            const std::size_t close = buffer.find("stream", at);
+            if (open == std::string::npos || close == std::string::npos || at - open > reach ||
+                close - at > reach)
+                return {};
+            const std::string_view dict(buffer.data() + open, close - open);
+            const std::optional<int> width = intAfter(dict, "/Width");
+            const std::optional<int> height = intAfter(dict, "/Height");
+            const std::optional<int> bits = intAfter(dict, "/BitsPerComponent");
+            const bool mask = dict.find("/ImageMask true") != std::string_view::npos ||
+                              dict.find("/ImageMask  true") != std::string_view::npos;
+            if (!width || !height || (!mask && bits != 1) || int(sizes.size()) >= pages)
+                return {};
+            sizes.emplace_back(*width, *height);
+        }
+        const std::size_t drop = until > reach ? until - reach : 0;
+        buffer.erase(0, drop);
+        from = until - drop;
+    }
+    if (int(sizes.size()) != pages)
+        return {};
+    return sizes;
+}
+
+/// One scan of each PDF's images a process, shared by the loaders of all threads.
+const std::vector<cv::Size>& oneBitPageImagesOnce(const fs::path& file, int pages) {
+    static std::mutex mutex;
+    static std::map<fs::path, std::vector<cv::Size>> known;
+    const std::lock_guard lock(mutex);
+    const auto it = known.find(file);
+    if (it != known.end())
+        return it->second;
+    return known.emplace(file, oneBitPageImages(file, pages)).first->second;
+}
+
+bool bilevel(const cv::Mat& grey) {
+    cv::Mat between;
+    cv::inRange(grey, 1, 254, between);
+    return cv::countNonZero(between) == 0;
+}
+
 } // namespace
 
 std::string ScanPage::label() const {
@@ -244,18 +346,46 @@ bool ScanPageLoader::load(const ScanPage& page, cv::Mat& grey, std::string& why)
             why = "no se puede leer la página del PDF";
             return false;
         }
-        poppler::page_renderer renderer;
-        renderer.set_image_format(poppler::image::format_gray8);
-        renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-        const poppler::image image = renderer.render_page(pdfPage.get(), m_pdfDpi, m_pdfDpi);
-        if (!image.is_valid() || image.width() < 1 || image.height() < 1) {
+        const auto render = [&](double xres, double yres, bool smooth) {
+            poppler::page_renderer renderer;
+            renderer.set_image_format(poppler::image::format_gray8);
+            renderer.set_render_hint(poppler::page_renderer::antialiasing, smooth);
+            renderer.set_render_hint(poppler::page_renderer::text_antialiasing, smooth);
+            const poppler::image image = renderer.render_page(pdfPage.get(), xres, yres);
+            cv::Mat drawn;
+            if (image.is_valid() && image.width() > 0 && image.height() > 0)
+                drawn = cv::Mat(image.height(), image.width(), CV_8UC1,
+                                const_cast<char*>(image.const_data()),
+                                static_cast<std::size_t>(image.bytes_per_row()))
+                            .clone();
+            return drawn;
+        };
+        // A copier's 1-bit scan is drawn pixel for pixel, at the image's own resolution (a
+        // little under, so that the page comes out exactly as many pixels wide and high):
+        // drawn so, it stays black and white, and the reader can judge its ink by its shape.
+        // At another scale the image would be blended into grey. Pages larger than reading
+        // needs are drawn at the usual resolution, as a large 1-bit image file is scaled down.
+        const std::vector<cv::Size>& oneBit = oneBitPageImagesOnce(page.file, page.pageCount);
+        if (std::size_t(page.page) < oneBit.size()) {
+            const cv::Size size = oneBit[std::size_t(page.page)];
+            const poppler::rectf box = pdfPage->page_rect();
+            const double xres = (size.width - 0.4) * 72 / box.width();
+            const double yres = (size.height - 0.4) * 72 / box.height();
+            const bool fits = std::max(size.width, size.height) <= m_maxSide &&
+                              std::min(xres, yres) >= 0.5 * m_pdfDpi;
+            if (fits && pdfPage->orientation() == poppler::page::portrait) {
+                cv::Mat drawn = render(xres, yres, false);
+                if (drawn.size() == size && bilevel(drawn)) {
+                    grey = std::move(drawn);
+                    return true;
+                }
+            }
+        }
+        grey = render(m_pdfDpi, m_pdfDpi, true);
+        if (grey.empty()) {
             why = "no se puede dibujar la página del PDF";
             return false;
         }
-        cv::Mat view(image.height(), image.width(), CV_8UC1, const_cast<char*>(image.const_data()),
-                     static_cast<std::size_t>(image.bytes_per_row()));
-        grey = view.clone();
         scaleDown(grey, m_maxSide);
         return true;
     }
