@@ -21,6 +21,9 @@ constexpr int StrokePieces = 2;
 constexpr double FaintStrokesFrom = 0.025;
 constexpr int FaintStrokePieces = 3;
 constexpr double FaintRowAtMost = 0.015;
+/// Fewer pieces, or fainter, in such a row: not an empty circle's letter (at most 0.016) and
+/// not surely a mark: left to the teacher, lest a light pen's mark be lost in silence.
+constexpr double FaintDoubtFrom = 0.02;
 /// How much darker than the empty circles a circle must be to count towards the filled level.
 constexpr double ClearlyMarked = 0.3;
 
@@ -124,10 +127,15 @@ void CallRow(std::span<CircleCall*> row, const InkLevels& levels) {
         for (CircleCall* circle : row)
             if (circle->fill > FaintRowAtMost)
                 inked.push_back(circle);
-        if (inked.size() == 1 && inked[0]->fill >= FaintStrokesFrom &&
-            strokes(*inked[0], FaintStrokePieces)) {
-            inked[0]->call = MarkCall::Filled;
-            inked[0]->confidence = 0.55;
+        if (inked.size() != 1)
+            return;
+        CircleCall* faint = inked[0];
+        if (faint->fill >= FaintStrokesFrom && strokes(*faint, FaintStrokePieces)) {
+            faint->call = MarkCall::Filled;
+            faint->confidence = 0.55;
+        } else if (faint->fill >= FaintDoubtFrom && strokes(*faint, 1)) {
+            faint->call = MarkCall::Doubtful;
+            faint->confidence = 0.25;
         }
         return;
     }

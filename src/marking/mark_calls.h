@@ -55,5 +55,7 @@ CircleCall CallCircle(double darkness, const InkLevels& levels);
 /// - thin pieces, two or more, are what a 1-bit scan keeps of a light pen's strokes: a lone
 ///   doubtful circle with them is the student's mark, and so is a lone circle with three or
 ///   more from 2.5 % up in a row whose other circles hold next to no ink (below 1.5 %): on such
-///   a scan the empty circles, their printed letters, read below 2 %.
+///   a scan the empty circles, their printed letters, read below 2 %. Such a lone circle from
+///   2 % up with fewer thin pieces is doubtful: what is left of a light mark whose strokes the
+///   scan all but lost, or a hair, for the teacher to look at.
 void CallRow(std::span<CircleCall*> row, const InkLevels& levels);
