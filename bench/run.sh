@@ -338,6 +338,8 @@ if [ -x "$marker" ] && [ -x "$bin/quorvane-corrector" ]; then
     }
     make_set copier copier "$sheets" 7
     make_set phone phone $((sheets / 2)) 7
+    # The copier's pages in 1-bit only, delivered as one scanned PDF.
+    make_set copierpdf copierpdf "$sheets" 7
     # The speed sets: grey JPEG pages at 200 dpi, a file each and the same in one scanned PDF;
     # and a scanned PDF of 1,000 pages for the peak memory.
     make_set jpeg jpeg 300 8
@@ -350,6 +352,7 @@ if [ -x "$marker" ] && [ -x "$bin/quorvane-corrector" ]; then
         echo "| Set | Sheets read | Right with no review | Flagged for review | Silent errors | Speed | Peak memory |"
         echo "|---|---|---|---|---|---|---|"
         marking_row "Copier: 150-600 dpi, colour/grey/1-bit, JPEG 30-95, up to 15°, upside down" "$work/copier" "$work/copier/escaneos"
+        marking_row "Copier scan-to-PDF, 1-bit only: 150-600 dpi, up to 15°, upside down" "$work/copierpdf" "$work/copierpdf/lote.pdf"
         marking_row "Phone: photos on a desk, tilted up to 25°, uneven light, shadow, blur" "$work/phone" "$work/phone/escaneos"
         marking_row "JPEG files, 200 dpi grey" "$work/jpeg" "$work/jpeg/escaneos"
         marking_row "Scanned PDF, the same pages" "$work/pdf" "$work/pdf/lote.pdf"
