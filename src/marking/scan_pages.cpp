@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -221,15 +222,21 @@ std::vector<cv::Size> oneBitPageImages(const fs::path& file, int pages) {
     return sizes;
 }
 
-/// One scan of each PDF's images a process, shared by the loaders of all threads.
+/// One scan of each PDF's images a process, shared by the loaders of all threads; a file
+/// written again since (another size or time) is scanned again.
 const std::vector<cv::Size>& oneBitPageImagesOnce(const fs::path& file, int pages) {
+    using Key = std::tuple<fs::path, std::uintmax_t, fs::file_time_type::rep, int>;
     static std::mutex mutex;
-    static std::map<fs::path, std::vector<cv::Size>> known;
+    static std::map<Key, std::vector<cv::Size>> known;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    const fs::file_time_type written = fs::last_write_time(file, ec);
+    const Key key{file, size, written.time_since_epoch().count(), pages};
     const std::lock_guard lock(mutex);
-    const auto it = known.find(file);
+    const auto it = known.find(key);
     if (it != known.end())
         return it->second;
-    return known.emplace(file, oneBitPageImages(file, pages)).first->second;
+    return known.emplace(key, oneBitPageImages(file, pages)).first->second;
 }
 
 bool bilevel(const cv::Mat& grey) {

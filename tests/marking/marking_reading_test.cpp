@@ -2,12 +2,14 @@
 // by the marking library: every planned answer must come back, or the sheet be flagged.
 
 #include "marking/marking_batch.h"
+#include "marking/scan_pages.h"
 #include "marking/support/scan_maker.h"
 #include "marking/support/test_exam.h"
 #include "support/scratch_folder.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <filesystem>
 #include <random>
@@ -229,6 +231,52 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"PhoneShadowEdgeAcrossTheCircles", shadowedPhone(90), 22},
                     ScanCase{"PhoneShadowEdgeTheOtherWay", shadowedPhone(270), 24}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+TEST(ScanPageLoader, DrawsA1BitPdfPagePixelForPixelAndOtherPagesAt150Dpi) {
+    // One file written again and again with other scans, as a teacher scans into the same
+    // name: each time drawn from what the file holds now.
+    const ExamRecord record = MakeTestRecord(TestExamShape{}, 5);
+    ScanConditions oneBit150 = dustyBilevel();
+    ScanConditions oneBit200 = dustyBilevel();
+    oneBit200.dpi = 200;
+    ScanConditions jpeg = grey(200);
+    jpeg.jpegQuality = 75;
+    struct Row {
+        const char* what;
+        ScanConditions conditions;
+        bool pixelForPixel;
+    };
+    ScratchFolder scratch;
+    const fs::path pdf = scratch.path() / "lote.pdf";
+    for (const Row& row : {Row{"1-bit, 150 dpi", oneBit150, true},
+                           Row{"1-bit, 200 dpi", oneBit200, true},
+                           Row{"grey JPEG, 200 dpi", jpeg, false},
+                           Row{"1-bit, 150 dpi again", oneBit150, true}}) {
+        std::mt19937 random(5);
+        const PlannedSheet sheet =
+            PlanSheet(record, "A", std::nullopt, "4711", everyPen(), random);
+        const std::vector<std::string> scans =
+            ScanPlannedSheet(record, sheet, row.conditions, random);
+        ASSERT_TRUE(WriteScanPdf(pdf, scans, record.paper)) << row.what;
+        const cv::Mat image =
+            cv::imdecode(cv::Mat(1, int(scans[0].size()), CV_8U, const_cast<char*>(scans[0].data())),
+                         cv::IMREAD_GRAYSCALE);
+        ScanPageLoader loader;
+        cv::Mat page;
+        std::string why;
+        // (The scan maker's ScanPage function hides the struct's name.)
+        const struct ScanPage first{pdf, ScanFileKind::Pdf, 0, int(scans.size())};
+        ASSERT_TRUE(loader.load(first, page, why)) << row.what << ": " << why;
+        if (row.pixelForPixel) {
+            ASSERT_EQ(page.size(), image.size()) << row.what;
+            EXPECT_EQ(cv::countNonZero(page != image), 0) << row.what;
+        } else {
+            // A4 at 150 dpi.
+            EXPECT_NEAR(page.cols, 1240, 1) << row.what;
+            EXPECT_NEAR(page.rows, 1754, 1) << row.what;
+        }
+    }
+}
 
 TEST(ScanMaker, TheSameSeedGivesTheSameScanOnAnyThread) {
     // The bench makes its sets on several threads: a scan must depend on its seed only.
