@@ -1,7 +1,7 @@
 #include "screens/answer_line_box.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "screens/lazy_field_accessible.h"
+
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -14,26 +14,6 @@ namespace {
 // font the screens may get.
 const QColor tickColour(0, 128, 0);
 
-// What a screen reader finds of a box whose editor is not made yet: an editable text named by
-// its question's row, as the view names it, with the answer as its value.
-class AnswerLineBoxAccessible final : public QAccessibleWidget {
-public:
-    explicit AnswerLineBoxAccessible(AnswerLineBox* box)
-        : QAccessibleWidget(box, QAccessible::EditableText) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value)
-            return static_cast<const AnswerLineBox*>(widget())->text();
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface* accessibleAnswerLineBox(const QString& className, QObject* object) {
-    if (className == QLatin1String("AnswerLineBox") && object && object->isWidgetType())
-        return new AnswerLineBoxAccessible(static_cast<AnswerLineBox*>(object));
-    return nullptr;
-}
-
 // The editor's own margin left of its text, in pixels, which the painted text keeps too.
 constexpr int textMargin = 2;
 
@@ -41,11 +21,7 @@ constexpr int textMargin = 2;
 
 AnswerLineBox::AnswerLineBox(int place, bool right, QWidget* parent)
     : QWidget(parent), m_place(place), m_right(right) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleAnswerLineBox);
-        return true;
-    }();
-    (void)factoryInstalled;
+    screens::InstallLazyFieldAccessible<AnswerLineBox>();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     if (m_right) {

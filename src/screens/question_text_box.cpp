@@ -1,9 +1,9 @@
 #include "screens/question_text_box.h"
 
+#include "screens/lazy_field_accessible.h"
+
 #include "screens/wheel_guard.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -48,34 +48,10 @@ int layOut(const QString& text, const QFont& font, int width,
     return lines;
 }
 
-// What a screen reader finds of a box whose editor is not made yet: an editable text with its
-// name ("Pregunta 3") and the question as its value, read without the focus.
-class QuestionTextBoxAccessible final : public QAccessibleWidget {
-public:
-    explicit QuestionTextBoxAccessible(QuestionTextBox* box)
-        : QAccessibleWidget(box, QAccessible::EditableText) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value)
-            return static_cast<const QuestionTextBox*>(widget())->text();
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface* accessibleQuestionTextBox(const QString& className, QObject* object) {
-    if (className == QLatin1String("QuestionTextBox") && object && object->isWidgetType())
-        return new QuestionTextBoxAccessible(static_cast<QuestionTextBox*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 QuestionTextBox::QuestionTextBox(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleQuestionTextBox);
-        return true;
-    }();
-    (void)factoryInstalled;
+    screens::InstallLazyFieldAccessible<QuestionTextBox>();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setCursor(Qt::IBeamCursor);
